@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace whole_file {
@@ -24,16 +25,20 @@ void Show(Bytes& bytes, std::size_t done) {
 }
 void Show(Buffer& bytes, std::size_t done) { bytes.Show(done); }
 
-template <class Bytes>
-Result ReadInto(int fd, Bytes& bytes, std::size_t limit) {
-  bytes.clear();
+// The size of the regular file open on `fd`, or -1.
+off_t RegularSize(int fd) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return Result::CannotOpen;
-  const std::size_t size = std::min(static_cast<std::size_t>(info.st_size), limit);
-  uint8_t* const room = Prepare(bytes, size);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return info.st_size;
+}
+
+// `count` bytes of the file from `from` on, as far as they are there.
+template <class Bytes>
+Result ReadRange(int fd, Bytes& bytes, off_t from, std::size_t count) {
+  uint8_t* const room = Prepare(bytes, count);
   std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, room + done, size - done, static_cast<off_t>(done));
+  while (done < count) {
+    const ssize_t n = ::pread(fd, room + done, count - done, from + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       bytes.clear();
@@ -47,14 +52,43 @@ Result ReadInto(int fd, Bytes& bytes, std::size_t limit) {
 }
 
 template <class Bytes>
-Result ReadPath(const std::string& path, Bytes& bytes, std::size_t limit) {
+Result ReadInto(int fd, Bytes& bytes, std::size_t largest) {
+  bytes.clear();
+  const off_t size = RegularSize(fd);
+  if (size < 0) return Result::CannotOpen;
+  // Judged from the size alone: no room is taken for a file no reader could accept.
+  if (static_cast<uint64_t>(size) > largest) return Result::TooLarge;
+  return ReadRange(fd, bytes, 0, static_cast<std::size_t>(size));
+}
+
+template <class Bytes>
+Result ReadPath(const std::string& path, Bytes& bytes, std::size_t largest) {
   bytes.clear();
   const int fd = OpenRegular(path);
   if (fd < 0) return Result::CannotOpen;
-  const Result result = ReadInto(fd, bytes, limit);
+  const Result result = ReadInto(fd, bytes, largest);
   ::close(fd);
   return result;
 }
+
+// `count` bytes from the start (`head`) or the end of the file, all of a shorter one.
+template <class Bytes>
+Result ReadEnd(const std::string& path, Bytes& bytes, std::size_t count, bool head) {
+  bytes.clear();
+  const int fd = OpenRegular(path);
+  if (fd < 0) return Result::CannotOpen;
+  const off_t size = RegularSize(fd);
+  Result result = Result::CannotOpen;
+  if (size >= 0) {
+    const std::size_t taken = static_cast<uint64_t>(size) < count ? static_cast<std::size_t>(size) : count;
+    result = ReadRange(fd, bytes, head ? 0 : size - static_cast<off_t>(taken), taken);
+  }
+  ::close(fd);
+  return result;
+}
+
+// The piece a line reader reads at a time.
+constexpr std::size_t kLinePiece = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -110,14 +144,69 @@ bool Readable(const std::string& path) {
   return true;
 }
 
-Result ReadOpen(int fd, std::string& bytes, std::size_t limit) { return ReadInto(fd, bytes, limit); }
+Result ReadOpen(int fd, std::string& bytes, std::size_t largest) { return ReadInto(fd, bytes, largest); }
 
-Result Read(const std::string& path, std::string& bytes, std::size_t limit) { return ReadPath(path, bytes, limit); }
+Result Read(const std::string& path, std::string& bytes, std::size_t largest) { return ReadPath(path, bytes, largest); }
 
-Result Read(const std::string& path, std::vector<uint8_t>& bytes, std::size_t limit) {
-  return ReadPath(path, bytes, limit);
+Result Read(const std::string& path, std::vector<uint8_t>& bytes, std::size_t largest) {
+  return ReadPath(path, bytes, largest);
 }
 
-Result Read(const std::string& path, Buffer& bytes, std::size_t limit) { return ReadPath(path, bytes, limit); }
+Result Read(const std::string& path, Buffer& bytes, std::size_t largest) { return ReadPath(path, bytes, largest); }
+
+Result ReadHead(const std::string& path, std::vector<uint8_t>& bytes, std::size_t count) {
+  return ReadEnd(path, bytes, count, true);
+}
+
+Result ReadTail(const std::string& path, std::string& bytes, std::size_t count) {
+  return ReadEnd(path, bytes, count, false);
+}
+
+bool ReadLines(int fd, std::size_t maxLine, const std::function<void(std::string_view, bool)>& line) {
+  const off_t size = RegularSize(fd);
+  if (size < 0) return false;
+  // One character more than is kept: a "\r" before the line end is dropped before the cut.
+  const std::size_t held = maxLine < SIZE_MAX ? maxLine + 1 : maxLine;
+  const auto handOver = [&](std::string& text, bool complete) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (text.size() > maxLine) text.resize(maxLine);
+    line(text, complete);
+    text.clear();
+  };
+  std::vector<char> piece(kLinePiece);
+  std::string text;
+  bool open = false;  // some of a line without its end has been read
+  off_t at = 0;
+  while (at < size) {
+    if (text.size() >= held) {
+      // Only the line end matters from here on, and a stretch without data holds none.
+      const off_t data = ::lseek(fd, at, SEEK_DATA);
+      if (data < 0 && errno == ENXIO) break;  // no data up to the end
+      if (data > at) at = std::min(data, size);
+      if (at >= size) break;
+    }
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(kLinePiece), size - at));
+    const ssize_t n = ::pread(fd, piece.data(), want, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;  // cut shorter meanwhile
+    at += n;
+    const char* from = piece.data();
+    const char* const end = from + n;
+    while (from < end) {
+      const void* found = std::memchr(from, '\n', static_cast<std::size_t>(end - from));
+      const char* const stop = found ? static_cast<const char*>(found) : end;
+      const std::size_t room = held - std::min(held, text.size());
+      text.append(from, std::min(room, static_cast<std::size_t>(stop - from)));
+      open = true;
+      if (!found) break;
+      handOver(text, true);
+      open = false;
+      from = stop + 1;
+    }
+  }
+  if (open) handOver(text, false);
+  return true;
+}
 
 }  // namespace whole_file
