@@ -429,6 +429,7 @@ int Corvane3Data::FindFreeTrainData() {
   for (int i = 0; i < kMaxTrains; ++i) {
     TrainData& train = trainData_[i];
     if (train.InUse != 0) continue;
+    trainDataWritten_.Note(i);
     train.InUse = 1;
     train.CrewMinutesWorked = 120;
     train.EntryDirection = 0;
@@ -481,14 +482,18 @@ void Corvane3Data::FreeTrainData(int index) {
     return;
   }
   trainData_[index].InUse = 0;
+  trainDataWritten_.Note(index);
   for (StartTime& start : startTimes_) {
     if (start.InUse == 0) continue;
     for (int k = 0; k < kStartTimeTrains; ++k) {
       if (start.TrainIndex[k] == index) start.TrainIndex[k] = start.PairedIndex[k] = 0xFFFF;
     }
   }
-  for (TrainData& train : trainData_) {
+  for (int i = 0; i < kMaxTrains; ++i) {
+    TrainData& train = trainData_[i];
     if (train.InUse == 0) continue;
+    if (train.BecomesTrain != index && train.SplitTrain != index && train.LinkedTrain != index) continue;
+    trainDataWritten_.Note(i);
     if (train.BecomesTrain == index) train.BecomesTrain = -1;
     if (train.SplitTrain == index) train.SplitTrain = -1;
     if (train.LinkedTrain == index) train.LinkedTrain = -1;
@@ -589,18 +594,17 @@ int Corvane3Data::OSPointOfDevice(int device) const {
     std::unordered_map<std::string_view, int> byName;
     for (int i = kMaxOSData - 1; i >= 0; --i)
       if (osData_[i].InUse != 0 && osData_[i].Name[0] != '\0') byName[FieldView(osData_[i].Name)] = i;
-    const auto pointOf = [&byName](std::string_view name) {
-      if (name.empty()) return int8_t{-1};
-      const auto found = byName.find(name);
+    // Named by its first byte alone: most slots of the device tables are unused and unnamed.
+    const auto pointOf = [&byName](const auto& name) {
+      if (name[0] == '\0') return int8_t{-1};
+      const auto found = byName.find(FieldView(name));
       return static_cast<int8_t>(found == byName.end() ? -1 : found->second);
     };
     osOfDevice_.fill(-1);
     if (!byName.empty()) {
-      for (int i = 0; i < kMaxBlocks; ++i) osOfDevice_[i] = pointOf(FieldView(blockData_[i].Name));
-      for (int i = 0; i < kMaxSwitches; ++i)
-        osOfDevice_[device::SwitchNumber(i)] = pointOf(FieldView(switchData_[i].Name));
-      for (int i = 0; i < kMaxCrossings; ++i)
-        osOfDevice_[device::DiamondNumber(i)] = pointOf(FieldView(crossData_[i].Name));
+      for (int i = 0; i < kMaxBlocks; ++i) osOfDevice_[i] = pointOf(blockData_[i].Name);
+      for (int i = 0; i < kMaxSwitches; ++i) osOfDevice_[device::SwitchNumber(i)] = pointOf(switchData_[i].Name);
+      for (int i = 0; i < kMaxCrossings; ++i) osOfDevice_[device::DiamondNumber(i)] = pointOf(crossData_[i].Name);
     }
     osOfDeviceKnown_ = true;
   }
@@ -614,9 +618,17 @@ int Corvane3Data::DetectorOfBlock(int block, int name) const {
     std::unordered_map<std::string_view, int> byName;
     for (int i = kMaxDetectors - 1; i >= 0; --i)
       if (detectors_[i].InUse != 0) byName[FieldView(detectors_[i].Description)] = i;
+    // The empty name is looked up once: most blocks name no detector.
+    const auto unnamed = byName.find(std::string_view());
+    const int8_t ofUnnamed = static_cast<int8_t>(unnamed == byName.end() ? -1 : unnamed->second);
     for (int b = 0; b < kMaxBlocks; ++b) {
       for (int k = 0; k < 3; ++k) {
-        const auto found = byName.find(FieldView(blockData_[b].DetectorNames[k]));
+        const auto& name = blockData_[b].DetectorNames[k];
+        if (name[0] == '\0') {
+          detectorOfBlock_[b][k] = ofUnnamed;
+          continue;
+        }
+        const auto found = byName.find(FieldView(name));
         detectorOfBlock_[b][k] = static_cast<int8_t>(found == byName.end() ? -1 : found->second);
       }
     }

@@ -412,11 +412,16 @@ class Corvane3Data {
   bool TrainSlotCleared(int index) const;
   // The first live slot after `index` (-1: from the start), or -1 when there is none. A live slot holds a
   // train still in the run: in use, neither gone nor become another. Slots of trains that left stay in
-  // use until they are taken again, so the tick walks only these.
-  int NextLiveTrainSlot(int index) const { return NextSlotIn(liveTrains_, index, kMaxTrainStatus); }
+  // use until they are taken again, so the tick walks only these. A walk that stops at `end` (the running
+  // count) says so, and the search does not look past it.
+  int NextLiveTrainSlot(int index, int end = kMaxTrainStatus) const {
+    return NextSlotIn(liveTrains_, index, std::min(end, kMaxTrainStatus));
+  }
   // The first live slot after `index` (-1: from the start) whose rear has an event to come (moving
   // trains), or -1: the rear walk passes trains standing or waiting to enter without visiting them.
-  int NextRearEventTrainSlot(int index) const { return NextSlotIn(rearEventTrains_, index, kMaxTrainStatus); }
+  int NextRearEventTrainSlot(int index, int end = kMaxTrainStatus) const {
+    return NextSlotIn(rearEventTrains_, index, std::min(end, kMaxTrainStatus));
+  }
   // The first signal after `index` (-1: from the start) and below `end` with timed work pending, or -1:
   // fleeted, timing a running time, or with a maintainer's repair time set. The tick's and the minute's
   // signal walks visit only these, since in a run most signals have none.
@@ -806,6 +811,11 @@ class Corvane3Data {
   // The slots of the larger run-time tables written since the last run reset, kept by every writer.
   WrittenSlots blockStatusWritten_, switchStatusWritten_, signalStatusWritten_, crossStatusWritten_;
   WrittenSlots stackWritten_, archivePerformWritten_;
+  // The same for the larger territory tables since the last territory reset: a load writes the slots its
+  // file holds, so the next reset compares those rather than megabytes of tables sized for the largest
+  // territory.
+  WrittenSlots blockDataWritten_, trainDataWritten_, switchDataWritten_, signalDataWritten_, crossDataWritten_;
+  WrittenSlots textsWritten_;
   // The definitions in use of the devices a run reset sets up, a bit each, kept by the one writer of their
   // tables (UpdateRecord): the reset visits these, not every slot.
   SlotBitsOf<kMaxBlocks> blocksInUse_{};
@@ -820,6 +830,12 @@ class Corvane3Data {
     if constexpr (std::is_same_v<Record, SignalData>) SetSlotBit(signalsInUse_, index, signalData_[index].InUse != 0);
     if constexpr (std::is_same_v<Record, CrossData>) SetSlotBit(crossesInUse_, index, crossData_[index].InUse != 0);
     if constexpr (std::is_same_v<Record, OrgData>) SetSlotBit(locationsInUse_, index, orgData_[index].InUse != 0);
+    if constexpr (std::is_same_v<Record, BlockData>) blockDataWritten_.Note(index);
+    if constexpr (std::is_same_v<Record, TrainData>) trainDataWritten_.Note(index);
+    if constexpr (std::is_same_v<Record, SwitchData>) switchDataWritten_.Note(index);
+    if constexpr (std::is_same_v<Record, SignalData>) signalDataWritten_.Note(index);
+    if constexpr (std::is_same_v<Record, CrossData>) crossDataWritten_.Note(index);
+    if constexpr (std::is_same_v<Record, TextData>) textsWritten_.Note(index);
     if constexpr (std::is_same_v<Record, BlockStatus>) blockStatusWritten_.Note(index);
     if constexpr (std::is_same_v<Record, SwitchStatus>) switchStatusWritten_.Note(index);
     if constexpr (std::is_same_v<Record, SignalStatus>) signalStatusWritten_.Note(index);

@@ -111,7 +111,7 @@ void Corvane3Data::InitTerritoryData() {
   text.Font = font;
   text.Longs186[0] = kLabelPointSize;
   text.Longs200[2] = kColourDialogFlags;  // +208
-  ResetSlots(texts_, text, [&](int i) { UpdateTextData(i, text); });
+  ResetSlots(texts_, text, &textsWritten_, [&](int i) { UpdateTextData(i, text); });
 
   auto station = Zeroed<StationData>();
   station.Longs34[0] = kFontDialogFlags;
@@ -133,7 +133,7 @@ void Corvane3Data::InitTerritoryData() {
   block.CrewReliefMinutes = 5;
   block.Word383 = -1;
   block.LongUnits = 1;
-  ResetSlots(blockData_, block, [&](int i) { UpdateBlockData(i, block); });
+  ResetSlots(blockData_, block, &blockDataWritten_, [&](int i) { UpdateBlockData(i, block); });
 
   auto os = Zeroed<OSData>();
   FillAt(os, offsetof(OSData, Devices), sizeof os.Devices, 0xFF);
@@ -161,17 +161,17 @@ void Corvane3Data::InitTerritoryData() {
   cross.CellX = cross.CellY = -1;
   cross.StatusWord = -1;
   cross.TrafficRouteA = cross.TrafficRouteB = -1;
-  ResetSlots(crossData_, cross, [&](int i) { UpdateCrossData(i, cross); });
+  ResetSlots(crossData_, cross, &crossDataWritten_, [&](int i) { UpdateCrossData(i, cross); });
 
   auto sw = Zeroed<SwitchData>();
   FillAt(sw, offsetof(SwitchData, Legs), sizeof sw.Legs, 0xFF);
   for (int t = 0; t < kMaxTrainTypes; ++t) sw.DivergingSpeed[t] = 35;
-  ResetSlots(switchData_, sw, [&](int i) { UpdateSwitchData(i, sw); });
+  ResetSlots(switchData_, sw, &switchDataWritten_, [&](int i) { UpdateSwitchData(i, sw); });
 
   auto signal = Zeroed<SignalData>();
   signal.Block = -1;
   signal.Word44 = 1;
-  ResetSlots(signalData_, signal, [&](int i) { UpdateSignalData(i, signal); });
+  ResetSlots(signalData_, signal, &signalDataWritten_, [&](int i) { UpdateSignalData(i, signal); });
 
   auto org = Zeroed<OrgData>();
   org.Block = -1;
@@ -211,7 +211,7 @@ void Corvane3Data::InitTerritoryData() {
   }
   train.BecomesTrain = train.BecomeMinutes = train.SplitTrain = train.LinkedTrain = -1;
   std::memset(train.Days, 1, sizeof train.Days);
-  ResetSlots(trainData_, train, [&](int i) { UpdateTrainData(i, train); });
+  ResetSlots(trainData_, train, &trainDataWritten_, [&](int i) { UpdateTrainData(i, train); });
 
   auto territory = Zeroed<TerritoryData>();
   SetFieldText(territory.Version, "1.0");

@@ -150,6 +150,48 @@ TEST_F(TerritoryInitTest, TerritoryRecordsGetTheirFreeSlotValues) {
   CheckEmpty(territory, {0, 41, 82, 123, 164, 225, 286, 297, 552, 583, 684, 719, 974}, "territory");
 }
 
+// The territory tables a reset compares only where they were written since the last one, as bytes.
+std::vector<uint8_t> TrackedTablesImage(const Corvane3Data& store) {
+  std::vector<uint8_t> bytes;
+  const auto add = [&](const auto& record) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&record);
+    bytes.insert(bytes.end(), p, p + sizeof record);
+  };
+  for (int i = 0; i < kMaxBlocks; ++i) add(store.GetBlockData(i));
+  for (int i = 0; i < kMaxTrains; ++i) add(store.GetTrainData(i));
+  for (int i = 0; i < kMaxSwitches; ++i) add(store.GetSwitchData(i));
+  for (int i = 0; i < kMaxSignals; ++i) add(store.GetSignalData(i));
+  for (int i = 0; i < kMaxCrossings; ++i) add(store.GetCrossData(i));
+  for (int i = 0; i < kMaxTexts; ++i) add(store.GetTextData(i));
+  return bytes;
+}
+
+// Each writer's slots, the first and last of each table among them, are found and reset.
+TEST_F(TerritoryInitTest, ATerritoryResetRestoresTheSlotsEachWriterChangedSinceTheLastReset) {
+  FillTablesWithRubbish();
+  store().InitTerritoryData();
+  const std::vector<uint8_t> fresh = TrackedTablesImage(store());
+  store().InitTerritoryData();
+  ASSERT_EQ(TrackedTablesImage(store()), fresh);
+
+  for (int i : {3, kMaxBlocks - 1}) store().UpdateBlockData(i, Filled<BlockData>(0x5A));
+  for (int i : {5, kMaxSwitches - 1}) store().UpdateSwitchData(i, Filled<SwitchData>(0x5A));
+  for (int i : {7, kMaxSignals - 1}) store().UpdateSignalData(i, Filled<SignalData>(0x5A));
+  for (int i : {8, kMaxCrossings - 1}) store().UpdateCrossData(i, Filled<CrossData>(0x5A));
+  for (int i : {0, kMaxTexts - 1}) store().UpdateTextData(i, Filled<TextData>(0x5A));
+  // A claimed train slot (the first) besides one stored, and a train freed that another one names.
+  TrainData named = store().GetTrainData(kMaxTrains - 1);
+  named.InUse = 1;
+  named.BecomesTrain = 1;
+  store().UpdateTrainData(kMaxTrains - 1, named);
+  ASSERT_EQ(store().FindFreeTrainData(), 0);
+  ASSERT_EQ(store().FindFreeTrainData(), 1);
+  store().FreeTrainData(1);
+  ASSERT_NE(TrackedTablesImage(store()), fresh);
+  store().InitTerritoryData();
+  EXPECT_EQ(TrackedTablesImage(store()), fresh);
+}
+
 TEST_F(TerritoryInitTest, TrainTypesAreTheTwoDefaultKindsWithTheRedDieselPictures) {
   FillTablesWithRubbish();
   store().InitTerritoryData();
