@@ -48,7 +48,7 @@ void Engine::CheckCrewTimes() {
   if (!on) return;
   const int count = std::clamp(+store.GetCountData().Words[kCountRunningTrains], 0, kMaxTrainStatus);
   // Only trains still in the run are watched: the walk passes the slots of trains that left.
-  for (int slot = store.NextLiveTrainSlot(-1); slot >= 0 && slot < count; slot = store.NextLiveTrainSlot(slot)) {
+  for (int slot = store.NextLiveTrainSlot(-1, count); slot >= 0; slot = store.NextLiveTrainSlot(slot, count)) {
     TrainStatus train = store.GetTrainStatus(slot);
     if (train.InUse != 1) continue;
     const int32_t clock = store.GetSimClock();

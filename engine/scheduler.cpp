@@ -13,6 +13,7 @@ namespace {
 
 constexpr int32_t kWeekSeconds = 604800;
 constexpr int kLookAheadMinutes = 480;
+static_assert(kLookAheadMinutes < 1440, "the scheduler looks at one weekday's entry only");
 
 bool ValidType(int type) { return type >= 0 && type < kMaxTrainTypes; }
 
@@ -34,17 +35,16 @@ void Engine::ScheduleTrains() {
     const TrainData& data = store.TrainDataRef(t);
     if (data.InUse != 1 || data.EntranceMinutes == 0xFFFF || data.Entrance[0] == '\0') continue;
 
-    // The first weekday, in week order, whose entry lies within the window.
+    // The weekday whose entry lies within the window: the first whose entry is not past. The window is
+    // shorter than a day, so no later weekday's entry can lie within it.
     int32_t entry = -1;
-    for (int d = 0; d < 7; ++d) {
-      if (data.Days[d] == 0) continue;
-      const int minute = 1440 * d + data.EntranceMinutes;
-      if (minute < now || minute > now + kLookAheadMinutes) continue;
-      // A schedule with a running train whose entry is less than 12 hours ago (or still to come) waits.
-      if (store.LatestScheduledEntry(t) >= clock - kCrewShift) continue;
+    const int behind = now - data.EntranceMinutes;
+    const int d = behind <= 0 ? 0 : (behind + 1439) / 1440;
+    const int minute = 1440 * d + data.EntranceMinutes;
+    // A schedule with a running train whose entry is less than 12 hours ago (or still to come) waits.
+    if (d < 7 && data.Days[d] != 0 && minute <= now + kLookAheadMinutes &&
+        store.LatestScheduledEntry(t) < clock - kCrewShift)
       entry = (day / 7) * kWeekSeconds + 60 * minute;
-      break;
-    }
     if (entry < 0 || (endTime != -1 && entry > endTime)) continue;
 
     const int slot = store.FindFreeTrainStatus();

@@ -45,7 +45,7 @@ void Engine::StepTrains() {
   Corvane3Data& store = Store();
   const int slots = RunningSlots(store);
   // A slot is looked at when the walk reaches it: one a handler brings into the run further on is stepped too.
-  for (int slot = store.NextLiveTrainSlot(-1); slot >= 0 && slot < slots; slot = store.NextLiveTrainSlot(slot)) {
+  for (int slot = store.NextLiveTrainSlot(-1, slots); slot >= 0; slot = store.NextLiveTrainSlot(slot, slots)) {
     if (store.GetSimClock() < store.TrainHeadEventTime(slot)) continue;
     // Read before the handler changes the record.
     const TrainStatus& train = store.TrainStatusRef(slot);
@@ -144,8 +144,8 @@ void Engine::AdvanceMovingTrains() {
   Corvane3Data& store = Store();
   const int slots = RunningSlots(store);
   // Only slots with a rear event to come: a train standing or waiting to enter has none.
-  for (int slot = store.NextRearEventTrainSlot(-1); slot >= 0 && slot < slots;
-       slot = store.NextRearEventTrainSlot(slot)) {
+  for (int slot = store.NextRearEventTrainSlot(-1, slots); slot >= 0;
+       slot = store.NextRearEventTrainSlot(slot, slots)) {
     if (store.GetSimClock() < store.TrainRearEventTime(slot)) continue;
     const TrainStatus& train = store.TrainStatusRef(slot);
     if (!Steppable(train)) continue;
