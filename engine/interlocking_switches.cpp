@@ -82,13 +82,14 @@ int Engine::ThrowSwitch(int switchDevice, uint8_t forced, uint8_t crew, int sour
 
   status.Position = status.Position == 0 ? 1 : 0;
   store.UpdateSwitchStatus(index, status);
-  store.Shell().InvalidateCellRect(data.CellX, data.CellY, true, 18, 18);
+  // Every cell that shows the switch: a crossover's diagonal shows its switch's route only when it lies
+  // reversed.
+  store.InvalidateDevice(device::SwitchNumber(index), 1, 1);
   if (partner >= 0 && partner < kMaxSwitches) {
     SwitchStatus other = store.GetSwitchStatus(partner);
     other.Position = status.Position;
     store.UpdateSwitchStatus(partner, other);
-    const SwitchData otherData = store.GetSwitchData(partner);
-    store.Shell().InvalidateCellRect(otherData.CellX, otherData.CellY, true, 18, 18);
+    store.InvalidateDevice(device::SwitchNumber(partner), 1, 1);
   }
   return 1;
 }

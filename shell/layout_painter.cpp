@@ -41,6 +41,8 @@ int TrainCount(const BlockStatus& status) {
 using occupancy::IsCleared;
 using occupancy::IsOccupied;
 
+bool IsDiagonal(int code) { return code == track::kDiagonalRising || code == track::kDiagonalFalling; }
+
 // A font from a stored font description: its face, height, weight and italic.
 QFont FontFrom(const FontBytes& bytes, int zoom) {
   QFont font = FaceFont(QString::fromStdString(FieldText(bytes.FaceName)));
@@ -360,6 +362,11 @@ void LayoutPainter::PaintCell(QPainter& painter, int column, int row, const Layo
     permitPending = b.PermitPending != 0;
     direction = b.StackMark;
     requestPending = b.RequestPending != 0;
+  } else if (device::IsSwitch(device) && IsDiagonal(code) &&
+             store_.GetSwitchStatus(device::SwitchIndex(device)).Position == 0) {
+    // Half of a crossover's diagonal carries the switch it leaves from, but lies only on the crossover's
+    // route: while the switch lies normal, the route that sets the switch's state runs straight past it.
+    s = kNoPaintStatus;
   } else if (device::IsSwitch(device)) {
     const SwitchStatus sw = store_.GetSwitchStatus(device::SwitchIndex(device));
     s = store_.GetDevicePaintStatus(device);

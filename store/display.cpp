@@ -18,19 +18,46 @@ constexpr uint32_t kBlack = 0x000000;
 
 uint32_t Corvane3Data::LayoutBackground() const { return options_.ClassicDisplay != 0 ? kBlack : kWhite; }
 
-// Calls visit(x, y) for every grid cell a device occupies: a block's cells
-// from its left end to its right end along the track, else the device's cell.
+namespace {
+
+// The diagonal step from a switch cell towards its diverging track.
+TrackCell DivergingStep(int code) {
+  TrackCell step;
+  step.DX = code == track::kSwitchUpRight || code == track::kSwitchDownRight ? 1 : -1;
+  step.DY = code == track::kSwitchUpRight || code == track::kSwitchUpLeft ? -1 : 1;
+  return step;
+}
+
+}  // namespace
+
+// Calls visit(x, y) for every grid cell a device occupies: a block's cells from its left end to its right
+// end along the track, and the track beyond either end that still carries the block (a diagonal from a
+// switch that leads to it); a switch's cell and the cells of its diverging diagonal that carry it (half a
+// crossover); else the device's cell.
 template <class Visit>
 void Corvane3Data::ForEachDeviceCell(int device, Visit visit) const {
+  const auto carries = [&](int x, int y) { return InsideGridCell(x, y) && GridDevice[x * kGridRows + y] == device; };
   if (device::IsBlock(device)) {
     const BlockData& block = blockData_[device];
+    // On past an end cell while the track there still carries the block.
+    const auto beyond = [&](TrackCell cell, bool right) {
+      for (int steps = 0; steps < kGridCells; ++steps) {
+        const TrackCell next = right ? GetRightTrackCell(cell) : GetLeftTrackCell(cell);
+        if (next.Connection < 1 || next.Connection > 3 || (next.X == cell.X && next.Y == cell.Y) ||
+            !carries(next.X, next.Y))
+          return;
+        visit(next.X, next.Y);
+        cell = next;
+      }
+    };
     TrackCell cell;
     cell.X = block.LeftCellX;
     cell.Y = block.LeftCellY;
+    beyond(cell, false);
     // A layout whose track does not lead to the right end stops the walk where the track ends.
     for (int steps = 0; steps < kGridCells; ++steps) {
       visit(cell.X, cell.Y);
-      if (cell.X == block.RightCellX && cell.Y == block.RightCellY) return;
+      if (cell.X == block.RightCellX && cell.Y == block.RightCellY) return beyond(cell, true);
       const TrackCell next = GetRightTrackCell(cell);
       if (next.Connection < 1 || next.Connection > 3 || (next.X == cell.X && next.Y == cell.Y)) return;
       cell = next;
@@ -38,6 +65,9 @@ void Corvane3Data::ForEachDeviceCell(int device, Visit visit) const {
   } else if (device::IsSwitch(device)) {
     const SwitchData& sw = switchData_[device::SwitchIndex(device)];
     visit(sw.CellX, sw.CellY);
+    if (!track::IsSwitch(sw.TrackCode)) return;
+    const TrackCell step = DivergingStep(sw.TrackCode);
+    for (int x = sw.CellX + step.DX, y = sw.CellY + step.DY; carries(x, y); x += step.DX, y += step.DY) visit(x, y);
   } else if (device::IsSignal(device)) {
     const SignalData& signal = signalData_[device::SignalIndex(device)];
     visit(signal.CellX, signal.CellY);

@@ -48,13 +48,16 @@ TEST_F(CrossoverSwitchTest, AThrowMovesTheSwitchAndItsPartnerAndRepaintsBoth) {
   EXPECT_EQ(Throw(swa), 1);
   EXPECT_EQ(Position(swa), 1);
   EXPECT_EQ(Position(swb), 1);
-  ASSERT_EQ(shell.Invalidated.size(), 2u);
+  // Both switch cells and the diagonal between them, which shows the first switch's route while it is reversed.
+  ASSERT_EQ(shell.Invalidated.size(), 3u);
   EXPECT_EQ(shell.Invalidated[0].X, 8);
   EXPECT_EQ(shell.Invalidated[0].Y, 4);
   EXPECT_EQ(shell.Invalidated[0].Width, 18);
   EXPECT_EQ(shell.Invalidated[0].Height, 18);
-  EXPECT_EQ(shell.Invalidated[1].X, 10);
-  EXPECT_EQ(shell.Invalidated[1].Y, 6);
+  EXPECT_EQ(shell.Invalidated[1].X, 9);
+  EXPECT_EQ(shell.Invalidated[1].Y, 5);
+  EXPECT_EQ(shell.Invalidated[2].X, 10);
+  EXPECT_EQ(shell.Invalidated[2].Y, 6);
 
   EXPECT_EQ(Throw(swb), 1);
   EXPECT_EQ(Position(swa), 0);

@@ -1,6 +1,6 @@
 // The layout as the program shows it on the demonstration territory, grabbed from its window: changes made
-// while the view is elsewhere show when the view comes back, and a train shows with its ID whatever piece
-// its block ends on.
+// while the view is elsewhere show when the view comes back, a train shows with its ID whatever piece its
+// block ends on and clear of every signal, and a switch's diverging diagonal shows only a route that takes it.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -10,13 +10,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/engine.h"
 #include "shell/corvane3_app.h"
 #include "shell/corvane3_window.h"
 #include "shell/display_pictures.h"
 #include "shell/layout_painter.h"
 #include "shell/layout_view.h"
+#include "shell/picture_art.h"
 #include "store/fixed_text.h"
+#include "store/status_codes.h"
 #include "store/track_codes.h"
 #include "tests/shell/gui_app.h"
 #include "tests/shell/image_difference.h"
@@ -84,7 +88,8 @@ class LayoutDisplayTest : public ::testing::Test {
   }
 
   // Pixels of the ID's red ink in a window rectangle (blended with the ground at the glyphs' edges).
-  static int RedInk(const QImage& image, const QRect& r) {
+  static int RedInk(const QImage& image, QRect r) {
+    r = r.intersected(image.rect());
     int n = 0;
     for (int y = r.top(); y <= r.bottom(); ++y)
       for (int x = r.left(); x <= r.right(); ++x) {
@@ -92,6 +97,20 @@ class LayoutDisplayTest : public ::testing::Test {
         n += qRed(p) > qGreen(p) + 60 && qRed(p) > qBlue(p) + 60;
       }
     return n;
+  }
+
+  // Pixels of exactly this colour in a window rectangle.
+  static int Pixels(const QImage& image, const QRect& r, QRgb colour) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += image.pixel(x, y) == colour;
+    return n;
+  }
+
+  // A layout rectangle (zoom 1 pixels) where the window shows it.
+  QRect InWindow(const QRect& r) {
+    const layout::Point origin = layout().CurrentView().CellToWindow(0, 0);
+    return r.translated(origin.X, origin.Y);
   }
 
   QTemporaryDir folder_;
@@ -164,6 +183,142 @@ TEST_F(LayoutDisplayTest, ATrainInABlockEndingOnATurnoutPieceIsDrawnWithItsId) {
     EXPECT_EQ(shown.copy(at.X, at.Y, 32, 16), icon.scaled(32, 16).convertToFormat(QImage::Format_RGB32));
     EXPECT_GT(RedInk(shown, QRect(at.X - 16, at.Y - 9, 64, 9)), 20) << "the standing train's ID, red, above it";
     EXPECT_TRUE(shown == Painted()) << FirstDifference(shown, Painted());
+  }
+}
+
+// The IDs of a block's trains are drawn in the row above its track, so its signals stand below it. For each
+// end of every block of the dispatcher's track (the end a train's ID is drawn at), the rectangle of a
+// seven-character ID, the longest shown, which covers every shorter one's, meets no signal's head and no
+// fleet mark; in the window, the ID is there and every signal head and fleet mark in view is as it was.
+TEST_F(LayoutDisplayTest, NoTrainIdCoversASignalHeadOrItsFleetMark) {
+  struct Mark {
+    std::string Name;
+    QRect Head, Fleet;
+  };
+  std::vector<Mark> marks;
+  for (int s = 0; s < store().GetCountData().Words[kCountSignals]; ++s) {
+    const SignalData data = store().GetSignalData(s);
+    if (data.InUse == 0) continue;
+    SignalStatus status = store().GetSignalStatus(s);
+    status.Fleet = 1;
+    store().UpdateSignalStatus(s, status);
+    const QRect head(data.CellX * 16, data.CellY * 16, 16, 16);
+    const int fleetX = data.TrackCode == track::kSignalRight ? head.left() + 16 : head.left() - 10;
+    marks.push_back({FieldText(data.Name), head, QRect(fleetX, head.top(), 10, 16)});
+  }
+  ASSERT_GE(marks.size(), 50u);
+  layout().RepaintLayout();
+
+  int ends = 0;
+  for (const auto& [name, block] : blocks_) {
+    const BlockData data = store().GetBlockData(block);
+    if (data.LeftCellY != data.RightCellY) continue;  // the crossing railway's line, down its column
+    for (const int occupancy : {3, 4}) {
+      SCOPED_TRACE(name + (occupancy == 3 ? " moving right" : " moving left"));
+      // The train is drawn from the cell left of the right end, or from the left end.
+      const int column = occupancy == 3 ? data.RightCellX - 1 : data.LeftCellX;
+      const int row = data.LeftCellY;
+      const QRect id(column * 16 + 1 - (occupancy == 3 ? 18 : 0), row * 16 - 9, 6 * 7 + 6 - 1, 9);
+      for (const Mark& mark : marks) {
+        EXPECT_FALSE(id.intersects(mark.Head)) << mark.Name << "'s head";
+        EXPECT_FALSE(id.intersects(mark.Fleet)) << mark.Name << "'s fleet mark";
+      }
+
+      layout().ScrollCellIntoView(column, row);
+      QCoreApplication::processEvents();
+      const QImage before = Shown();
+      const BlockStatus idle = store().GetBlockStatus(block);
+      PutTrain(block, occupancy, "3@21957");
+      const QImage after = Shown();
+      EXPECT_GT(RedInk(after, InWindow(id)) - RedInk(before, InWindow(id)), 20) << "the ID, where it is drawn";
+      for (const Mark& mark : marks) {
+        for (const QRect& r : {mark.Head, mark.Fleet}) {
+          const QRect shown = InWindow(r).intersected(after.rect());
+          if (shown.isEmpty()) continue;
+          EXPECT_TRUE(after.copy(shown) == before.copy(shown)) << mark.Name;
+        }
+      }
+      store().UpdateBlockStatus(block, idle, 1);
+      ++ends;
+    }
+  }
+  EXPECT_GE(ends, 60);
+}
+
+// A switch's diverging diagonal shows a route only when the route takes it: with the switch lying normal and
+// a route cleared straight through it the diagonal keeps the track's colour; reversed, with the route
+// cleared over its diverging side, the diagonal is green. Every switch of the demonstration, the halves of
+// its crossovers too, with routes the engine clears from a signal; the window shows what a paint of the
+// whole layout shows.
+TEST_F(LayoutDisplayTest, ASwitchsDivergingDiagonalShowsOnlyARouteThatTakesIt) {
+  Engine& engine = layout().TheEngine();
+  const int switches = store().GetCountData().Words[kCountSwitches];
+  ASSERT_EQ(switches, 9);
+  for (int i = 0; i < switches; ++i) {
+    const SwitchData sw = store().GetSwitchData(i);
+    // The route comes into the switch on the straight track across from its diverging side: for a switch
+    // that diverges to the right, from the first block back along its left straight leg, moving right.
+    const bool right = track::DivergesRight(sw.TrackCode);
+    int entry = device::SwitchNumber(i);
+    while (device::IsSwitch(entry)) entry = store().GetSwitchData(device::SwitchIndex(entry)).Legs[right ? 1 : 3];
+    ASSERT_TRUE(device::IsBlock(entry)) << FieldText(sw.Name);
+    const int signal = right ? store().GetBlockData(entry).RightSignal : store().GetBlockData(entry).LeftSignal;
+    ASSERT_GE(signal, 0) << FieldText(sw.Name);
+    // The diagonal: from the switch cell to the next switch or block end.
+    const int dx = right ? 1 : -1,
+              dy = sw.TrackCode == track::kSwitchUpRight || sw.TrackCode == track::kSwitchUpLeft ? -1 : 1;
+    std::vector<QPoint> diagonal;
+    for (int x = sw.CellX + dx, y = sw.CellY + dy;; x += dx, y += dy) {
+      const int code = store().GetGridTrack(x, y);
+      if (code != track::kDiagonalRising && code != track::kDiagonalFalling) break;
+      diagonal.emplace_back(x, y);
+    }
+    ASSERT_GE(diagonal.size(), 2u) << FieldText(sw.Name);
+
+    for (const int position : {0, 1}) {
+      SCOPED_TRACE(FieldText(sw.Name) + (position == 0 ? " normal" : " reversed"));
+      store().InitSimulationStatus();
+      layout().RepaintLayout();
+      layout().ScrollCellIntoView(sw.CellX, sw.CellY);
+      QCoreApplication::processEvents();
+      // Shown before the throw and the route: their changes reach the window through the cells they repaint.
+      Shown();
+      if (store().GetSwitchStatus(i).Position != position) {
+        ASSERT_EQ(engine.ThrowSwitch(device::SwitchNumber(i), 1, 0, 1), 1);
+      }
+      ASSERT_EQ(engine.ClearSignal(device::SignalNumber(signal), 0, 1), 1);
+      ASSERT_TRUE(occupancy::IsCleared(store().GetSwitchStatus(i).Occupancy)) << "the route runs over the switch";
+      const QImage shown = Shown();
+      for (const QPoint& cell : diagonal) {
+        const QRect r = InWindow(QRect(cell.x() * 16, cell.y() * 16, 16, 16));
+        const int green = Pixels(shown, r, art::kBrightGreen), track = Pixels(shown, r, art::kBlack);
+        if (position == 0) {
+          EXPECT_EQ(green, 0) << cell.x() << "," << cell.y();
+          EXPECT_GT(track, 10) << cell.x() << "," << cell.y();
+        } else {
+          EXPECT_GT(green, 10) << cell.x() << "," << cell.y();
+          EXPECT_EQ(track, 0) << cell.x() << "," << cell.y();
+        }
+      }
+      EXPECT_TRUE(shown == Painted()) << FirstDifference(shown, Painted());
+      // The route cancelled, a stacked route's mark left on the switch (as the stack marks it) and the switch
+      // thrown back: the diagonal is plain track again.
+      ASSERT_EQ(engine.ClearSignal(device::SignalNumber(signal), 0, 1), 1);
+      if (position == 1) {
+        SwitchStatus marked = store().GetSwitchStatus(i);
+        marked.StackMark = 1;
+        store().UpdateSwitchStatus(i, marked);
+        store().InvalidateDevice(device::SwitchNumber(i), 0, 1);
+        Shown();
+        ASSERT_EQ(engine.ThrowSwitch(device::SwitchNumber(i), 1, 0, 1), 1);
+      }
+      const QImage after = Shown();
+      for (const QPoint& cell : diagonal) {
+        const QRect r = InWindow(QRect(cell.x() * 16, cell.y() * 16, 16, 16));
+        EXPECT_EQ(Pixels(after, r, art::kBrightGreen), 0) << cell.x() << "," << cell.y();
+      }
+      EXPECT_TRUE(after == Painted()) << FirstDifference(after, Painted());
+    }
   }
 }
 

@@ -45,7 +45,7 @@ TEST_F(TerritoryBuilderTest, SketchTerritoryHasConsistentGridsAndRecords) {
   EXPECT_EQ(Code(store(), 12, 4), 13);
   EXPECT_EQ(Device(store(), 12, 4), 2000 + sw);
   EXPECT_EQ(Code(store(), 13, 5), 5);
-  EXPECT_EQ(Device(store(), 13, 5), 2000 + sw);
+  EXPECT_EQ(Device(store(), 13, 5), b2) << "the diagonal is the diverging leg's track: it shows that block's state";
   EXPECT_EQ(Code(store(), 14, 6), 7);
   EXPECT_EQ(Code(store(), 20, 6), 3);
   EXPECT_EQ(Device(store(), 16, 6), b2);
@@ -87,6 +87,49 @@ TEST_F(TerritoryBuilderTest, SketchTerritoryHasConsistentGridsAndRecords) {
   EXPECT_EQ(counts.Words[kCountRunningTrains], 0);
   EXPECT_EQ(FieldText(store().GetTrainData(train).TrainId), "101");
   EXPECT_EQ(+store().GetStartTime(0).TrainIndex[0], train);
+}
+
+// Below the track, clear of the train IDs drawn above it: a right-end signal under the end cell, a left-end
+// one in the cell right of the one under the end cell (a track file keeps it in that one). Each keeps free
+// the cell its fleet mark is drawn in, beside it towards the block end; where the track there is taken (here
+// a switch's diagonal, a piece of track), the signal stands one cell further along its block.
+TEST_F(TerritoryBuilderTest, SignalsBelowTheTrack) {
+  TerritoryBuilder t(store());
+  const int b0 = t.Block({.Name = "B0", .From = {2, 4}, .To = {11, 4}});
+  const int sw = t.Switch("SW0", {12, 4}, Diverge::DownRight);
+  const int b1 = t.Block({.Name = "B1", .From = {13, 4}, .To = {24, 4}});
+  const int b2 = t.Block({.Name = "B2", .From = {14, 6}, .To = {20, 6}});
+  const int b3 = t.Block({.Name = "B3", .From = {26, 4}, .To = {27, 4}});
+  t.Branch(sw, b2, End::Left);
+  t.Paint({21, 7}, 1, -1);
+  t.Paint({26, 5}, 1, -1);
+
+  struct Case {
+    int Block;
+    End At;
+    Cell Signal;
+    Cell Mark;
+  };
+  const Case cases[] = {{b0, End::Left, {3, 5}, {2, 5}},
+                        {b0, End::Right, {11, 5}, {12, 5}},
+                        {b1, End::Left, {15, 5}, {14, 5}},
+                        {b2, End::Left, {15, 7}, {14, 7}},
+                        {b2, End::Right, {19, 7}, {20, 7}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "block " << c.Block << (c.At == End::Left ? " left" : " right"));
+    ASSERT_TRUE(t.SignalFits(c.Block, c.At, Side::Below));
+    const int signal = t.Signal(c.Block, c.At, "S" + std::to_string(c.Signal.X), Side::Below);
+    EXPECT_EQ(Code(store(), c.Signal.X, c.Signal.Y), c.At == End::Left ? 21 : 22);
+    EXPECT_EQ(Device(store(), c.Signal.X, c.Signal.Y), 3000 + signal);
+    EXPECT_EQ(Code(store(), c.Mark.X, c.Mark.Y), 0) << "the fleet mark's cell";
+    EXPECT_EQ(+store().GetSignalData(signal).Block, c.Block);
+    const BlockData data = store().GetBlockData(c.Block);
+    EXPECT_EQ(c.At == End::Left ? data.LeftSignal : data.RightSignal, signal);
+  }
+  EXPECT_EQ(Code(store(), 3, 3), 0) << "nothing above the track";
+  EXPECT_FALSE(t.SignalFits(b3, End::Left, Side::Below)) << "a block too short to move on past a taken cell";
+  EXPECT_TRUE(t.SignalFits(b3, End::Left, Side::Above));
+  t.Finish();
 }
 
 TEST_F(TerritoryBuilderTest, CrossoverJoinsTwoTracksThroughPartneredSwitches) {

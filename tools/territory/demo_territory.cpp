@@ -210,15 +210,18 @@ void BuildDemonstrationTerritory(Corvane3Data& store) {
   t.YardEntrance(yard, true, 12);
 
   // Signals at every block end of the dispatcher's tracks where the track leaves room for one; none at an end
-  // that leads off the territory, where a route would have no block to clear.
+  // that leads off the territory, where a route would have no block to clear. Both ends' signals stand below
+  // the track: the row above it is where the IDs of the block's trains are drawn.
   std::vector<int> all = t1;
   all.insert(all.end(), t2.begin(), t2.end());
   all.insert(all.end(), {siding, branch1, branch2});
   for (const int block : all) {
     const BlockData data = store.GetBlockData(block);
     const std::string name = FieldText(data.Name);
-    if (data.LeftLocation[0] == 0 && t.SignalFits(block, End::Left)) t.Signal(block, End::Left, name + "L");
-    if (data.RightLocation[0] == 0 && t.SignalFits(block, End::Right)) t.Signal(block, End::Right, name + "R");
+    if (data.LeftLocation[0] == 0 && t.SignalFits(block, End::Left, Side::Below))
+      t.Signal(block, End::Left, name + "L", Side::Below);
+    if (data.RightLocation[0] == 0 && t.SignalFits(block, End::Right, Side::Below))
+      t.Signal(block, End::Right, name + "R", Side::Below);
   }
 
   const int ashford1 = t.Platform("Ashford 1", t1[2]);

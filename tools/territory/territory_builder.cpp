@@ -159,31 +159,53 @@ int TerritoryBuilder::Block(const BlockSpec& spec) {
   return index;
 }
 
-std::pair<Cell, int16_t> TerritoryBuilder::SignalCell(int block, End end) const {
+bool TerritoryBuilder::CellEmpty(Cell cell) const { return store_.GridTrack[CellIndex(cell)] == 0; }
+
+bool TerritoryBuilder::SignalClear(Cell at, int16_t code, Side side) const {
+  if (!InGrid(at) || !CellEmpty(at)) return false;
+  // A code 21 signal is drawn one cell to the left of its own cell, where a track file keeps it; its fleet
+  // mark lies there too. A code 22 signal's fleet mark lies in the cell right of it.
+  if (code == 21) return at.X > 0 && CellEmpty({at.X - 1, at.Y});
+  if (code == 22 && side == Side::Below) return at.X + 1 < kGridColumns && CellEmpty({at.X + 1, at.Y});
+  return true;
+}
+
+std::pair<Cell, int16_t> TerritoryBuilder::SignalCell(int block, End end, Side side) const {
   const BlockData data = store_.GetBlockData(block);
   const Cell endCell = EndCell(block, end);
-  if (data.LeftCellY == data.RightCellY) {
+  if (data.LeftCellY != data.RightCellY) {
+    return end == End::Left ? std::pair{Cell{endCell.X + 1, endCell.Y}, int16_t{19}}
+                            : std::pair{Cell{endCell.X - 1, endCell.Y}, int16_t{20}};
+  }
+  if (side == Side::Above) {
     // A code 21 signal is drawn one cell to the left of its own cell: above the block's end cell.
     return end == End::Left ? std::pair{Cell{endCell.X + 1, endCell.Y - 1}, int16_t{21}}
                             : std::pair{Cell{endCell.X, endCell.Y + 1}, int16_t{22}};
   }
-  return end == End::Left ? std::pair{Cell{endCell.X + 1, endCell.Y}, int16_t{19}}
-                          : std::pair{Cell{endCell.X - 1, endCell.Y}, int16_t{20}};
+  // Below the track, beside the end cell; where the track there is taken (a diagonal leaving it, a crossing
+  // line), one cell further along the block.
+  const int16_t code = end == End::Left ? 21 : 22;
+  const int inwards = end == End::Left ? 1 : -1;
+  const Cell beside{endCell.X + (end == End::Left ? 1 : 0), endCell.Y + 1};
+  const Cell further{beside.X + inwards, beside.Y};
+  const bool roomFurther = data.RightCellX - data.LeftCellX >= 2;
+  if (!SignalClear(beside, code, side) && roomFurther && SignalClear(further, code, side)) return {further, code};
+  return {beside, code};
 }
 
-bool TerritoryBuilder::SignalFits(int block, End end) const {
-  const auto [at, code] = SignalCell(block, end);
-  if (!InGrid(at) || store_.GridTrack[CellIndex(at)] != 0) return false;
-  return code != 21 || (at.X > 0 && store_.GridTrack[CellIndex({at.X - 1, at.Y})] == 0);
+bool TerritoryBuilder::SignalFits(int block, End end, Side side) const {
+  const auto [at, code] = SignalCell(block, end, side);
+  return SignalClear(at, code, side);
 }
 
-int TerritoryBuilder::Signal(int block, End end, const std::string& name) {
+int TerritoryBuilder::Signal(int block, End end, const std::string& name, Side side) {
   Require(signals_ < kMaxSignals, "too many signals");
   BlockData data = store_.GetBlockData(block);
   Require(data.InUse == 1, "signal on a block that does not exist");
-  const auto [at, code] = SignalCell(block, end);
+  const auto [at, code] = SignalCell(block, end, side);
   Require(InGrid(at) && (code != 21 || at.X > 0), "signal " + name + " would stand outside the grid");
-  Require(store_.GridTrack[CellIndex(at)] == 0, "signal " + name + " would cover another cell");
+  Require(CellEmpty(at), "signal " + name + " would cover another cell");
+  Require(side == Side::Above || SignalClear(at, code, side), "signal " + name + " has no room for its fleet mark");
   const int index = signals_++;
   SignalData signal = store_.GetSignalData(index);
   signal.InUse = 1;
@@ -248,9 +270,9 @@ void TerritoryBuilder::Branch(int switchIndex, int block, End blockEnd) {
   Require(dx != 0 && std::abs(dx) == std::abs(dy) && (dx > 0) == (step.X > 0) && (dy > 0) == (step.Y > 0),
           "block end does not lie on the switch's diverging diagonal");
   const int16_t diagonal = step.X == step.Y ? 5 : 4;  // falling or rising to the right
-  for (int k = 1; k < std::abs(dx); ++k) {
-    Paint({sw.CellX + k * step.X, sw.CellY + k * step.Y}, diagonal, SwitchDevice(switchIndex));
-  }
+  // The diagonal is the diverging leg's track: it carries the block it leads to, so that it shows that
+  // block's state and not the switch's, which a route straight through the switch sets too.
+  for (int k = 1; k < std::abs(dx); ++k) Paint({sw.CellX + k * step.X, sw.CellY + k * step.Y}, diagonal, block);
   // The block end takes the track piece that opens towards the diagonal.
   int16_t endCode;
   if (step.X > 0) {

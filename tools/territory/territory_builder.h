@@ -36,10 +36,18 @@
 //   which must stay empty). A signal at the right end governs moves to the right: code 22 below the end
 //   cell. (Vertical blocks: code 19 right of the top cell, code 20 left of the bottom cell.) A signal never
 //   covers another cell.
+// - The train IDs of a block are drawn in the row above its track. A territory that shows trains puts all its
+//   signals below the track (Side::Below): code 21 in the cell right of the one below the end cell, code 22
+//   below the end cell, each with the cell its fleet mark is drawn in (left of a code 21, right of a code 22)
+//   empty. Where the track there is taken (a diagonal leaving it, a crossing line), the signal stands one
+//   cell further along its block.
 // - A switch cell has code 10 (diverging up and right), 11 (up and left), 12 (down and left) or 13 (down and
 //   right); its diverging leg is leg 2 (right diverging) for 10 and 13 and leg 0 (left diverging) for 11 and
-//   12. The diagonal cells to the diverging track (codes 4 rising, 5 falling) belong to the switch; a block
-//   end that a diagonal runs into gets the matching branch code (6 to 9).
+//   12. The diagonal cells from a switch to a block end (codes 4 rising, 5 falling) carry that block, the
+//   switch's diverging leg device: they take its state, not the switch's, so a route straight through the
+//   switch leaves them as they are. A block end that a diagonal runs into gets the matching branch code (6
+//   to 9). The diagonal between the two switches of a crossover has no block: each half carries the switch
+//   it leaves from.
 // - Device numbers: block i, 2000 + switch i, 3000 + signal i, 4000 + diamond i; -1 no device.
 // - Entrance/exit locations stand beyond a block end; Finish() stores that cell in OrgData +19/+21 as the
 //   track file loader does.
@@ -65,6 +73,10 @@ struct Cell {
 };
 
 enum class End { Left, Right };
+
+// Where a horizontal block's signals stand: Above puts a left-end signal above the track and a right-end one
+// below it; Below puts both below the track.
+enum class Side { Above, Below };
 
 // The switch cell's track code names the way its diverging track leaves it.
 enum class Diverge : int16_t { UpRight = 10, UpLeft = 11, DownLeft = 12, DownRight = 13 };
@@ -180,9 +192,10 @@ class TerritoryBuilder {
 
   // Track devices; each returns its table index.
   int Block(const BlockSpec& spec);
-  int Signal(int block, End end, const std::string& name);
-  // Whether Signal(block, end) finds its cell (and, for code 21, the cell left of it) empty.
-  bool SignalFits(int block, End end) const;
+  int Signal(int block, End end, const std::string& name, Side side = Side::Above);
+  // Whether Signal(block, end, side) finds its cell empty, and the cell left of a code 21 (below the track,
+  // the cell of either code's fleet mark).
+  bool SignalFits(int block, End end, Side side = Side::Above) const;
   int Switch(const std::string& name, Cell at, Diverge diverge);
   // A diagonal from a switch's diverging side to a block end; sets the diverging leg and the block's neighbour.
   void Branch(int switchIndex, int block, End blockEnd);
@@ -232,7 +245,10 @@ class TerritoryBuilder {
  private:
   Cell EndCell(int block, End end) const;
   // The cell and track code of the signal at a block end.
-  std::pair<Cell, int16_t> SignalCell(int block, End end) const;
+  std::pair<Cell, int16_t> SignalCell(int block, End end, Side side) const;
+  // Whether a signal of that code finds its cell, and the cell its picture reaches into, empty there.
+  bool SignalClear(Cell at, int16_t code, Side side) const;
+  bool CellEmpty(Cell cell) const;
 
   Corvane3Data& store_;
   int blocks_ = 0, switches_ = 0, signals_ = 0, diamonds_ = 0, locations_ = 0, platforms_ = 0, stations_ = 0;
