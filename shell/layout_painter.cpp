@@ -184,6 +184,9 @@ void LayoutPainter::Paint(QPainter& painter, const QRect& update, const LayoutPa
 }
 
 void LayoutPainter::DrawPicture(QPainter& painter, const QRect& target, const QImage& picture) {
+  // The spare cells drawn around a printed page for what reaches into it put pictures wholly off the page
+  // too, a pixel or more away from its edge: those would be clipped away entirely, and are left out.
+  if (!pageClip_.isNull() && direct_.Bits == nullptr && !target.intersects(pageClip_.adjusted(-1, -1, 1, 1))) return;
   if (direct_.Bits == nullptr || picture.format() != QImage::Format_RGB32 || picture.size() != target.size()) {
     painter.drawImage(target, picture);
     return;
