@@ -134,12 +134,15 @@ TTabularPrintout::Face TTabularPrintout::MeasureFace(const QFont& font) const {
   }
   // A line of them is as wide as their advances: no kerning, nothing joined.
   face.Fixed = fixed && std::abs(metrics.horizontalAdvance(all) - all.size() * face.Advance) < 0.01;
+  if (face.Fixed) face.Lines = GlyphLines(font, dc_->device());
   return face;
 }
 
-bool TTabularPrintout::InkInside(const QFont& font, const QRect& cell, const QString& text, Qt::Alignment align) {
+bool TTabularPrintout::InkInside(const QFont& font, const QRect& cell, const QString& text, Qt::Alignment align,
+                                 QPointF& origin, const Face*& measured) {
   auto face = std::find_if(faces_.begin(), faces_.end(), [&](const Face& f) { return f.Font == font; });
   if (face == faces_.end()) face = faces_.insert(faces_.end(), MeasureFace(font));
+  measured = &*face;
   // drawText leaves trailing spaces out of the line's width.
   if (!face->Fixed || text.back() == QChar(' ')) return false;
   // Placed as drawText places a single line: the line's advances and the font's height aligned in the cell.
@@ -154,6 +157,7 @@ bool TTabularPrintout::InkInside(const QFont& font, const QRect& cell, const QSt
   else if (align & Qt::AlignVCenter)
     y += (cell.height() - face->Height) / 2;
   const qreal baseline = y + face->Ascent;
+  origin = QPointF(x, baseline);
   QRectF ink;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
@@ -186,9 +190,16 @@ void TTabularPrintout::Text(const QFont& font, int left, int top, int right, int
   // font's whole line box does not fit them, which a line of body text never quite does; it is spared that
   // where the text's ink lies well inside its cells, since cutting there takes nothing away.
   const QRect cell(QPoint(left, top), QPoint(right - 1, bottom - 1));
-  int flags = static_cast<int>(align | Qt::TextSingleLine);
-  if (InkInside(font, cell, text, align)) flags |= Qt::TextDontClip;
-  dc_->drawText(cell, flags, text);
+  QPointF origin;
+  const Face* face = nullptr;
+  if (!InkInside(font, cell, text, align, origin, face)) {
+    dc_->drawText(cell, static_cast<int>(align | Qt::TextSingleLine), text);
+    return;
+  }
+  // Shaping a line of a fixed-pitch face costs more than printing it: its glyphs are put down where drawText
+  // puts them.
+  if (face->Lines.Advance() == face->Advance && face->Lines.Draw(*dc_, origin, text)) return;
+  dc_->drawText(cell, static_cast<int>(align | Qt::TextSingleLine | Qt::TextDontClip), text);
 }
 
 void TTabularPrintout::PrintTop(int left, int right, const std::vector<std::vector<Heading>>& rows, int rowGap) {

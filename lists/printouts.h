@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/glyph_lines.h"
 #include "platform/printer.h"
 
 class Corvane3Data;
@@ -101,10 +102,13 @@ class TTabularPrintout : public TPrintout {
     bool Fixed = false;
     qreal Advance = 0, Ascent = 0, Height = 0;
     std::array<QRectF, kLastPrintable - kFirstPrintable + 1> Ink;  // of each character, from its origin
+    GlyphLines Lines;                                              // used where they set the characters at Advance
   };
   Face MeasureFace(const QFont& font) const;
-  // True when drawText would put all of the text's ink inside the cell, with room to spare.
-  bool InkInside(const QFont& font, const QRect& cell, const QString& text, Qt::Alignment align);
+  // True when drawText would put all of the text's ink inside the cell, with room to spare; origin is then
+  // where drawText would start the text's line (left end of its baseline), and face the font's.
+  bool InkInside(const QFont& font, const QRect& cell, const QString& text, Qt::Alignment align, QPointF& origin,
+                 const Face*& face);
 
   QString pageTitle_;
   int reportCells_;

@@ -139,6 +139,8 @@ void LayoutPainter::Paint(QPainter& painter, const QRect& update, const LayoutPa
   classic_ = options.ClassicDisplay != 0;
   update_ = update;
   PrepareLabelFaces(painter, state.LabelFont);
+  pageClip_ = state.PageClip;
+  labelClipped_ = false;
   direct_ = {};
   copiedLabels_ = 0;
   if (CopyPicturesIntoImage) {
@@ -180,9 +182,13 @@ void LayoutPainter::Paint(QPainter& painter, const QRect& update, const LayoutPa
   if (!classic_) PaintPictures(painter, update, true);
   PaintTexts(painter, update, true);
   PaintStations(painter, update);
+  EndLabelClip(painter);
 }
 
 void LayoutPainter::DrawPicture(QPainter& painter, const QRect& target, const QImage& picture) {
+  // The spare cells drawn around a printed page for what reaches into it put pictures wholly off the page
+  // too, a pixel or more away from its edge: those would be clipped away entirely, and are left out.
+  if (!pageClip_.isNull() && direct_.Bits == nullptr && !target.intersects(pageClip_.adjusted(-1, -1, 1, 1))) return;
   if (direct_.Bits == nullptr || picture.format() != QImage::Format_RGB32 || picture.size() != target.size()) {
     painter.drawImage(target, picture);
     return;
@@ -223,6 +229,7 @@ void LayoutPainter::PrepareLabelFaces(QPainter& painter, const QFont& labelFont)
     face.CapHeight = face.Metrics->capHeight();
     face.Descent = face.Metrics->descent();
     face.Widths.clear();
+    face.Lines = GlyphLines(face.Font, painter.device());
   };
   prepare(idFace_, kTrainIdHeight);
   prepare(stripFace_, kLabelStripHeight);
@@ -244,12 +251,28 @@ size_t LayoutPainter::LabelKeyHash::operator()(const LabelKey& key) const {
                     key.Box.height(), key.At.x(), key.At.y());
 }
 
+void LayoutPainter::EndLabelClip(QPainter& painter) {
+  if (!labelClipped_) return;
+  // The state saved before the first label's clip holds the page's clip; what the labels set stays.
+  const QPen pen = painter.pen();
+  const QFont font = painter.font();
+  const QBrush background = painter.background();
+  const Qt::BGMode mode = painter.backgroundMode();
+  painter.restore();
+  painter.setPen(pen);
+  painter.setFont(font);
+  painter.setBackground(background);
+  painter.setBackgroundMode(mode);
+  labelClipped_ = false;
+}
+
 // A label in a box no taller than its font (see LabelFontForHeight): centred on its capitals and
 // descenders rather than on the font's whole line, so that no letter is cut. Clipped to its box;
 // an unclipped painter is left unclipped again without a save and restore of its whole state.
 void LayoutPainter::DrawLabel(QPainter& painter, const QRect& r, const QString& text, LabelFace& face) {
   // A text wider than its box (a long name over a short block) is drawn smaller rather than cut.
   if (face.Width(text.trimmed()) > r.width() - 2) {
+    EndLabelClip(painter);
     painter.save();
     painter.setFont(face.Font);
     DrawFitted(painter, r, r.adjusted(1, 0, -1, 0), text);
@@ -259,6 +282,24 @@ void LayoutPainter::DrawLabel(QPainter& painter, const QRect& r, const QString& 
   const int ink = face.CapHeight + face.Descent;
   const int baseline = r.top() + (r.height() - ink) / 2 + face.CapHeight;
   const int x = r.left() + (r.width() - face.Width(text)) / 2;
+  if (!pageClip_.isNull() && direct_.Bits == nullptr) {
+    // On a page the label's box, less the page's outermost pixel, takes the page's clip's place until anything
+    // but another label is drawn. That cuts the same ink where the ink within the box keeps off the page's
+    // edge: the part of the box its line can reach (an em beyond its advances at either end, more than any
+    // glyph of a label face reaches out) lies inside that smaller page, or entirely off the page.
+    const int reach = face.Font.pixelSize() + 1;
+    const QRect inked = QRect(x - reach, r.top(), face.Width(text) + 2 * reach, r.height()) & r;
+    if (!inked.intersects(pageClip_)) return;
+    const QRect inner = pageClip_.adjusted(1, 1, -1, -1);
+    if (inner.contains(inked)) {
+      if (!labelClipped_) painter.save();
+      painter.setClipRect(r & inner, Qt::ReplaceClip);
+      labelClipped_ = true;
+      if (!face.Lines.Draw(painter, QPointF(x, baseline), text)) painter.drawText(QPoint(x, baseline), text);
+      return;
+    }
+    EndLabelClip(painter);
+  }
   const auto draw = [&] {
     const bool clipped = painter.hasClipping();
     if (clipped) painter.save();
@@ -550,7 +591,10 @@ void LayoutPainter::PaintTrain(QPainter& painter, int block, int column, int row
   }
   if (zoom_ != 1) return;
 
-  painter.save();
+  // Font and pen are put back by hand: a state saved and restored for every train would cost a printer's
+  // page description new graphics states.
+  const QFont font = painter.font();
+  const QPen pen = painter.pen();
   painter.setFont(idFace_.Font);
   auto drawId = [&](const TrainStatus& t, QRect r) {
     const std::string id = FieldText(t.TrainId, sizeof t.TrainId).substr(0, 7);
@@ -558,7 +602,10 @@ void LayoutPainter::PaintTrain(QPainter& painter, int block, int column, int row
     r.setWidth(6 * length + 6 - 1);
     // A standing train's ID is red, a moving one's blue.
     painter.setPen(QColor::fromRgb(t.Speed == 0 ? kRed : kBlue));
-    if (classic_) painter.fillRect(r, QColor::fromRgb(kWhite));
+    if (classic_) {
+      EndLabelClip(painter);
+      painter.fillRect(r, QColor::fromRgb(kWhite));
+    }
     DrawLabel(painter, r, QString::fromStdString(" " + id + " "), idFace_);
   };
   const std::string id = FieldText(train.TrainId, sizeof train.TrainId);
@@ -587,7 +634,9 @@ void LayoutPainter::PaintTrain(QPainter& painter, int block, int column, int row
       }
     }
   }
-  painter.restore();
+  EndLabelClip(painter);
+  painter.setPen(pen);
+  painter.setFont(font);
 }
 
 void LayoutPainter::PaintPictures(QPainter& painter, const QRect& update, bool secondPass) {
@@ -755,6 +804,7 @@ void LayoutPainter::PaintBlockLabels(QPainter& painter, const LayoutPaintState& 
     both(texts.Upper, texts.Lower, texts.SecondLower, texts.SecondBand);
     painter.setBackgroundMode(Qt::TransparentMode);
   }
+  EndLabelClip(painter);
   painter.restore();
 }
 

@@ -23,6 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/glyph_lines.h"
+
 class Corvane3Data;
 class DisplayPictures;
 
@@ -51,6 +53,11 @@ struct LayoutPaintState {
   uint8_t ShowSignalDirection = 0;
   uint8_t ShowBlockSpeeds = 0;
   QFont LabelFont;  // the window's: LayoutLabelFont()
+  // Set where the painter is clipped to this rectangle alone (layout pixels at the present zoom), as a
+  // printed page is: a label is then clipped to its box by putting the box's part of the page in place of
+  // the page's clip, rather than by a state saved and restored for every label, which costs a printer's
+  // page description three new graphics states a label.
+  QRect PageClip;
 };
 
 class LayoutPainter {
@@ -107,11 +114,16 @@ class LayoutPainter {
     QHash<QString, int> Widths;  // of the texts drawn in it, kept while the font stays
     static constexpr qsizetype kMostWidths = 8192;
     int Width(const QString& text);
+    GlyphLines Lines;  // on a printed page
   };
   QFont labelSource_;  // the window's label font the faces were fitted from, and the device's resolution
   int labelDpi_ = 0;
-  LabelFace idFace_;     // train IDs
-  LabelFace stripFace_;  // block label strips
+  LabelFace idFace_;           // train IDs
+  LabelFace stripFace_;        // block label strips
+  QRect pageClip_;             // the paint's LayoutPaintState::PageClip
+  bool labelClipped_ = false;  // the painter is clipped to a label's box in place of pageClip_
+  // The page's clip in place of a label's again, before anything else is drawn.
+  void EndLabelClip(QPainter& painter);
   void DrawLabel(QPainter& painter, const QRect& r, const QString& text, LabelFace& face);
   // A label whose ink is centred in `ink` in the painter's font made small enough to fit it, clipped
   // to `box`.

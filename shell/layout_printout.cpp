@@ -95,7 +95,7 @@ QRect TTPrintLayout::PageRect(int page) const {
   return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
-void TTPrintLayout::DrawTrackLayout(QPainter& dc, const QRect& rect) {
+void TTPrintLayout::DrawTrackLayout(QPainter& dc, const QRect& rect, const QRect& clip) {
   // Drawn from one spare cell before the page's first, so that what reaches over a page edge shows.
   const int c = Cell();
   const int x0 = std::max(0, rect.left() / c * c - c), y0 = std::max(0, rect.top() / c * c - c);
@@ -104,7 +104,9 @@ void TTPrintLayout::DrawTrackLayout(QPainter& dc, const QRect& rect) {
   dc.save();
   if (store_.GetOptionData().ClassicDisplay != 0) dc.fillRect(0, 0, x1 - x0, y1 - y0, QColor::fromRgb(kBlack));
   dc.translate(-x0, -y0);
-  painter_.Paint(dc, rect, state_);
+  LayoutPaintState state = state_;
+  state.PageClip = clip.translated(x0, y0);
+  painter_.Paint(dc, rect, state);
   dc.restore();
 }
 
@@ -116,7 +118,7 @@ QImage TTPrintLayout::PageImage(int page, bool monochrome) {
   {
     QPainter dc(&image);
     dc.setClipRect(image.rect());
-    DrawTrackLayout(dc, PageRect(page));
+    DrawTrackLayout(dc, PageRect(page), image.rect());
   }
   if (!monochrome) return image;
   // The state colours of track, arrows and train icons; a text label in one of them goes along.
@@ -146,7 +148,7 @@ void TTPrintLayout::PrintPage(int page) {
   if (monochrome_) {
     dc.drawImage(window, PageImage(page, true));
   } else {
-    DrawTrackLayout(dc, PageRect(page));
+    DrawTrackLayout(dc, PageRect(page), window);
   }
   dc.restore();
 }

@@ -38,7 +38,8 @@ class TTPrintLayout : public TPrintout {
   int32_t PagesAcross = 0, PagesDown = 0, PageCount = 0;
 
  private:
-  void DrawTrackLayout(QPainter& dc, const QRect& rect);
+  // The layout's part rect, with the painter clipped to clip alone.
+  void DrawTrackLayout(QPainter& dc, const QRect& rect, const QRect& clip);
   int Cell() const { return 16 / zoom_; }
 
   Corvane3Data& store_;

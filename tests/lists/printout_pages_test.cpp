@@ -12,7 +12,10 @@
 
 #include "lists/train_report.h"
 #include "store/fixed_text.h"
+#include "store/wall_clock.h"
+#include "tests/lists/pdf_printer_fixture.h"
 #include "tests/shell/gui_app.h"
+#include "tests/support/pdf_images.h"
 #include "tests/support/store_fixture.h"
 
 namespace {
@@ -30,6 +33,11 @@ class NotedTrainPrintout : public TTPrintTrain {
   };
   std::vector<Noted> Texts;
   int Page = 0;
+  // On a printer the page being printed is counted here.
+  void PrintPage(int page) override {
+    Page = page;
+    TTPrintTrain::PrintPage(page);
+  }
 
  protected:
   void Text(const QFont& font, int left, int top, int right, int bottom, const QString& text,
@@ -40,16 +48,44 @@ class NotedTrainPrintout : public TTPrintTrain {
   }
 };
 
-int DifferingPixels(const QImage& a, const QImage& b) {
-  int n = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
-  return n;
-}
+// The pieces of text a printout drew, each drawn again in a painter state of its own (the font, black,
+// clipped to the page and drawn in its cell) on the same pages: the reference a printout's own drawing must
+// match.
+class OneStateEachPrintout : public TPrintout {
+ public:
+  OneStateEachPrintout(const NotedTrainPrintout& noted, int pages)
+      : TPrintout("Reference"), noted_(noted), pages_(pages) {}
+  void SetPrintParams(QPainter& dc, QSize page) override {
+    dc_ = &dc;
+    page_ = page;
+  }
+  bool HasPage(int page) override { return page <= pages_; }
+  void PrintPage(int page) override {
+    for (const auto& noted : noted_.Texts) {
+      if (noted.Page != page) continue;
+      dc_->save();
+      dc_->setFont(noted.Font);
+      dc_->setPen(Qt::black);
+      dc_->setClipRect(QRect(QPoint(0, 0), page_));
+      dc_->drawText(noted.Cell, static_cast<int>(noted.Align | Qt::TextSingleLine), noted.Text);
+      dc_->restore();
+    }
+  }
 
-class PrintoutPagesTest : public StoreFixture {
+ private:
+  const NotedTrainPrintout& noted_;
+  int pages_;
+  QPainter* dc_ = nullptr;
+  QSize page_;
+};
+
+class PrintoutPagesTest : public PdfPrinterFixture {
  protected:
-  PrintoutPagesTest() { EnsureQApplication(); }
+  PrintoutPagesTest() {
+    // The header line's time stays the same from one job to the next.
+    SetWallClockSource([]() -> std::time_t { return 1765400000; });
+  }
+  ~PrintoutPagesTest() override { SetWallClockSource(nullptr); }
 
   // A train whose fields run over their columns: a days text wider than its cells and a change line
   // longer than the 80 cells it has.
@@ -164,6 +200,42 @@ TEST_F(PrintoutPagesTest, EveryPieceOfTextLandsInItsCellAndOnThePageAsIfDrawnAlo
       EXPECT_GT(beyondPage, 0);
     }
     EXPECT_EQ(DifferingPixels(printed[static_cast<size_t>(p - 1)], reference), 0);
+  }
+}
+
+TEST_F(PrintoutPagesTest, PrintedToAPdfFileThePagesLookAsIfEachTextWereDrawnAlone) {
+  TrainType type = store().GetTrainType(0);
+  type.InUse = 1;
+  SetFieldText(type.Name, "Through Freight");
+  store().UpdateTrainType(0, type);
+  for (int p = 0; p < 9; ++p) {
+    PlatformData platform = store().GetPlatformData(p);
+    platform.InUse = 1;
+    SetFieldText(platform.Name, p == 0 ? std::string(20, 'W') : "Platform " + std::to_string(p));
+    store().UpdatePlatformData(p, platform);
+  }
+  Train(1, std::string(10, 'W'), 2, 3);
+  Train(2, "MM-2", 3, -1);
+  Train(3, "NB-3", -1, -1);
+
+  NotedTrainPrintout printout(store(), {1, 2, 3, -1});
+  ASSERT_TRUE(printer.Print(nullptr, printout));
+  ASSERT_TRUE(errors.empty());
+  const std::vector<QImage> printed = PdfPageImages(Pdf().toStdString(), 150);
+  ASSERT_EQ(printed.size(), static_cast<size_t>(printout.PageCount));
+  ASSERT_GE(printed.size(), 4u);
+
+  OneStateEachPrintout reference(printout, printout.PageCount);
+  ASSERT_TRUE(printer.Print(nullptr, reference));
+  const std::vector<QImage> expected = PdfPageImages(Pdf().toStdString(), 150);
+  ASSERT_EQ(expected.size(), printed.size());
+  for (size_t p = 0; p < printed.size(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    EXPECT_EQ(DifferingPixels(printed[p], expected[p]), 0);
+    // Pages with text on them, not blank ones alike.
+    QImage blank(printed[p].size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_GT(DifferingPixels(printed[p], blank), 1000);
   }
 }
 

@@ -15,12 +15,76 @@
 #include "shell/picture_art.h"
 #include "store/fixed_text.h"
 #include "tests/lists/pdf_printer_fixture.h"
+#include "tests/support/pdf_images.h"
 #include "tools/territory/demo_territory.h"
 #include "tools/territory/territory_builder.h"
 
 namespace {
 
 using namespace art;
+
+// The layout printout's pages drawn the plain way, as the window's painter draws: the same part of the
+// layout, scale and clip to the page, but the painter told nothing of the page's clip, so that every label
+// is drawn in a painter state of its own, clipped to its box within the page, and shaped by drawText.
+class PlainLayoutPrintout : public TPrintout {
+ public:
+  PlainLayoutPrintout(TTPrintLayout& layout, LayoutPainter& painter, const LayoutPaintState& state, int zoom)
+      : TPrintout("Plain layout"), layout_(layout), painter_(painter), state_(state), cell_(16 / zoom) {
+    state_.ExtentX = 200;
+    state_.ExtentY = 160;
+    state_.HighlightedDevice = -1;
+  }
+  void SetPrintParams(QPainter& dc, QSize page) override {
+    layout_.SetPrintParams(dc, page);
+    dc_ = &dc;
+    page_ = page;
+  }
+  bool HasPage(int page) override { return layout_.HasPage(page); }
+  void PrintPage(int page) override {
+    const QRect window(0, 0, layout_.PageWidth * cell_, layout_.PageHeight * cell_);
+    dc_->save();
+    dc_->scale(static_cast<double>(page_.width()) / window.width(),
+               static_cast<double>(page_.height()) / window.height());
+    dc_->setClipRect(window);
+    Draw(*dc_, page);
+    dc_->restore();
+  }
+  // The page's drawing at one device pixel a layout pixel.
+  QImage Image(int page) {
+    QImage image(layout_.PageWidth * cell_, layout_.PageHeight * cell_, QImage::Format_RGB32);
+    image.fill(classic ? kBlack : kWhite);
+    QPainter dc(&image);
+    dc.setClipRect(image.rect());
+    Draw(dc, page);
+    return image;
+  }
+
+ private:
+  void Draw(QPainter& dc, int page) {
+    const QRect rect = layout_.PageRect(page);
+    dc.save();
+    const int x0 = std::max(0, rect.left() / cell_ * cell_ - cell_),
+              y0 = std::max(0, rect.top() / cell_ * cell_ - cell_);
+    const int x1 = std::min((rect.right() + 1) / cell_ * cell_ + cell_, 200 * cell_);
+    const int y1 = std::min((rect.bottom() + 1) / cell_ * cell_ + cell_, 160 * cell_);
+    if (classic) dc.fillRect(0, 0, x1 - x0, y1 - y0, QColor::fromRgb(kBlack));
+    dc.translate(-x0, -y0);
+    painter_.Paint(dc, rect, state_);
+    dc.restore();
+  }
+
+  TTPrintLayout& layout_;
+  LayoutPainter& painter_;
+  LayoutPaintState state_;
+  int cell_;
+
+ public:
+  bool classic = false;  // Classic Display: white on black
+
+ private:
+  QPainter* dc_ = nullptr;
+  QSize page_;
+};
 
 class LayoutPrintoutTest : public PdfPrinterFixture {
  protected:
@@ -177,6 +241,83 @@ TEST_F(LayoutPrintoutTest, TrainIdsPrintAtFullSizeOnly) {
   pages = Print(*Measured());
   EXPECT_EQ(PdfPageCount(Pdf().toStdString()), 1);
   for (const auto& page : pages) EXPECT_EQ(page.find("Q417"), std::string::npos);
+}
+
+TEST_F(LayoutPrintoutTest, PrintedPagesLookAsIfEveryLabelWereDrawnInAStateOfItsOwn) {
+  // Blocks of 20 cells, four pages' worth, their length labels crossing the pages' edges; a third of them
+  // occupied by a train standing or moving, one with an ID of seven characters, one by two trains; one under
+  // a permit (red labels on white).
+  std::vector<int> blocks;
+  {
+    territory::TerritoryBuilder builder(store());
+    builder.TrainType("Freight");
+    for (int row = 1; row < 70; row += 2)
+      for (int column = 0; column + 20 <= 70; column += 20) {
+        const std::string name = "B" + std::to_string(blocks.size());
+        blocks.push_back(
+            builder.Block({.Name = name, .From = {column + row % 3, row}, .To = {column + row % 3 + 19, row}}));
+      }
+    builder.Finish();
+  }
+  store().InitSimulationStatus();
+  int slot = 0;
+  for (size_t b = 0; b < blocks.size(); b += 3) {
+    BlockStatus status = store().GetBlockStatus(blocks[b]);
+    status.Occupancy = 3;
+    TrainStatus train = store().GetTrainStatus(slot);
+    train.InUse = 1;
+    train.State = 4;
+    train.Speed = static_cast<int16_t>(slot % 2 == 0 ? 0 : 40);
+    train.HeadBlock = train.RearBlock = static_cast<int16_t>(blocks[b]);
+    SetFieldText(train.TrainId, slot == 1 ? "LONGID7" : "T" + std::to_string(slot));
+    store().UpdateTrainStatus(slot, train, 1);
+    status.Trains[0] = static_cast<uint16_t>(slot++);
+    if (b == 3) {  // a second train in the block: its ID below the first
+      train.Speed = 0;
+      SetFieldText(train.TrainId, "SECOND");
+      store().UpdateTrainStatus(slot, train, 1);
+      status.Trains[1] = static_cast<uint16_t>(slot++);
+    }
+    store().UpdateBlockStatus(blocks[b], status, 1);
+  }
+  BlockStatus permit = store().GetBlockStatus(blocks[4]);
+  permit.PermitPending = 1;
+  permit.PermitPendingFrom = 9 * 3600 + 30 * 60;
+  store().UpdateBlockStatus(blocks[4], permit, 1);
+  state_.ShowBlockLengths = 1;
+
+  for (const bool classic : {false, true}) {
+    SCOPED_TRACE(classic ? "Classic Display" : "colours on white");
+    OptionData options = store().GetOptionData();
+    options.ClassicDisplay = classic ? 1 : 0;
+    store().UpdateOptionData(options);
+    TTPrintLayout printout(store(), painter_, state_);
+    ASSERT_TRUE(printer.Print(nullptr, printout));
+    ASSERT_TRUE(errors.empty());
+    ASSERT_EQ(printout.PageCount, 4);
+    const std::vector<QImage> printed = PdfPageImages(Pdf().toStdString(), 150);
+    const std::string text = [&] {
+      std::string all;
+      for (const auto& page : PdfPages(Pdf().toStdString())) all += page;
+      return all;
+    }();
+    EXPECT_NE(text.find("LONGID7"), std::string::npos);
+    EXPECT_NE(text.find("09:30"), std::string::npos);
+    EXPECT_NE(text.find("SECOND"), std::string::npos);
+
+    PlainLayoutPrintout plain(printout, painter_, state_, 1);
+    plain.classic = classic;
+    ASSERT_TRUE(printer.Print(nullptr, plain));
+    const std::vector<QImage> expected = PdfPageImages(Pdf().toStdString(), 150);
+    ASSERT_EQ(printed.size(), 4u);
+    ASSERT_EQ(expected.size(), printed.size());
+    for (int p = 1; p <= 4; ++p) {
+      SCOPED_TRACE("page " + std::to_string(p));
+      EXPECT_EQ(DifferingPixels(printed[p - 1], expected[p - 1]), 0);
+      // The page image a grey-scale printer is sent, before its colours are changed.
+      EXPECT_EQ(DifferingPixels(printout.PageImage(p, false), plain.Image(p)), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include "platform/glyph_lines.h"
+
+#include <QGlyphRun>
+#include <QList>
+#include <QPainter>
+#include <QTextLayout>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <cmath>
+
+GlyphLines::GlyphLines(const QFont& font, const QPaintDevice* device) {
+  QString all;
+  for (char16_t c = kFirst; c <= kLast; ++c) all += QChar(c);
+  const QFont deviceFont(font, device);
+  raw_ = QRawFont::fromFont(deviceFont);
+  if (!raw_.isValid()) return;
+  const QList<quint32> glyphs = raw_.glyphIndexesForString(all);
+  // The line shaped as drawText shapes it on this device.
+  QTextLayout layout(all, deviceFont, device);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  const QList<QGlyphRun> shaped = layout.glyphRuns();
+  if (glyphs.size() != all.size() || shaped.size() != 1 || !(shaped.front().rawFont() == raw_) ||
+      shaped.front().glyphIndexes() != glyphs)
+    return;
+  const QList<QPointF> positions = shaped.front().positions();
+  if (positions.size() != all.size()) return;
+  advance_ = positions[1].x() - positions[0].x();
+  for (qsizetype i = 0; i < positions.size(); ++i)
+    if (positions[i] != QPointF(positions[0].x() + i * advance_, positions[0].y())) return;
+  std::copy(glyphs.begin(), glyphs.end(), glyphs_.begin());
+  usable_ = advance_ > 0;
+}
+
+bool GlyphLines::Draw(QPainter& painter, QPointF origin, const QString& text) const {
+  // drawText fills an opaque background behind the line and draws a font's lines through it; a run does not.
+  const QFont& font = painter.font();
+  if (!usable_ || painter.backgroundMode() == Qt::OpaqueMode || font.underline() || font.overline() || font.strikeOut())
+    return false;
+  for (const QChar c : text)
+    if (c.unicode() < kFirst || c.unicode() > kLast) return false;
+  // drawText cuts the line's start to 64ths of a device unit, toward zero, and adds whole advances to it.
+  const auto sixtyFourths = [](qreal v) { return std::trunc(v * 64) / 64; };
+  const QPointF start(sixtyFourths(origin.x()), sixtyFourths(origin.y()));
+  QVarLengthArray<quint32, 128> glyphs(text.size());
+  QVarLengthArray<QPointF, 128> positions(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    glyphs[i] = glyphs_[text[i].unicode() - kFirst];
+    positions[i] = QPointF(start.x() + i * advance_, start.y());
+  }
+  QGlyphRun run;
+  run.setRawFont(raw_);
+  run.setRawData(glyphs.constData(), positions.constData(), static_cast<int>(text.size()));
+  painter.drawGlyphRun(QPointF(), run);
+  return true;
+}

@@ -1,0 +1,41 @@
+// Lines of printable ASCII in a fixed-pitch face, put down glyph by glyph
+// exactly where QPainter::drawText would put them, without shaping each line
+// anew: on a printer, shaping thousands of short texts costs more than
+// printing them. The face is shaped once, on the painter's device, and used
+// so only when that shaping gives each character its own glyph, of its own
+// code, at one advance.
+#pragma once
+
+#include <QFont>
+#include <QPointF>
+#include <QRawFont>
+#include <QString>
+#include <array>
+
+class QPainter;
+class QPaintDevice;
+
+class GlyphLines {
+ public:
+  GlyphLines() = default;
+  // The font as a painter on the device resolves it (QPainter::setFont(font) there).
+  GlyphLines(const QFont& font, const QPaintDevice* device);
+
+  // False when the face does not set printable ASCII so; every line is then left to drawText.
+  bool Usable() const { return usable_; }
+  // The advance of each character, in the device's units.
+  qreal Advance() const { return advance_; }
+
+  // Draws text with its line starting at origin (the left end of its baseline) as drawText does, in the
+  // painter's pen; the painter's font must be this font. False, drawing nothing, when the face is not
+  // usable, the text holds a character other than printable ASCII, or drawText would draw more than the
+  // glyphs (an opaque background, an underlined font).
+  bool Draw(QPainter& painter, QPointF origin, const QString& text) const;
+
+ private:
+  static constexpr char16_t kFirst = 0x20, kLast = 0x7E;
+  bool usable_ = false;
+  qreal advance_ = 0;
+  QRawFont raw_;
+  std::array<quint32, kLast - kFirst + 1> glyphs_{};
+};
