@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "platform/fonts.h"
 #include "shell/display_pictures.h"
@@ -164,6 +165,11 @@ void LayoutPainter::Paint(QPainter& painter, const QRect& update, const LayoutPa
     }
   }
 
+  const QPaintEngine* engine = painter.paintEngine();
+  joinRuns_ = JoinPictureRuns && direct_.Bits == nullptr && engine != nullptr &&
+              engine->type() != QPaintEngine::Raster && painter.testRenderHint(QPainter::LosslessImageRendering);
+  run_ = {};
+
   const int c = cell_;
   const int left = std::max(0, update.left() / c * c - 4 * c);
   const int right = std::min(update.right() / c * c + c, state.ExtentX * 16 / zoom_);
@@ -175,6 +181,7 @@ void LayoutPainter::Paint(QPainter& painter, const QRect& update, const LayoutPa
   for (int row = top / c; row < bottom / c && row < 160; ++row) {
     for (int column = left / c; column < right / c && column < 200; ++column) PaintCell(painter, column, row, state);
   }
+  EndPictureRun(painter);
   PaintStackCounts(painter);
   PaintLocationNames(painter);
   if (zoom_ == 1) PaintBlockLabels(painter, state);
@@ -186,6 +193,7 @@ void LayoutPainter::Paint(QPainter& painter, const QRect& update, const LayoutPa
 }
 
 void LayoutPainter::DrawPicture(QPainter& painter, const QRect& target, const QImage& picture) {
+  EndPictureRun(painter);
   // The spare cells drawn around a printed page for what reaches into it put pictures wholly off the page
   // too, a pixel or more away from its edge: those would be clipped away entirely, and are left out.
   if (!pageClip_.isNull() && direct_.Bits == nullptr && !target.intersects(pageClip_.adjusted(-1, -1, 1, 1))) return;
@@ -212,6 +220,63 @@ void LayoutPainter::DrawPicture(QPainter& painter, const QRect& target, const QI
     rows(std::integral_constant<size_t, 8 * sizeof(QRgb)>());
   else
     rows(bytes);
+}
+
+void LayoutPainter::DrawCellPicture(QPainter& painter, const QRect& target, const QImage& picture) {
+  if (!joinRuns_) {
+    DrawPicture(painter, target, picture);
+    return;
+  }
+  // As DrawPicture leaves out a picture wholly off the page: nothing is drawn, so a run may go on past it.
+  if (!pageClip_.isNull() && !target.intersects(pageClip_.adjusted(-1, -1, 1, 1))) return;
+  if (run_.Cells > 0 && picture.cacheKey() == run_.Picture.cacheKey() && target.size() == picture.size() &&
+      target.top() == run_.Target.top() && target.left() == run_.Target.left() + run_.Target.width()) {
+    run_.Target.setWidth(run_.Target.width() + target.width());
+    ++run_.Cells;
+    return;
+  }
+  EndPictureRun(painter);
+  if (target.size() != picture.size() || !AlikeColumns(picture)) {
+    painter.drawImage(target, picture);
+    return;
+  }
+  run_ = {picture, target, 1};
+}
+
+void LayoutPainter::EndPictureRun(QPainter& painter) {
+  if (run_.Cells == 0) return;
+  const PictureRun run = std::exchange(run_, {});
+  if (run.Cells == 1) {
+    painter.drawImage(run.Target, run.Picture);
+    return;
+  }
+  const std::pair key{run.Picture.cacheKey(), run.Cells};
+  auto found = runPictures_.find(key);
+  if (found == runPictures_.end()) {
+    if (runPictures_.size() >= kMostRunPictures) runPictures_.clear();
+    // Every column of the cell's picture is its first one (see AlikeColumns), so is every column of the run's.
+    QImage joined(run.Target.size(), run.Picture.format());
+    for (int y = 0; y < joined.height(); ++y) {
+      const quint32 colour = reinterpret_cast<const quint32*>(run.Picture.constScanLine(y))[0];
+      auto* line = reinterpret_cast<quint32*>(joined.scanLine(y));
+      std::fill(line, line + joined.width(), colour);
+    }
+    found = runPictures_.emplace(key, std::move(joined)).first;
+  }
+  painter.drawImage(run.Target, found->second);
+}
+
+bool LayoutPainter::AlikeColumns(const QImage& picture) {
+  auto found = alikeColumns_.constFind(picture.cacheKey());
+  if (found != alikeColumns_.constEnd()) return *found;
+  bool alike = picture.depth() == 32 && picture.width() > 0;
+  for (int y = 0; alike && y < picture.height(); ++y) {
+    const auto* line = reinterpret_cast<const quint32*>(picture.constScanLine(y));
+    alike = std::all_of(line, line + picture.width(), [&](quint32 pixel) { return pixel == line[0]; });
+  }
+  if (static_cast<size_t>(alikeColumns_.size()) >= kMostRecolouredTiles) alikeColumns_.clear();
+  alikeColumns_.insert(picture.cacheKey(), alike);
+  return alike;
 }
 
 void LayoutPainter::PrepareLabelFaces(QPainter& painter, const QFont& labelFont) {
@@ -512,7 +577,7 @@ void LayoutPainter::PaintCell(QPainter& painter, int column, int row, const Layo
     if (track::IsMainSignal(code) || code == track::kPlatform) {
       DrawPicture(painter, QRect(x, y, (code == track::kPlatform ? 48 : 16) / zoom_, 16 / zoom_), *picture);
     } else if (!covered) {
-      DrawPicture(painter, QRect(x, y, cell_, cell_), *picture);
+      DrawCellPicture(painter, QRect(x, y, cell_, cell_), *picture);
     }
   }
 
@@ -574,6 +639,7 @@ void LayoutPainter::PaintTrain(QPainter& painter, int block, int column, int row
   if (slot < 0 || slot >= kMaxTrainStatus) return;
   const TrainStatus& train = store_.TrainStatusRef(slot);
   if (train.HeadBlock != block && train.RearBlock != block) return;
+  EndPictureRun(painter);
 
   const int c = cell_;
   const int x = occupancy == occupancy::kOccupiedRight ? status.RightLabelX * c - c : status.LeftLabelX * c;

@@ -72,6 +72,12 @@ class LayoutPainter {
   // QPainter::drawImage at a fraction of its cost a call, and a whole layout draws some fifty
   // thousand. False draws every picture through the painter.
   bool CopyPicturesIntoImage = true;
+  // On paper kept free of lossy image compression (QPainter::LosslessImageRendering), a run of cells
+  // side by side showing the same picture, one whose columns are all alike (plain track), is drawn
+  // as one picture the run's width: the same pixels however the paper's resolution scales them, and
+  // a printer's page description gets one image for the run rather than one a cell. False draws
+  // every cell's picture by itself.
+  bool JoinPictureRuns = true;
   // True when the last paint copied its pictures so.
   bool CopiedPictures() const { return direct_.Bits != nullptr; }
   // How many labels the last paint copied from an earlier paint (see DrawLabel).
@@ -93,6 +99,12 @@ class LayoutPainter {
   bool TrainCoversCell(int block, int column, int row) const;
   // A picture at its own size or stretched to the target, as QPainter::drawImage draws it.
   void DrawPicture(QPainter& painter, const QRect& target, const QImage& picture);
+  // A cell's picture, joined to the run of its left neighbours where it may be (see JoinPictureRuns).
+  void DrawCellPicture(QPainter& painter, const QRect& target, const QImage& picture);
+  // Draws the run of cell pictures waiting to be joined, before anything else is drawn.
+  void EndPictureRun(QPainter& painter);
+  // Whether every column of the picture is the same.
+  bool AlikeColumns(const QImage& picture);
   void PrepareLabelFaces(QPainter& painter, const QFont& labelFont);
 
   // The image being painted, while pictures may be copied into its rows (else Bits is null).
@@ -182,6 +194,19 @@ class LayoutPainter {
   static constexpr size_t kMostRecolouredTiles = 4096;
   std::map<TileKey, QImage> recoloured_;
   TileKey lastTileKey_;
+  // The run of cell pictures being joined: the picture, the cells' rectangle and how many.
+  struct PictureRun {
+    QImage Picture;
+    QRect Target;
+    int Cells = 0;
+  };
+  bool joinRuns_ = false;  // this paint joins runs
+  PictureRun run_;
+  // The pictures of runs, by the cell's picture (its cache key) and the run's length: kept so that a
+  // page description shares one image for every run alike.
+  std::map<std::pair<qint64, int>, QImage> runPictures_;
+  static constexpr size_t kMostRunPictures = 1024;
+  QHash<qint64, bool> alikeColumns_;  // by cache key
   const QImage* lastTile_ = nullptr;  // in recoloured_
 };
 

@@ -145,6 +145,7 @@ void TTPrintLayout::PrintPage(int page) {
   // The page's grid columns and rows fill the printable page.
   dc.scale(static_cast<double>(page_.width()) / window.width(), static_cast<double>(page_.height()) / window.height());
   dc.setClipRect(window);
+  dc.setRenderHint(QPainter::LosslessImageRendering);
   if (monochrome_) {
     dc.drawImage(window, PageImage(page, true));
   } else {

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/display_pictures.h"
@@ -24,8 +28,9 @@ namespace {
 using namespace art;
 
 // The layout printout's pages drawn the plain way, as the window's painter draws: the same part of the
-// layout, scale and clip to the page, but the painter told nothing of the page's clip, so that every label
-// is drawn in a painter state of its own, clipped to its box within the page, and shaped by drawText.
+// layout, scale, clip and lossless pictures on the page, but the painter told nothing of the page's clip,
+// so that every label is drawn in a painter state of its own, clipped to its box within the page, and
+// shaped by drawText, and every cell's picture drawn by itself.
 class PlainLayoutPrintout : public TPrintout {
  public:
   PlainLayoutPrintout(TTPrintLayout& layout, LayoutPainter& painter, const LayoutPaintState& state, int zoom)
@@ -46,7 +51,10 @@ class PlainLayoutPrintout : public TPrintout {
     dc_->scale(static_cast<double>(page_.width()) / window.width(),
                static_cast<double>(page_.height()) / window.height());
     dc_->setClipRect(window);
+    dc_->setRenderHint(QPainter::LosslessImageRendering);
+    const bool join = std::exchange(painter_.JoinPictureRuns, false);
     Draw(*dc_, page);
+    painter_.JoinPictureRuns = join;
     dc_->restore();
   }
   // The page's drawing at one device pixel a layout pixel.
@@ -304,6 +312,19 @@ TEST_F(LayoutPrintoutTest, PrintedPagesLookAsIfEveryLabelWereDrawnInAStateOfItsO
     EXPECT_NE(text.find("LONGID7"), std::string::npos);
     EXPECT_NE(text.find("09:30"), std::string::npos);
     EXPECT_NE(text.find("SECOND"), std::string::npos);
+    // The pictures are kept exactly, as the window shows them: no lossy image compression smears the track.
+    const QByteArray file = [&] {
+      QFile pdf(Pdf());
+      return pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
+    }();
+    EXPECT_TRUE(file.contains("/Subtype /Image"));
+    EXPECT_FALSE(file.contains("/DCTDecode"));
+    // A block's run of plain track is one picture, wider than any single picture of a cell, a train or a platform.
+    int widest = 0;
+    for (const QRegularExpressionMatch& width :
+         QRegularExpression("/Width (\\d+)").globalMatch(QString::fromLatin1(file)))
+      widest = std::max(widest, width.captured(1).toInt());
+    EXPECT_GT(widest, 48);
 
     PlainLayoutPrintout plain(printout, painter_, state_, 1);
     plain.classic = classic;
