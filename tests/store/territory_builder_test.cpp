@@ -124,7 +124,7 @@ TEST_F(TerritoryBuilderTest, SignalsBelowTheTrack) {
     EXPECT_EQ(Code(store(), c.Mark.X, c.Mark.Y), 0) << "the fleet mark's cell";
     EXPECT_EQ(+store().GetSignalData(signal).Block, c.Block);
     const BlockData data = store().GetBlockData(c.Block);
-    EXPECT_EQ(c.At == End::Left ? data.LeftSignal : data.RightSignal, signal);
+    EXPECT_EQ(+(c.At == End::Left ? data.LeftSignal : data.RightSignal), signal);
   }
   EXPECT_EQ(Code(store(), 3, 3), 0) << "nothing above the track";
   EXPECT_FALSE(t.SignalFits(b3, End::Left, Side::Below)) << "a block too short to move on past a taken cell";
