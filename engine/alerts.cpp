@@ -78,7 +78,7 @@ void Engine::RaiseAlert(int kind, const char* text1, const char* text2, const ch
 
   // The detector alarm sounds like the train-problem alert.
   const int slot = kind == alert_kind::kDetectorAlarm ? alert_kind::kDetectorProblem : kind;
-  const bool soundOn = store_.GetOptionData().AlertSoundsOn != 0;
+  const bool soundOn = store_.OptionDataRef().AlertSoundsOn != 0;
   const std::string wave = FieldText(alerts.WaveFiles[slot], sizeof alerts.WaveFiles[slot]);
   bool played = false;
   if (!wave.empty() && soundOn) {

@@ -92,7 +92,7 @@ void train_menu::ViewTrainSchedule(Corvane3Data& store, int trainSlot) {
   const TrainData data = store.GetTrainData(status.TrainIndex);
   const std::string title = Format("View Train \"%s %s\"", FieldText(data.TrainId), FieldText(data.Description));
   int platforms = 0;
-  const int count = std::clamp(+store.GetCountData().Words[kCountPlatforms], 0, kMaxPlatforms);
+  const int count = std::clamp(+store.CountDataRef().Words[kCountPlatforms], 0, kMaxPlatforms);
   for (int i = 0; i < count; ++i)
     if (store.GetPlatformData(i).InUse != 0) ++platforms;
   // One passenger page per ten platforms; the sheet holds at most ten.
@@ -105,7 +105,7 @@ void Engine::CmTrainProperties(int id) {
   const int train = PopupTrain(*this, id, kProperties);
   if (train < 0) return;
 
-  if (store.GetOptionData().CTCControlOn == 1) {
+  if (store.OptionDataRef().CTCControlOn == 1) {
     // The CTC train dialog may change where the train stands.
     if (store.Dialogs().RunTrainDialog(train) != 1) return;
     RedrawTrainBlocks(store, train);

@@ -44,9 +44,9 @@ bool Watched(const TrainStatus& train) {
 
 void Engine::CheckCrewTimes() {
   Corvane3Data& store = Store();
-  const bool on = store.GetOptionData().CrewExpirationActive == 1;
+  const bool on = store.OptionDataRef().CrewExpirationActive == 1;
   if (!on) return;
-  const int count = std::clamp(+store.GetCountData().Words[kCountRunningTrains], 0, kMaxTrainStatus);
+  const int count = std::clamp(+store.CountDataRef().Words[kCountRunningTrains], 0, kMaxTrainStatus);
   // Only trains still in the run are watched: the walk passes the slots of trains that left.
   for (int slot = store.NextLiveTrainSlot(-1, count); slot >= 0; slot = store.NextLiveTrainSlot(slot, count)) {
     TrainStatus train = store.GetTrainStatus(slot);

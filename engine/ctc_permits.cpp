@@ -59,7 +59,7 @@ void CheckPermitTimes(Engine& engine) {
   bool stepped = false;
 
   for (int slot = 0; slot < kMaxPermitStatus; ++slot) {
-    if (store.PermitStatusRef(slot).InUse == 0) continue;  // most slots are free: passed over without a copy
+    if (store.PermitStatusTable()[slot].InUse == 0) continue;  // most slots are free: passed over without a copy
     PermitStatus status = store.GetPermitStatus(slot);
     if (midnight) {
       const auto today = [](int32_t minute) { return minute >= kMinutesPerDay ? minute - kMinutesPerDay : minute; };
@@ -133,7 +133,7 @@ void ReleasePermit(Engine& engine, int slot) {
     // Another announced permit sharing a device may have lost its pending mark with these: marking is
     // idempotent, so every other announcement is simply made again.
     for (int other = 0; other < kMaxPermitStatus; ++other) {
-      const PermitStatus& held = store.PermitStatusRef(other);
+      const PermitStatus& held = store.PermitStatusTable()[other];
       if (other == slot || held.InUse == 0 || held.State != kCtcPermitAnnounced) continue;
       engine.MarkLimitsPending(LimitsOf(engine, held), Seconds(held.StartMinute));
     }

@@ -19,7 +19,7 @@ using interlocking::kSwitchBase;
 }  // namespace
 
 int TableCount(const Corvane3Data& store, int word, int capacity) {
-  return std::clamp(store.GetCountData().Words[word], 0, capacity);
+  return std::clamp(store.CountDataRef().Words[word], 0, capacity);
 }
 
 int CountBlocksClearedAhead(Engine& engine, int direction, int block) {
@@ -67,7 +67,7 @@ void UpdateBlocksClearedAhead(Engine& engine) {
 
 void CTCRedrawPendingDevices(Engine& engine) {
   Corvane3Data& store = engine.Store();
-  if (store.GetOptionData().CTCControlOn != 1) return;
+  if (store.OptionDataRef().CTCControlOn != 1) return;
   const int blocks = TableCount(store, kCountBlocks, kMaxBlocks);
   for (int index = 0; index < blocks; ++index) {
     const BlockStatus status = store.GetBlockStatus(index);

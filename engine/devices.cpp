@@ -16,7 +16,7 @@ constexpr int kCrewThrowDelaySeconds = 120;
 
 // Table walks are bounded by the territory's counts, never beyond the tables.
 int CountOf(const Corvane3Data& store, int word, int capacity) {
-  return std::clamp(store.GetCountData().Words[word], 0, capacity);
+  return std::clamp(store.CountDataRef().Words[word], 0, capacity);
 }
 
 int SignalDirection(const SignalStatus& status) { return track::SignalDirection(status.TrackCode); }

@@ -114,7 +114,7 @@ void Store(Engine& engine, int diamond, const CrossStatus& status) {
 
 void ProcessDiamondTraffic(Engine& engine) {
   Corvane3Data& store = engine.Store();
-  const int32_t diamonds = std::min(+store.GetCountData().Words[kCountDiamonds], kMaxCrossings);
+  const int32_t diamonds = std::min(+store.CountDataRef().Words[kCountDiamonds], kMaxCrossings);
   for (int d = 0; d < diamonds; ++d) {
     // Read in place: most diamonds have no traffic of their own.
     const CrossStatus& status = store.CrossStatusRef(d);

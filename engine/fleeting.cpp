@@ -43,7 +43,7 @@ void Engine::FleetSignal(int signalDevice, int source) {
     return;
   }
   const int index = signalDevice - kSignalBase;
-  const bool tell = source == kScreenRequest && store.GetOptionData().HelpMessagesOn == 1;
+  const bool tell = source == kScreenRequest && store.OptionDataRef().HelpMessagesOn == 1;
   auto refuse = [&](const char* text) {
     if (tell) ShowPaused(*this, text, MessageIcon::Error, MessageButtons::Ok);
   };

@@ -23,7 +23,7 @@ HalvingDraw ReseedAndDraw(Engine& engine, int n) {
 }
 
 int32_t MaintainerFixTime(Engine& engine) {
-  const RandomData random = engine.Store().GetRandomData();
+  const RandomData& random = engine.Store().RandomDataRef();
   const int32_t minutes = random.MaintainerRepairMinutes;
   const int32_t variation = random.MaintainerVariationPercent;
   int32_t v = 0;

@@ -88,12 +88,12 @@ int Engine::ClearSignal(int signalDevice, uint8_t forced, int source) {
     store.InternalErrorTrap(signalDevice, "Signal index error - ClearSignal");
     return 0;
   }
-  if (store.GetOptionData().CTCControlOn == 1) return store.Interface().CTCClearSignal(signalDevice, forced);
+  if (store.OptionDataRef().CTCControlOn == 1) return store.Interface().CTCClearSignal(signalDevice, forced);
 
   // The signal stack's forced requests open no message box, like an interface's.
   const bool screen = source == kScreenRequest && !forced;
   const int routeSource = forced ? kWithoutMessages : source;
-  const bool help = store.GetOptionData().HelpMessagesOn == 1;
+  const bool help = store.OptionDataRef().HelpMessagesOn == 1;
   const int index = signalDevice - kSignalBase;
   if (screen) Run().PendingRouteEntrance = -1;  // as for a switch: the stack leaves a picked entrance
   const SignalData data = store.GetSignalData(index);
@@ -110,7 +110,7 @@ int Engine::ClearSignal(int signalDevice, uint8_t forced, int source) {
   if (status.Aspect == aspect::kStop && status.Fleet == 0) {
     const HalvingDraw draw = ReseedAndDraw(*this, 1000);
     if (status.FailureCount == 0xFF) {
-      if (draw.Value < store.GetRandomData().SignalFailuresPer1000 && !forced) {
+      if (draw.Value < store.RandomDataRef().SignalFailuresPer1000 && !forced) {
         if (screen) ShowPaused(*this, "Signal failure. Try to clear again.", MessageIcon::Error, MessageButtons::Ok);
         status.FailureCount = 0;
         ++status.RefusalCount;
@@ -188,7 +188,7 @@ ApproachCancel Engine::CancelBeforeApproachingTrain(int index, const DevicePath&
 
   TrainStatus train = store.GetTrainStatus(approaching);
   const int type = train.Type < kMaxTrainTypes ? train.Type : 0;
-  const int chance = store.GetRandomData().RunPastChance[type];
+  const int chance = store.RandomDataRef().RunPastChance[type];
   if (train.Speed != 0 && chance != 0) {
     int x = RandomHalvingIndex(100) & 0xFFFF;
     if (train.Speed < 35) x /= 2;
@@ -334,7 +334,7 @@ int Engine::CheckRoute(int direction, int block, uint8_t quiet, uint8_t permissi
       Run().HighlightedDevice = blocker;
       store.UpdateCrossStatus(blocker - kDiamondBase, status);
     }
-    if (store.GetOptionData().HelpMessagesOn == 1 && source == kScreenRequest) {
+    if (store.OptionDataRef().HelpMessagesOn == 1 && source == kScreenRequest) {
       const char* text = RouteRefusal(reason, reasonCode).Text;
       if (text != nullptr) {
         if (rules.PauseForMessages)

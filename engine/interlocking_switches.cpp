@@ -23,11 +23,11 @@ int Engine::ThrowSwitch(int switchDevice, uint8_t forced, uint8_t crew, int sour
     store.InternalErrorTrap(switchDevice, "Switch index error - ThrowSwitch");
     return 0;
   }
-  if (store.GetOptionData().CTCControlOn == 1) return store.Interface().CTCThrowSwitch(switchDevice, forced);
+  if (store.OptionDataRef().CTCControlOn == 1) return store.Interface().CTCThrowSwitch(switchDevice, forced);
 
   // The signal stack's forced requests open no message box, like an interface's.
   const bool screen = source == kScreenRequest && !forced;
-  const bool help = store.GetOptionData().HelpMessagesOn == 1;
+  const bool help = store.OptionDataRef().HelpMessagesOn == 1;
   const int index = switchDevice - kSwitchBase;
   // The dispatcher's own throw drops an entrance picked but not completed; the stack's forced one
   // works in the background and leaves it.
@@ -59,7 +59,7 @@ int Engine::ThrowSwitch(int switchDevice, uint8_t forced, uint8_t crew, int sour
   const int partner = status.Partner;
   const HalvingDraw draw = ReseedAndDraw(*this, 1000);
   if (status.FailureCount == -1 || crew) {
-    if (draw.Value < store.GetRandomData().SwitchFailuresPer1000 && !forced && !crew) {
+    if (draw.Value < store.RandomDataRef().SwitchFailuresPer1000 && !forced && !crew) {
       if (screen) ShowPaused(*this, "Switch failure. Try to throw it again.", MessageIcon::Error, MessageButtons::Ok);
       status.FailureCount = 0;
       store.UpdateSwitchStatus(index, status);

@@ -278,7 +278,7 @@ void Engine::MoveTrain(int train) {
     if (newType != -1 && ValidType(newType)) {
       status.Type = static_cast<uint8_t>(newType);
       int16_t cap = 0;
-      const int blocks = std::min(store.GetCountData().Words[kCountBlocks], kMaxBlocks);
+      const int blocks = std::min(store.CountDataRef().Words[kCountBlocks], kMaxBlocks);
       for (int b = 0; b < blocks; ++b) {
         const BlockData& block = store.BlockDataRef(b);
         if (block.InUse == 0 || block.PassThrough == 1) continue;

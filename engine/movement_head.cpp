@@ -209,7 +209,7 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
 
   // Wayside detectors: the first that finds something stops the train.
   status.Detector = -1;
-  const RandomData random = store.GetRandomData();
+  const RandomData& random = store.RandomDataRef();
   for (int k = 0; k < 3; ++k) {
     if (stop.DetectorNames[k][0] == '\0') continue;
     const int r = Random().Next(1000);

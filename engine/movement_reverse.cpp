@@ -157,7 +157,7 @@ void Engine::ReverseTrain(int train) {
     return;
   }
   TrainStatus status = store.GetTrainStatus(train);
-  const bool ctc = store.GetOptionData().CTCControlOn == 1;
+  const bool ctc = store.OptionDataRef().CTCControlOn == 1;
   TurnPlan plan;
   const Refusal refusal = PlanTurn(*this, status, train, ctc, false, plan);
   if (refusal != Refusal::None) {

@@ -191,7 +191,7 @@ void Engine::StartOrMoveTrain(int train) {
     status.WaitStart = status.StandingSince = clock;
     status.Speed = 0;
     status.HeadEventTime = clock;
-    if (ValidType(status.Type) && store.GetRandomData().Bytes60[status.Type] == 1)
+    if (ValidType(status.Type) && store.RandomDataRef().Bytes60[status.Type] == 1)
       status.HeadEventTime = TimeAfter(status.HeadEventTime, ((RandomHalvingIndex(1000) >> 16) & 0xFFFF) * 60);
     status.PreviousHeadPosition = status.HeadPosition;
     store.UpdateTrainStatus(train, status);

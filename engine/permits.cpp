@@ -131,11 +131,11 @@ void Engine::ReleaseLimits(const PermitLimits& limits, int32_t end) {
 }
 
 void Engine::ScheduleBlockPermits() {
-  if (store_.GetOptionData().BlockPermitsActive == 0 || store_.SimClock < 0) return;
+  if (store_.OptionDataRef().BlockPermitsActive == 0 || store_.SimClock < 0) return;
   const int32_t clock = store_.SimClock;
   const int32_t day = store_.GetSimDay();
   const int32_t now = store_.GetSimTimeOfDay() / 60 + store_.GetSimDayOfWeek() * kMinutesPerDay;
-  const int32_t definitions = std::min(+store_.GetCountData().Words[kCountPermits], kMaxPermitData);
+  const int32_t definitions = std::min(+store_.CountDataRef().Words[kCountPermits], kMaxPermitData);
 
   for (int p = 0; p < definitions; ++p) {
     const PermitData permit = store_.GetPermitData(p);
@@ -144,7 +144,7 @@ void Engine::ScheduleBlockPermits() {
     // A non-repeating permit belongs to the run's first week, and never has two requests.
     bool blocked = permit.NonRepeating == 1 && store_.SimStartTime + kSecondsPerWeek < clock;
     for (int s = 0; s < kMaxPermitStatus && !blocked; ++s) {
-      const PermitStatus& held = store_.PermitStatusRef(s);
+      const PermitStatus& held = store_.PermitStatusTable()[s];
       if (held.InUse != 0 && held.PermitIndex == p &&
           (permit.NonRepeating == 1 || held.RequestTime >= clock - kSecondsPerDay))
         blocked = true;
@@ -182,7 +182,7 @@ void Engine::ScheduleBlockPermits() {
 
 void Engine::ProcessPermitRequests() {
   for (int slot = 0; slot < kMaxPermitStatus; ++slot) {
-    const PermitStatus& status = store_.PermitStatusRef(slot);
+    const PermitStatus& status = store_.PermitStatusTable()[slot];
     if (status.InUse == 0 || status.NextActionTime > store_.SimClock) continue;
     switch (status.State) {  // read before the step changes the slot
       case kPermitScheduled:
@@ -224,7 +224,7 @@ void Engine::RaisePermitRequest(int slot) {
     return;
   }
   PermitStatus status = store_.GetPermitStatus(slot);
-  if (store_.GetOptionData().BlockPermitsActive == 0) {
+  if (store_.OptionDataRef().BlockPermitsActive == 0) {
     DeletePermitRequestDialog(slot);
     store_.FreePermitStatus(slot);
     return;
@@ -243,7 +243,7 @@ void Engine::AuthorizeBlockPermit(int slot, uint8_t fromTimer) {
     return;
   }
   PermitStatus status = store_.GetPermitStatus(slot);
-  if (store_.GetOptionData().BlockPermitsActive == 0) {
+  if (store_.OptionDataRef().BlockPermitsActive == 0) {
     // The request goes with its slot, so that its window cannot answer for a later permit.
     DeletePermitRequestDialog(slot);
     store_.FreePermitStatus(slot);
@@ -267,7 +267,7 @@ void Engine::AuthorizeBlockPermit(int slot, uint8_t fromTimer) {
 
 PermitLimits Engine::FindPermitRoute(std::string_view trackName) {
   PermitLimits limits;
-  const int32_t blocks = std::min(+store_.GetCountData().Words[kCountBlocks], kMaxBlocks);
+  const int32_t blocks = std::min(+store_.CountDataRef().Words[kCountBlocks], kMaxBlocks);
   int start = -1;
   for (int b = 0; b < blocks && start == -1; ++b) {
     const BlockData block = store_.GetBlockData(b);

@@ -325,7 +325,7 @@ int Engine::AddStackCommand(int entranceSignal, int exitSignal) {
 
   DropPickedEntrance(*this);
   RefreshStackMarks();
-  if (store.GetOptionData().StackMessage == 1)
+  if (store.OptionDataRef().StackMessage == 1)
     ShowNotice(*this,
                SignalRouteText("A signal stack command was added for a route from Signal \"%s\" to Signal \"%s\".",
                                SignalName(store, entranceSignal), SignalName(store, exitSignal)));
@@ -362,7 +362,7 @@ void Engine::ProcessSignalStack() {
   // while an earlier one shares a device with it, so the earlier goes first.
   std::bitset<device::kDeviceLimit> earlier;
   for (int slot = 0; slot < kMaxStack; ++slot) {
-    const StackData command = store.GetStackData(slot);
+    const StackData& command = store.StackDataRef(slot);  // read before the steps below change the stack
     if (command.InUse != 1) break;
     bool overlaps = false;
     for (int i = 1; i < kStackRouteDevices - 1 && command.Devices[i] != -1; ++i) {
@@ -456,21 +456,21 @@ int Engine::ExecuteStackCommand(int slot) {
 void Engine::RefreshStackMarks() {
   Corvane3Data& store = Store();
   constexpr uint8_t kNoMark = 4;
-  const int blocks = std::clamp(store.GetCountData().Words[kCountBlocks], 0, kMaxBlocks);
+  const int blocks = std::clamp(store.CountDataRef().Words[kCountBlocks], 0, kMaxBlocks);
   for (int index = 0; index < blocks; ++index) {
     BlockStatus status = store.GetBlockStatus(index);
     if (status.InUse == 0 || status.StackMark == kNoMark) continue;
     status.StackMark = kNoMark;
     store.UpdateBlockStatus(index, status);
   }
-  const int switches = std::clamp(store.GetCountData().Words[kCountSwitches], 0, kMaxSwitches);
+  const int switches = std::clamp(store.CountDataRef().Words[kCountSwitches], 0, kMaxSwitches);
   for (int index = 0; index < switches; ++index) {
     SwitchStatus status = store.GetSwitchStatus(index);
     if (status.InUse == 0 || status.StackMark == kNoMark) continue;
     status.StackMark = kNoMark;
     store.UpdateSwitchStatus(index, status);
   }
-  const int diamonds = std::clamp(store.GetCountData().Words[kCountDiamonds], 0, kMaxCrossings);
+  const int diamonds = std::clamp(store.CountDataRef().Words[kCountDiamonds], 0, kMaxCrossings);
   for (int index = 0; index < diamonds; ++index) {
     CrossStatus status = store.GetCrossStatus(index);
     if (status.InUse == 0 || (status.Route[0].StackMark == kNoMark && status.Route[1].StackMark == kNoMark)) continue;

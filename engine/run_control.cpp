@@ -144,7 +144,7 @@ void RunControl::StopSimulation() { store_.StopSimulation(); }
 
 void RunControl::CmStart() {
   engine_.Random().Seed(static_cast<uint32_t>(WallClockNow()));
-  if (store_.GetOptionData().CTCControlOn == 1) {
+  if (store_.OptionDataRef().CTCControlOn == 1) {
     Refuse(run_control::kNoStartInCTC);
     return;
   }
@@ -293,7 +293,7 @@ void RunControl::PlaceStartTrain(const StartTime& start, int entry) {
   train.PerformancePercent = 100;
   train.LocoProblem = train.TrainProblem = 0;
   if (ValidType(train.Type)) {
-    const RandomData random = store_.GetRandomData();
+    const RandomData& random = store_.RandomDataRef();
     const int spread = random.PerformanceSpread[train.Type];
     if (spread > 0) train.PerformancePercent = static_cast<int16_t>(100 - (Random(engine_, 2 * spread) - spread));
     const int loco = random.LocoProblemPercent[train.Type];
@@ -431,18 +431,18 @@ void RunControl::CmSoundOff() {
   store_.UpdateOptionData(options);
 }
 
-bool RunControl::CeStop() const { return store_.GetOptionData().CTCControlOn == 0 && store_.Run.SimStopped == 0; }
+bool RunControl::CeStop() const { return store_.OptionDataRef().CTCControlOn == 0 && store_.Run.SimStopped == 0; }
 bool RunControl::CeStart() const {
-  return store_.GetOptionData().CTCControlOn == 0 && store_.Run.SimStopped == 1 && store_.Run.RunEnded == 0;
+  return store_.OptionDataRef().CTCControlOn == 0 && store_.Run.SimStopped == 1 && store_.Run.RunEnded == 0;
 }
 bool RunControl::CeFaster() const {
-  return store_.GetOptionData().CTCControlOn == 0 && store_.Run.ClockSpeed < run_control::kHighestSpeed;
+  return store_.OptionDataRef().CTCControlOn == 0 && store_.Run.ClockSpeed < run_control::kHighestSpeed;
 }
 bool RunControl::CeSlower() const {
-  return store_.GetOptionData().CTCControlOn == 0 && store_.Run.ClockSpeed > run_control::kLowestSpeed;
+  return store_.OptionDataRef().CTCControlOn == 0 && store_.Run.ClockSpeed > run_control::kLowestSpeed;
 }
-bool RunControl::CeSoundOn() const { return store_.GetOptionData().AlertSoundsOn != 1; }
-bool RunControl::CeSoundOff() const { return store_.GetOptionData().AlertSoundsOn != 0; }
+bool RunControl::CeSoundOn() const { return store_.OptionDataRef().AlertSoundsOn != 1; }
+bool RunControl::CeSoundOff() const { return store_.OptionDataRef().AlertSoundsOn != 0; }
 
 // ---------------------------------------------------------------- the Mode menu
 
@@ -453,7 +453,7 @@ void RunControl::CheckModeItems(int checkedCommand) {
        {command_id::kModeSimulation, command_id::kModeRecording, command_id::kModePlayback, command_id::kModeCTC}) {
     store_.Shell().CheckMenuItem(id, id == checkedCommand);
   }
-  store_.Shell().CheckMenuItem(command_id::kModeExternalIO, store_.GetOptionData().ExternalIOOn == 1);
+  store_.Shell().CheckMenuItem(command_id::kModeExternalIO, store_.OptionDataRef().ExternalIOOn == 1);
 }
 
 void RunControl::CmSimulationNoPlayback() {

@@ -27,9 +27,8 @@ void Engine::ScheduleTrains() {
   const int now = store.GetSimTimeOfDay() / 60 + 1440 * store.GetSimDayOfWeek();
   const int32_t day = store.GetSimDay();
   const int32_t endTime = store.GetSimEndTime();
-  const CountData counts = store.GetCountData();
-  const int schedules = std::clamp(+counts.Words[kCountTrains], 0, kMaxTrains);
-  const RandomData random = store.GetRandomData();
+  const int schedules = std::clamp(+store.CountDataRef().Words[kCountTrains], 0, kMaxTrains);
+  const RandomData& random = store.RandomDataRef();
 
   for (int t = 0; t < schedules; ++t) {
     const TrainData& data = store.TrainDataRef(t);

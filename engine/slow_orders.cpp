@@ -18,10 +18,10 @@ namespace {
 constexpr int kMinutesPerDay = 1440;
 constexpr int kOpeningLeadMinutes = 480;  // a timed order's record opens up to 8 hours ahead
 
-bool SlowOrdersOn(const Corvane3Data& store) { return store.GetOptionData().SlowOrdersActive != 0; }
+bool SlowOrdersOn(const Corvane3Data& store) { return store.OptionDataRef().SlowOrdersActive != 0; }
 
 int TableCount(const Corvane3Data& store, CountWord word, int capacity) {
-  const int32_t count = store.GetCountData().Words[word];
+  const int32_t count = store.CountDataRef().Words[word];
   if (count < 0) return 0;
   return count < capacity ? count : capacity;
 }
@@ -153,7 +153,7 @@ void Engine::ActivateSlowOrders() {
     if (order.InUse == 0 || order.Permanent != 1) continue;
     bool active = false;
     for (int s = 0; s < kMaxSlowStatus && !active; ++s) {
-      const SlowStatus& record = store.SlowStatusRef(s);
+      const SlowStatus& record = store.SlowStatusTable()[s];
       active = record.InUse != 0 && record.SlowIndex == i;
     }
     if (active) continue;
@@ -196,7 +196,7 @@ void Engine::UpdateTimedSlowOrders() {
 
     bool exists = order.OnceOnly == 1 && store.GetSimStartTime() + kSecondsPerWeek < clock;
     for (int s = 0; s < kMaxSlowStatus && !exists; ++s) {
-      const SlowStatus& record = store.SlowStatusRef(s);
+      const SlowStatus& record = store.SlowStatusTable()[s];
       if (record.InUse == 0 || record.SlowIndex != i) continue;
       exists = order.OnceOnly == 1 || record.OpeningTime >= clock - kSecondsPerDay;
     }
@@ -223,7 +223,7 @@ void Engine::ActivateTimedSlowOrders() {
   Corvane3Data& store = Store();
   const bool on = SlowOrdersOn(store);
   for (int s = 0; s < kMaxSlowStatus; ++s) {
-    if (store.SlowStatusRef(s).InUse == 0) continue;  // most slots are free: passed over without a copy
+    if (store.SlowStatusTable()[s].InUse == 0) continue;  // most slots are free: passed over without a copy
     SlowStatus record = store.GetSlowStatus(s);
     if (!on) {
       store.FreeSlowStatus(s);  // the device speeds stay as they are
@@ -248,7 +248,7 @@ void Engine::ActivateTimedSlowOrders() {
 void Engine::ExpireSlowOrders() {
   Corvane3Data& store = Store();
   for (int s = 0; s < kMaxSlowStatus; ++s) {
-    const SlowStatus& view = store.SlowStatusRef(s);
+    const SlowStatus& view = store.SlowStatusTable()[s];
     if (view.InUse == 0 || view.InForce != 1 || view.EndTime == -1 || view.EndTime > store.GetSimClock()) continue;
     const SlowStatus ending = view;  // kept as it was while the devices are put back
     for (int i = 0; i < kSlowOrderDevices && ending.Devices[i] != -1; ++i) ClearDevice(store, ending.Devices[i]);
@@ -257,7 +257,7 @@ void Engine::ExpireSlowOrders() {
     // so only records in force take part.
     for (int o = 0; o < kMaxSlowStatus; ++o) {
       if (o == s) continue;
-      const SlowStatus& other = store.SlowStatusRef(o);
+      const SlowStatus& other = store.SlowStatusTable()[o];
       SlowData order{};
       if (other.InUse == 0 || other.InForce != 1 || !GetDefinition(store, other.SlowIndex, order)) continue;
       for (int i = 0; i < kSlowOrderDevices && ending.Devices[i] != -1; ++i)

@@ -316,7 +316,7 @@ void Engine::DetectorAlarmCheck(int train) {
   const bool known = detector >= 0 && detector < kMaxDetectors;
   const int r = Random().Next(99);
   status.Reason = StopReason::DetectorProblem;
-  if (known && r >= store.GetRandomData().FalseAlarmPercent[detector]) {
+  if (known && r >= store.RandomDataRef().FalseAlarmPercent[detector]) {
     // A real problem: the crew fixes it.
     const DetectorData data = store.GetDetectorData(detector);
     status.HeadEventTime = TimeAfter(status.HeadEventTime, data.RepairMinutes * 60);
@@ -393,7 +393,7 @@ void Engine::FinishLocalWork(int train) {
 
   if (ApplyCrewChange(train)) return;
   status = store.GetTrainStatus(train);
-  if (store.GetOptionData().CrewExpirationActive == 1 && status.CrewExpiry < clock) {
+  if (store.OptionDataRef().CrewExpirationActive == 1 && status.CrewExpiry < clock) {
     if (status.Speed != 0) status.SpeedBeforeStop = status.Speed;
     status.Speed = 0;
     status.State = TrainState::Stopped;
@@ -583,7 +583,7 @@ void Engine::SplitTrain(int train, int schedule, bool parentBecame) {
 
   split.PerformancePercent = 100;
   if (typed) {
-    const RandomData random = store.GetRandomData();
+    const RandomData& random = store.RandomDataRef();
     const int late = random.LateStartPercent[data.Type];
     if (late != 0 && Random().Next(100) <= late) {
       const int hours = (RandomHalvingIndex(1000) >> 16) & 0xFFFF;

@@ -19,7 +19,7 @@ namespace {
 constexpr int kLowestEntryPriority = 8;
 
 int RunningSlots(const Corvane3Data& store) {
-  return std::clamp(+store.GetCountData().Words[kCountRunningTrains], 0, kMaxTrainStatus);
+  return std::clamp(+store.CountDataRef().Words[kCountRunningTrains], 0, kMaxTrainStatus);
 }
 
 // Trains the tick looks at: in use, the front of any merge chain, still on (or coming to) the territory.
@@ -266,7 +266,7 @@ void StartAfterStartup(Engine& engine, TrainStatus& status, int train, bool rese
   status.HeadEventTime = store.GetSimClock();
   if (ValidType(status.Type)) {
     status.HeadEventTime += store.TrainTypeRef(status.Type).StartupSeconds;
-    if (store.GetRandomData().Bytes60[status.Type] == 1)
+    if (store.RandomDataRef().Bytes60[status.Type] == 1)
       status.HeadEventTime += 15 * ((engine.RandomHalvingIndex(1000) >> 16) & 0xFFFF);
   }
   store.UpdateTrainStatus(train, status);

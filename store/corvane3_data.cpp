@@ -589,26 +589,32 @@ int Corvane3Data::FindOSData(std::string_view name) const {
 int Corvane3Data::OSPointOfDevice(int device) const {
   if (!device::IsDevice(device)) return -1;
   if (!osOfDeviceKnown_) {
-    // The first OS point in use of each name, as FindOSData finds it. No point has an empty name, so
-    // the many unnamed slots of the device tables are passed over without a lookup.
-    std::unordered_map<std::string_view, int> byName;
-    for (int i = kMaxOSData - 1; i >= 0; --i)
-      if (osData_[i].InUse != 0 && osData_[i].Name[0] != '\0') byName[FieldView(osData_[i].Name)] = i;
-    // Named by its first byte alone: most slots of the device tables are unused and unnamed.
-    const auto pointOf = [&byName](const auto& name) {
-      if (name[0] == '\0') return int8_t{-1};
-      const auto found = byName.find(FieldView(name));
-      return static_cast<int8_t>(found == byName.end() ? -1 : found->second);
-    };
-    osOfDevice_.fill(-1);
-    if (!byName.empty()) {
-      for (int i = 0; i < kMaxBlocks; ++i) osOfDevice_[i] = pointOf(blockData_[i].Name);
-      for (int i = 0; i < kMaxSwitches; ++i) osOfDevice_[device::SwitchNumber(i)] = pointOf(switchData_[i].Name);
-      for (int i = 0; i < kMaxCrossings; ++i) osOfDevice_[device::DiamondNumber(i)] = pointOf(crossData_[i].Name);
-    }
+    // The OS points in use that have a name, in table order; no point has an empty name. Each device's
+    // point is found when it is first asked for: a run asks for few of the thousands of devices.
+    osNamed_.clear();
+    for (int i = 0; i < kMaxOSData; ++i)
+      if (osData_[i].InUse != 0 && osData_[i].Name[0] != '\0') osNamed_.push_back(static_cast<int8_t>(i));
+    osOfDevice_.fill(kOSPointUnknown);
     osOfDeviceKnown_ = true;
   }
-  return osOfDevice_[device];
+  int8_t& point = osOfDevice_[device];
+  if (point != kOSPointUnknown) return point;
+  point = -1;
+  // The first OS point in use of the device's name, as FindOSData finds it.
+  const auto pointOf = [this](const auto& name) -> int8_t {
+    if (name[0] == '\0') return -1;
+    const std::string_view text = FieldView(name);
+    for (const int8_t i : osNamed_)
+      if (FieldView(osData_[i].Name) == text) return i;
+    return -1;
+  };
+  if (device::IsBlock(device) && device < kMaxBlocks)
+    point = pointOf(blockData_[device].Name);
+  else if (device::IsSwitch(device) && device::SwitchIndex(device) < kMaxSwitches)
+    point = pointOf(switchData_[device::SwitchIndex(device)].Name);
+  else if (device::IsDiamond(device) && device::DiamondIndex(device) < kMaxCrossings)
+    point = pointOf(crossData_[device::DiamondIndex(device)].Name);
+  return point;
 }
 
 int Corvane3Data::DetectorOfBlock(int block, int name) const {

@@ -180,8 +180,14 @@ class Corvane3Data {
   const PermitStatus& PermitStatusRef(int index) const {
     return RecordRef(permitStatus_, index, "Permit", "GetPermitStatus");
   }
+  const StackData& StackDataRef(int index) const { return RecordRef(stack_, index, "Stack", "GetStackData"); }
+  // Whole tables, for the minute's walks over every slot: no index to check.
+  const std::array<SlowStatus, kMaxSlowStatus>& SlowStatusTable() const { return slowStatus_; }
+  const std::array<PermitStatus, kMaxPermitStatus>& PermitStatusTable() const { return permitStatus_; }
   const OptionData& OptionDataRef() const { return options_; }
   const TerritoryOptions& TerritoryOptionsRef() const { return territoryOptions_; }
+  const CountData& CountDataRef() const { return counts_; }
+  const RandomData& RandomDataRef() const { return random_; }
 
   BlockData GetBlockData(int index) const;
   void UpdateBlockData(int index, const BlockData& record);
@@ -660,8 +666,11 @@ class Corvane3Data {
   void ForEachDeviceCell(int device, Visit visit) const;
   uint32_t LayoutBackground() const;
 
-  // OSPointOfDevice of every device number, valid while osOfDeviceKnown_.
+  // OSPointOfDevice of every device number asked for (kOSPointUnknown: not yet), valid while
+  // osOfDeviceKnown_, with the named OS points in use it is looked up among.
+  static constexpr int8_t kOSPointUnknown = -2;
   mutable std::array<int8_t, device::kDeviceLimit> osOfDevice_{};
+  mutable std::vector<int8_t> osNamed_;
   mutable bool osOfDeviceKnown_ = false;
   // DetectorOfBlock of every block, valid while detectorsOfBlocksKnown_.
   mutable std::array<std::array<int8_t, 3>, kMaxBlocks> detectorOfBlock_{};
