@@ -161,6 +161,12 @@ int PlaybackFile::Read(int32_t clock) {
         return check.Permit(ImageAs<PermitStatus>(record));
       case PlaybackKind::SlowStatus:
         return check.Slow(ImageAs<SlowStatus>(record));
+      case PlaybackKind::SwitchStatus:
+        return check.Switch(ImageAs<SwitchStatus>(record));
+      case PlaybackKind::SignalStatus:
+        return check.Signal(ImageAs<SignalStatus>(record));
+      case PlaybackKind::CrossStatus:
+        return check.Cross(ImageAs<CrossStatus>(record));
       default:
         return true;
     }

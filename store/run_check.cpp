@@ -94,3 +94,22 @@ bool RunCheck::Slow(const SlowStatus& status) const {
   }
   return true;
 }
+
+bool RunCheck::Switch(const SwitchStatus& status) const {
+  if (status.InUse == 0) return true;
+  return Time(status.MaintainerFixTime) && Time(status.CrewThrowTime);
+}
+
+bool RunCheck::Signal(const SignalStatus& status) const {
+  if (status.InUse == 0) return true;
+  return Time(status.RunningTimeEnd) && Time(status.MaintainerFixTime);
+}
+
+bool RunCheck::Cross(const CrossStatus& status) const {
+  if (status.InUse == 0) return true;
+  // The crossing traffic steps from these times on, a headway and its jitter at a time.
+  for (const int32_t time : {status.PermitPendingFrom[0], status.PermitPendingFrom[1], status.PermitActiveUntil[0],
+                             status.PermitActiveUntil[1], status.TrafficNextTime, status.TrafficDueTime})
+    if (!Time(time)) return false;
+  return SlotOrNone(status.TrafficEndBlock, kMaxBlocks);
+}

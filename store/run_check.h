@@ -1,7 +1,7 @@
 // The check of a run's state as it comes in from outside (a saved simulation, a recording's records):
-// every time, position and index of a train, block, permit and slow order status must be one the program
-// itself can write, so that nothing the engine or a list reckons from them can overflow or index outside
-// its table. A record that fails it is damaged.
+// every time, position and index of a train, block, switch, signal, diamond, permit and slow order status
+// must be one the program itself can write, so that nothing the engine or a list reckons from them can overflow or
+// index outside its table. A record that fails it is damaged.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,9 @@ class RunCheck {
   bool Block(const BlockStatus& status) const;
   bool Permit(const PermitStatus& status) const;
   bool Slow(const SlowStatus& status) const;
+  bool Switch(const SwitchStatus& status) const;
+  bool Signal(const SignalStatus& status) const;
+  bool Cross(const CrossStatus& status) const;
 
  private:
   const Corvane3Data& store_;

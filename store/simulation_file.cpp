@@ -5,6 +5,7 @@
 #include "store/simulation_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,23 @@ std::string FolderPart(const std::string& path) {
 template <class Record>
 void TakeBytes(Record& record, const uint8_t* old, size_t from, size_t to) {
   std::memcpy(reinterpret_cast<uint8_t*>(&record) + from, old + from, to - from + 1);
+}
+
+// The byte ranges [from, to] an old device record holds, overlaid in that order.
+constexpr std::array<size_t, 4> kOldSwitchKept = {0, 103, 106, 112};
+constexpr std::array<size_t, 2> kOldSignalKept = {0, 21};
+constexpr std::array<size_t, 2> kOldCrossKept = {0, 46};
+
+// A device record as the load stores it: whole from a record of today's size, else the kept ranges of the
+// old one laid over `record`.
+template <class Record, size_t N>
+Record DeviceRecord(Record record, const uint8_t* old, size_t bytes, const std::array<size_t, N>& kept) {
+  if (bytes == sizeof record) {
+    std::memcpy(&record, old, sizeof record);
+    return record;
+  }
+  for (size_t k = 0; k < N; k += 2) TakeBytes(record, old, kept[k], kept[k + 1]);
+  return record;
 }
 
 // Record `i` of a table of them in the file's bytes.
@@ -275,6 +293,16 @@ int SimulationFile::Load(const std::string& path, int report) {
     if (!check.Slow(RecordAt<SlowStatus>(slows, i))) return damaged();
   for (int i = 0; i < counts[kSimBlocks]; ++i)
     if (!check.Block(RecordAt<BlockStatus>(blocks, i))) return damaged();
+  // The device records of an older run lack bytes, none of them among those checked.
+  for (int i = 0; i < counts[kSimSwitches]; ++i)
+    if (!check.Switch(DeviceRecord(SwitchStatus{}, switches + switchBytes * i, switchBytes, kOldSwitchKept)))
+      return damaged();
+  for (int i = 0; i < counts[kSimSignals]; ++i)
+    if (!check.Signal(DeviceRecord(SignalStatus{}, signals + signalBytes * i, signalBytes, kOldSignalKept)))
+      return damaged();
+  for (int i = 0; i < counts[kSimDiamonds]; ++i)
+    if (!check.Cross(DeviceRecord(CrossStatus{}, crosses + crossBytes * i, crossBytes, kOldCrossKept)))
+      return damaged();
 
   store_.InitSimulationStatus();
   // The loaded state is the starting point, not a change to record.
@@ -299,8 +327,7 @@ int SimulationFile::Load(const std::string& path, int report) {
       continue;
     }
     SwitchStatus record = store_.GetSwitchStatus(i);
-    TakeBytes(record, old, 0, 103);
-    TakeBytes(record, old, 106, 112);
+    record = DeviceRecord(record, old, switchBytes, kOldSwitchKept);
     record.Byte113 = record.Byte114 = 0;
     store_.UpdateSwitchStatus(i, record, 0);
   }
@@ -311,7 +338,7 @@ int SimulationFile::Load(const std::string& path, int report) {
       continue;
     }
     SignalStatus record = store_.GetSignalStatus(i);
-    TakeBytes(record, old, 0, 21);
+    record = DeviceRecord(record, old, signalBytes, kOldSignalKept);
     record.CTCClearRequest = record.CTCCancelRequest = 0;
     store_.UpdateSignalStatus(i, record, 0);
   }
@@ -322,7 +349,7 @@ int SimulationFile::Load(const std::string& path, int report) {
       continue;
     }
     CrossStatus record = store_.GetCrossStatus(i);
-    TakeBytes(record, old, 0, 46);
+    record = DeviceRecord(record, old, crossBytes, kOldCrossKept);
     store_.UpdateCrossStatus(i, record);
   }
   store_.NoteTimedWorkOfAllDevices();

@@ -288,6 +288,13 @@ TEST_F(SimulationFileTest, StatusFieldsOutsideTheRunsReachAreRefused) {
   const size_t slowAt = permits + Count(good, kSimPermits) * sizeof(PermitStatus);
   const size_t block = slowAt + sizeof(SlowStatus) + 3 * sizeof(BlockStatus);
   ASSERT_EQ(good[block], 1) << "block 3 is in use";
+  // Switch 0, signal 0 and diamond 0 in the file.
+  const size_t switchAt = slowAt + sizeof(SlowStatus) + Count(good, kSimBlocks) * sizeof(BlockStatus);
+  const size_t signalAt = switchAt + Count(good, kSimSwitches) * sizeof(SwitchStatus);
+  const size_t crossAt = signalAt + Count(good, kSimSignals) * sizeof(SignalStatus);
+  ASSERT_EQ(good[switchAt], 1) << "switch 0 is in use";
+  ASSERT_EQ(good[signalAt], 1) << "signal 0 is in use";
+  ASSERT_EQ(good[crossAt], 1) << "diamond 0 is in use";
   const size_t clockAt = good.size() - 16 - 32 * Count(good, kSimArchiveHours) - 32 - 78 + 6;
 
   // The run started at 06:00 and stands at 33:00:20: times reach from the longest delay before the week's
@@ -352,6 +359,20 @@ TEST_F(SimulationFileTest, StatusFieldsOutsideTheRunsReachAreRefused) {
   both("block permit until", block + 21, 4, kLast + 1, kLast);
   both("block permit from", block + 25, 4, kFirst - 1, kFirst);
   both("block train", block + 72, 2, kMaxTrainStatus, kMaxTrainStatus - 1);
+  both("switch maintainer", switchAt + 12, 4, kLast + 1, kLast);
+  both("switch crew throw", switchAt + 106, 4, kFirst - 1, kFirst);
+  both("signal running time", signalAt + 8, 4, kLast + 1, kLast);
+  both("signal maintainer", signalAt + 16, 4, kFirst - 1, kFirst);
+  const std::pair<const char*, size_t> crossTimes[] = {{"diamond permit from", 21},
+                                                       {"diamond permit until", 33},
+                                                       {"crossing traffic step", 37},
+                                                       {"crossing train due", 41}};
+  for (const auto& [name, offset] : crossTimes) {
+    both(std::string(name) + " early", crossAt + offset, 4, kFirst - 1, kFirst);
+    both(std::string(name) + " late", crossAt + offset, 4, kLast + 1, kLast);
+  }
+  cases.push_back({"crossing train due of a damaged run", crossAt + 41, 2147483464, 4, false});
+  both("crossing route end", crossAt + 45, 2, kMaxBlocks, kMaxBlocks - 1);
   for (const Case& c : cases) {
     Bytes file = good;
     if (c.bytes == 2) {
