@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "store/corvane3_data.h"
+#include "store/run_times.h"
 
 namespace {
 
@@ -78,6 +79,9 @@ bool RunCheck::Permit(const PermitStatus& status) const {
   // A CTC permit's minutes of the day lie within the same reach as a simulation permit's seconds.
   for (const int32_t time : {status.RequestTime, status.StartTime, status.EndTime, status.NextActionTime})
     if (!Time(time)) return false;
+  // Each grant is less than a day, and a permit is asked for again only while less than its span is granted.
+  constexpr int32_t kMostMinutesGranted = 2 * kSecondsPerDay / 60 - 1;
+  if (status.MinutesGranted < -1 || status.MinutesGranted > kMostMinutesGranted) return false;
   return SlotOrNone(status.PermitIndex, kMaxPermitData);
 }
 

@@ -350,6 +350,9 @@ TEST_F(SimulationFileTest, StatusFieldsOutsideTheRunsReachAreRefused) {
   both("permit end", permit + 11, 4, kLast + 1, kLast);
   both("permit next action", permit + 15, 4, kFirst - 1, kFirst);
   both("permit", permit + 5, 2, kMaxPermitData, kMaxPermitData - 1);
+  both("permit minutes granted low", permit + 19, 4, -2, -1);
+  both("permit minutes granted high", permit + 19, 4, 2 * 1440, 2 * 1440 - 1);
+  cases.push_back({"permit minutes granted of a damaged run", permit + 19, -1996488794, 4, false});
   both("slow order opening", slowAt + 1, 4, kLast + 1, kLast);
   both("slow order start", slowAt + 9, 4, kFirst - 1, kFirst);
   both("slow order end", slowAt + 13, 4, kLast + 1, kLast);
