@@ -17,8 +17,9 @@
 #include "store/playback_recorder.h"
 #include "store/track_file.h"
 #include "store/train_codes.h"
-#include "tools/territory/demo_dispatcher.h"
+#include "store/wall_clock.h"
 #include "tests/support/store_fixture.h"
+#include "tools/territory/demo_dispatcher.h"
 
 namespace {
 
@@ -66,6 +67,14 @@ struct ReplayStore {
 
 class ReplayRegressionTest : public StoreFixture {
  protected:
+  // Random draws reseed from the wall clock: one that moves on with every look gives the same varied run on
+  // every machine, so a train's random slowness cannot decide whether it reaches a place within the run.
+  ReplayRegressionTest() {
+    wallClock_ = 1000000;
+    SetWallClockSource([]() -> std::time_t { return ++wallClock_; });
+  }
+  ~ReplayRegressionTest() override { SetWallClockSource(nullptr); }
+
   // Loads default.trk into a store and resets its run at the start time.
   static void PrepareRun(Corvane3Data& s, int32_t start) {
     ASSERT_EQ(TrackFile(s).Load(CORVANE_DEFAULT_TRK, -1), 0);
@@ -121,6 +130,8 @@ class ReplayRegressionTest : public StoreFixture {
     EXPECT_TRUE(rep.Messages.Calls.empty());
     return result;
   }
+
+  static inline std::time_t wallClock_ = 0;
 };
 
 TEST_F(ReplayRegressionTest, HoursOnTheDemonstrationTerritoryReplayToTheRecordedState) {
@@ -173,11 +184,12 @@ TEST_F(ReplayRegressionTest, HoursOnTheDemonstrationTerritoryReplayToTheRecorded
 }
 
 // 131 becomes 931 at Bexley: the hits 131 made move to the slot that keeps its old identity. The replay
-// must move them too, or the OS report and the train graph show 131's run under 931.
+// must move them too, or the OS report and the train graph show 131's run under 931. Two hours leave 131
+// time to reach Bexley however slowly its random performance makes it run.
 TEST_F(ReplayRegressionTest, ATrainThatBecomesAnotherReplaysToTheRunsOSHitRing) {
   constexpr int32_t kMondayAfternoon = 86400 + 15 * 3600 + 50 * 60;  // 131 enters at 16:00
   constexpr int kHour = 360;
-  const std::string path = RecordRun(kMondayAfternoon, kHour + kHour / 2);
+  const std::string path = RecordRun(kMondayAfternoon, 2 * kHour);
   Corvane3Data& rec = store();
   int oldIdentity = -1;
   for (int i = 0; i < kMaxTrainStatus; ++i) {
