@@ -185,7 +185,7 @@ TEST_F(ReplayRegressionTest, HoursOnTheDemonstrationTerritoryReplayToTheRecorded
 
 // 131 becomes 931 at Bexley: the hits 131 made move to the slot that keeps its old identity. The replay
 // must move them too, or the OS report and the train graph show 131's run under 931. Two hours leave 131
-// time to reach Bexley however slowly its random performance makes it run.
+// room to reach Bexley should a change in the random draws make it run slower than it does now.
 TEST_F(ReplayRegressionTest, ATrainThatBecomesAnotherReplaysToTheRunsOSHitRing) {
   constexpr int32_t kMondayAfternoon = 86400 + 15 * 3600 + 50 * 60;  // 131 enters at 16:00
   constexpr int kHour = 360;
