@@ -168,6 +168,42 @@ TEST_F(CTCRunningTimeTest, AClockSetBackEndsTheRunningTimeAtOnce) {
   EXPECT_EQ(BlockCode(b2), occupancy::kFree);
 }
 
+// The field reports the train in the block that ran time: the office follows it there and on, and the
+// running time is over at once.
+TEST_F(CTCRunningTimeTest, ATrainReportedInTheRunningTimeBlockIsFollowedAndEndsTheRunningTime) {
+  At(14 * 3600);
+  CancelInFrontOfATrain();
+  const int train = store().GetBlockStatus(b1).Trains[0];
+  ASSERT_LT(train, kMaxTrainStatus);
+
+  At(14 * 3600 + 60);
+  FieldReports({"BLOCK,B2,OCCUPIED"});
+  EXPECT_EQ(BlockCode(b2), occupancy::kOccupiedRight);
+  EXPECT_EQ(SwitchCode(sw), occupancy::kOccupiedRight);
+  EXPECT_EQ(store().GetBlockStatus(b2).Trains[0], train);
+  EXPECT_EQ(store().GetTrainStatus(train).HeadBlock, b2);
+  EXPECT_EQ(RunningTimeEnd(), -1);
+  EXPECT_EQ(Aspect(s1), aspect::kStop);
+
+  FieldReports({"BLOCK,B1,UNOCCUPIED"});
+  EXPECT_EQ(BlockCode(b1), occupancy::kFree);
+  EXPECT_EQ(SwitchCode(sw), occupancy::kFree);
+  EXPECT_EQ(BlockCode(b2), occupancy::kOccupiedRight);
+  FieldReports({"BLOCK,B2,UNOCCUPIED"});
+  EXPECT_EQ(BlockCode(b2), occupancy::kFree);
+  EXPECT_EQ(+store().GetTrainStatus(train).State, +TrainState::Gone) << "it left the territory beyond B2";
+
+  // Nothing is left for the computer's clock to release, and S1 clears again.
+  At(14 * 3600 + 600);
+  Exchange();
+  EXPECT_EQ(ClickS1(), 0);
+  Exchange();
+  Exchange();
+  EXPECT_EQ(Aspect(s1), aspect::kClearRight);
+  EXPECT_EQ(BlockCode(b2), occupancy::kClearedRight);
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
 // A run saved in CTC control mode with a running time that ends after midnight, at the latest second
 // one can, loads again (a restart reloads it so), and its running time still ends on time.
 TEST_F(CTCRunningTimeTest, ASavedRunKeepsItsRunningTimeAndReleasesItAfterTheLoad) {
