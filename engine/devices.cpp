@@ -2,9 +2,11 @@
 // again, crew throws of hand-thrown switches, maintainer repairs, and the two
 // blinking displays.
 #include <algorithm>
+#include <ctime>
 
 #include "engine/interlocking_devices.h"
 #include "store/device_numbers.h"
+#include "store/run_times.h"
 #include "store/status_codes.h"
 #include "store/track_codes.h"
 
@@ -25,52 +27,84 @@ using occupancy::IsOccupied;
 
 }  // namespace
 
-void Engine::ExpireRunningTimes() {
+int32_t Engine::RunningTimeClock() {
+  Corvane3Data& store = Store();
+  if (store.OptionDataRef().CTCControlOn != 1) return store.SimClock;
+  const std::tm now = store.GetRealTime();
+  return now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec;
+}
+
+void Engine::ExpireRunningTimes(int32_t now) {
   Corvane3Data& store = Store();
   const int signals = CountOf(store, kCountSignals, kMaxSignals);
   for (int index = store.NextSignalWithTimedWork(-1, signals); index >= 0;
        index = store.NextSignalWithTimedWork(index, signals)) {
     if (store.SignalDataRef(index).InUse == 0) continue;
-    const SignalStatus& view = store.SignalStatusRef(index);
-    if (view.RunningTimeEnd == -1 || view.RunningTimeEnd > store.SimClock) continue;
-    SignalStatus status = view;
-
-    DevicePath path;
-    TraceDevicePath(SignalDirection(status), store.GetSignalData(index).Block, path);
-    // The release ends at the path's end mark: the last entry may name a
-    // switch lying against the path, which is no part of the route. A train
-    // on a switch or diamond ends it as a train in a block does.
-    for (int i = 1; i < kPathEntries && path.Ids[i] != -1; ++i) {
-      const int device = path.Ids[i];
-      const int d = path.Dirs[i];
-      if (IsBlock(device)) {
-        BlockStatus block = store.GetBlockStatus(device);
-        if (IsOccupied(block.Occupancy)) break;
-        block.Occupancy = occupancy::kFree;
-        store.UpdateBlockStatus(device, block);
-        store.InvalidateDevice(device, 0, 1);
-        if (RouteEndsAt(store.GetBlockData(device), d)) break;
-      } else if (IsSwitch(device)) {
-        SwitchStatus sw = store.GetSwitchStatus(device - kSwitchBase);
-        if (IsOccupied(sw.Occupancy)) break;
-        sw.Occupancy = occupancy::kFree;
-        store.UpdateSwitchStatus(device - kSwitchBase, sw);
-        store.InvalidateDevice(device, 0, 1);
-      } else if (IsDiamond(device)) {
-        const int route = store.GetCrossRoute(device - kDiamondBase, path.Ids[i - 1]);
-        CrossStatus cross = store.GetCrossStatus(device - kDiamondBase);
-        if (IsOccupied(cross.Occupancy[route])) break;
-        cross.Occupancy[route] = occupancy::kFree;
-        store.UpdateCrossStatus(device - kDiamondBase, cross);
-        store.InvalidateDevice(device, 0, 1);
-      }
-    }
-
-    status.Aspect = aspect::kStop;
-    status.RunningTimeEnd = -1;
-    store.UpdateSignalStatus(index, status);
-    store.InvalidateDevice(kSignalBase + index, 0, 1);
+    const int32_t end = store.SignalStatusRef(index).RunningTimeEnd;
+    if (end != -1 && end <= now) EndRunningTime(index);
   }
+}
+
+void Engine::EndRunningTime(int signal) {
+  Corvane3Data& store = Store();
+  SignalStatus status = store.GetSignalStatus(signal);
+  DevicePath path;
+  TraceDevicePath(SignalDirection(status), store.GetSignalData(signal).Block, path);
+  // The release ends at the path's end mark: the last entry may name a
+  // switch lying against the path, which is no part of the route. A train
+  // on a switch or diamond ends it as a train in a block does.
+  for (int i = 1; i < kPathEntries && path.Ids[i] != -1; ++i) {
+    const int device = path.Ids[i];
+    const int d = path.Dirs[i];
+    if (IsBlock(device)) {
+      BlockStatus block = store.GetBlockStatus(device);
+      if (IsOccupied(block.Occupancy)) break;
+      block.Occupancy = occupancy::kFree;
+      store.UpdateBlockStatus(device, block);
+      store.InvalidateDevice(device, 0, 1);
+      if (RouteEndsAt(store.GetBlockData(device), d)) break;
+    } else if (IsSwitch(device)) {
+      SwitchStatus sw = store.GetSwitchStatus(device - kSwitchBase);
+      if (IsOccupied(sw.Occupancy)) break;
+      sw.Occupancy = occupancy::kFree;
+      store.UpdateSwitchStatus(device - kSwitchBase, sw);
+      store.InvalidateDevice(device, 0, 1);
+    } else if (IsDiamond(device)) {
+      const int route = store.GetCrossRoute(device - kDiamondBase, path.Ids[i - 1]);
+      CrossStatus cross = store.GetCrossStatus(device - kDiamondBase);
+      if (IsOccupied(cross.Occupancy[route])) break;
+      cross.Occupancy[route] = occupancy::kFree;
+      store.UpdateCrossStatus(device - kDiamondBase, cross);
+      store.InvalidateDevice(device, 0, 1);
+    }
+  }
+
+  status = store.GetSignalStatus(signal);
+  status.Aspect = aspect::kStop;
+  status.RunningTimeEnd = -1;
+  store.UpdateSignalStatus(signal, status);
+  store.InvalidateDevice(kSignalBase + signal, 0, 1);
+}
+
+void Engine::ExpireCTCRunningTimes() {
+  Corvane3Data& store = Store();
+  const int32_t now = RunningTimeClock();
+  const int signals = CountOf(store, kCountSignals, kMaxSignals);
+  // An end is a second of the day, past 86,400 for one after midnight. It is reckoned on today's clock:
+  // one no more than a running time ahead is still to come (after midnight, it is the day's own second);
+  // any other was set before the computer's clock jumped, or on another day, and is over.
+  for (int index = store.NextSignalWithTimedWork(-1, signals); index >= 0;
+       index = store.NextSignalWithTimedWork(index, signals)) {
+    const int32_t end = store.SignalStatusRef(index).RunningTimeEnd;
+    if (end == -1) continue;
+    const int32_t ahead = ((end - now) % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
+    const int32_t reckoned = ahead > 0 && ahead <= kRunningTimeSeconds ? now + ahead : now;
+    if (reckoned == end) continue;
+    SignalStatus status = store.GetSignalStatus(index);
+    status.RunningTimeEnd = reckoned;
+    store.UpdateSignalStatus(index, status);
+  }
+  ExpireRunningTimes(now);
 }
 
 void Engine::BlinkRunningTimeSignals() {

@@ -47,6 +47,9 @@ struct SignalCancelRules {
   bool MayRunPast = true;
 };
 
+// How long a route cancelled in front of a train stays held, in seconds of its clock.
+inline constexpr int32_t kRunningTimeSeconds = 300;
+
 // What a cancel did about a train approaching the signal.
 enum class ApproachCancel : uint8_t {
   NoTrain,      // none approaches: the caller takes the route back its own way
@@ -170,10 +173,21 @@ class Engine {
   int SearchSwitchLegForCrew(int leg, int switchIndex);
 
   // ---- device timers, repairs, routes and stack (devices.cpp, routes.cpp)
+  // The clock a running time counts by: the simulation clock, or in CTC control
+  // mode, where that clock stands still, the second of the computer's local day.
+  int32_t RunningTimeClock();
+  // Releases the route of every signal whose running time is over by `now` (of
+  // RunningTimeClock) and sets the signal to stop.
+  void ExpireRunningTimes(int32_t now);
+  // Ends the running time of one signal now, as its expiry would.
+  void EndRunningTime(int signal);
+  // The 500 ms step of CTC control mode: running times counted by the computer's
+  // clock end after their five minutes, midnight between or not.
+  void ExpireCTCRunningTimes();
   // Minute steps: release the routes of signals whose running time is over,
   // let crews throw hand-thrown switches, repair switches and signals whose
   // maintainer is due.
-  void ExpireRunningTimes();
+  void ExpireRunningTimes() { ExpireRunningTimes(store_.SimClock); }
   void ProcessCrewSwitchThrows();
   void RepairSwitches();
   void RepairSignals();

@@ -14,7 +14,6 @@ using namespace interlocking;
 
 namespace {
 
-constexpr int kRunningTimeSeconds = 300;
 // A report source other than the screen: refusals show no message box.
 constexpr int kWithoutMessages = 0;
 constexpr int kTrainStateGone = 13;
@@ -181,7 +180,7 @@ ApproachCancel Engine::CancelBeforeApproachingTrain(int index, const DevicePath&
                         MessageIcon::Question, MessageButtons::YesNo) != MessageResult::Yes)
     return ApproachCancel::Declined;
   SetRouteRunningTime(path);
-  status.RunningTimeEnd = store.SimClock + kRunningTimeSeconds;
+  status.RunningTimeEnd = RunningTimeClock() + kRunningTimeSeconds;
   if (rules.Ask)
     show("Signal is running time.  It will cancel in five minutes.", MessageIcon::None, MessageButtons::Ok);
   if (!rules.MayRunPast) return ApproachCancel::RunningTime;

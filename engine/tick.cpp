@@ -46,7 +46,8 @@ int Engine::Tick() {
 
   if (run.SavedClockSpeed != run.ClockSpeed) run.SavedClockSpeed = run.ClockSpeed;
 
-  // CTC control mode: the clock stands still; the tick polls the interface files.
+  // CTC control mode: the clock stands still; the tick polls the interface files, and running times
+  // count by the computer's clock.
   if (store.OptionDataRef().CTCControlOn) {
     step("FormatClockText");
     store.FormatClockText();
@@ -55,6 +56,9 @@ int Engine::Tick() {
     ctc::CheckPermitTimes(*this);
     step("CTCReadXferInFile");
     io.CTCReadXferInFile();
+    // After the indications: a train the field reports in a route running time takes the route over.
+    step("ExpireRunningTimes");
+    ExpireCTCRunningTimes();
     step("UpdateBlocksClearedAhead");
     walks::UpdateBlocksClearedAhead(*this);
     if (store.CTCQueue.Count > 0) {

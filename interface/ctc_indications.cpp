@@ -141,7 +141,10 @@ void EnterClearedBlock(Engine& engine, int block, int travel) {
       const int signal = walk == 0 ? data.RightSignal : data.LeftSignal;
       if (signal >= 0 && signal < kMaxSignals) {
         SignalStatus passed = store.GetSignalStatus(signal);
-        if (aspect::IsClear(passed.Aspect)) {
+        if (passed.RunningTimeEnd != -1) {
+          // The train has taken the route that ran time: its running time is over, and the signal at stop.
+          engine.EndRunningTime(signal);
+        } else if (aspect::IsClear(passed.Aspect)) {
           passed.Aspect = aspect::kStop;
           StoreSignal(store, signal, passed);
         }
@@ -378,8 +381,9 @@ void CTCProcessBlockMsg(Engine& engine, const std::string& line, const std::stri
     if (occupancy::IsOccupied(code)) LeaveBlock(engine, block);
     return;
   }
-  if (code == occupancy::kClearedRight || code == occupancy::kClearedLeft) {
-    EnterClearedBlock(engine, block, code == occupancy::kClearedLeft ? 0 : 1);
+  // A route running time is still the route the train was cleared on.
+  if (occupancy::IsCleared(code)) {
+    EnterClearedBlock(engine, block, code == occupancy::kClearedLeft || code == occupancy::kRunningTimeLeft ? 0 : 1);
   } else if (code == occupancy::kFree) {
     EnterFreeBlock(store, block, reported.find("right") != std::string::npos ? 1 : 0);
   }

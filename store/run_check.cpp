@@ -106,6 +106,8 @@ bool RunCheck::Switch(const SwitchStatus& status) const {
 
 bool RunCheck::Signal(const SignalStatus& status) const {
   if (status.InUse == 0) return true;
+  // A running time of CTC control mode ends at a second of the computer's day (up to 86,699 for one that
+  // ends after midnight): within the reach of every run's clock, whatever the run's own times.
   return Time(status.RunningTimeEnd) && Time(status.MaintainerFixTime);
 }
 
