@@ -185,6 +185,31 @@ TEST_F(RecordedRunTest, AJumpIntoTheRecordingThenOnEndsInTheRecordedState) {
   ExpectKeptState(s);
 }
 
+// A real recording with a long stretch of zero bytes behind it, replayed in one jump past its end: every
+// record the run wrote is applied, and the first zero record, stamped before the run began, ends the playback
+// with the damaged recording's message. Nothing of the stretch is applied, and it is not read on to its end.
+TEST_F(RecordedRunTest, AStretchOfZeroBytesEndsThePlaybackAtItsFirstRecord) {
+  std::vector<unsigned char> file = ReadAll(kData / "recorded_run.ply");
+  ASSERT_FALSE(file.empty());
+  file.resize(file.size() + (8 << 20), 0);
+  const std::string path = (folder() / "zero_tail.ply").string();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+
+  Corvane3Data& s = store();
+  PrepareRun(s, kData / "recorded_run.trk");
+  s.OperatingMode = operating_mode::kPlayback;
+  s.PlaybackIn = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(s.PlaybackIn, nullptr);
+  ASSERT_EQ(std::fseek(s.PlaybackIn, sizeof(PlaybackHeader), SEEK_SET), 0);
+  s.NextPlaybackTime = -1;
+  EXPECT_EQ(PlaybackFile(s).Read(kStart + kTicks * 10 + 3600), 7);
+  EXPECT_EQ(s.PlaybackIn, nullptr);
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, "Problem with playback file.");
+  ExpectKeptState(s);
+}
+
 // A status record holding a time no run reaches (a damaged standing time, crossing train due or running
 // time) ends the playback at that record with the damaged recording's message; the device or train stays as
 // the record before left it, and the run goes on from there as a simulation.
