@@ -354,6 +354,14 @@ int main(int argc, char** argv) {
                 ",10:00:00,CLEARED\nCONTROL,0004,TIME\nBLOCK,0005," + block + ",10:00:00,UNOCCUPIED\nSWITCH,0006," +
                 sw + ",10:00:00,NORMAL,UNOCCUPIED\nSIGNAL,0007," + signal + ",10:00:00,STOP\n");
 
+  // The end of an interface log: whole lines as the channels log them, a line cut at the end, and lines with
+  // carriage returns.
+  WriteText(root / "interface_log" / "log.txt",
+            "Input  01/05/2026 10:00:00 CONTROL,0001,TIME\nOutput 01/05/2026 10:00:00 TIME,0001,Mo 10:00:00\n"
+            "Input  01/05/2026 10:00:10 SWITCH,0002," +
+                sw + ",10:00:00,REVERSE\n");
+  WriteText(root / "interface_log" / "cut.txt", "00:00 CONTROL,0001,TIME\r\nInput  01/05/2026 10:00:10 SIGNAL,0002,");
+
   // The fuzz target builds the territory afresh beside its input: the seeds must load against that one.
   {
     const fs::path check = root / "check";
