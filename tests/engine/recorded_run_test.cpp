@@ -210,6 +210,24 @@ TEST_F(RecordedRunTest, AStretchOfZeroBytesEndsThePlaybackAtItsFirstRecord) {
   ExpectKeptState(s);
 }
 
+// More records under one time stamp than any moment of a run leaves (zero bytes behind a recording read as
+// records of a run that began at the week's start, stamped 0) end the playback with the damaged recording's
+// message once there are too many, though the file ends where a record does.
+TEST_F(RecordedRunTest, MoreRecordsUnderOneTimeStampThanAMomentLeavesEndThePlayback) {
+  std::vector<unsigned char> file = ReadAll(kData / "recorded_run.ply");
+  ASSERT_FALSE(file.empty());
+  const size_t record = kPlaybackRecordHead + PlaybackImageBytes(PlaybackKind::TrainStatus);
+  file.resize(file.size() + 200000 * record, 0);
+  Corvane3Data& s = store();
+  PrepareRun(s, kData / "recorded_run.trk");
+  s.SimStartTime = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenRecording(s, WriteRecording("zero_stamps.ply", file)));
+  EXPECT_EQ(PlaybackFile(s).Read(kStart + kTicks * 10 + 3600), 7);
+  EXPECT_EQ(s.PlaybackIn, nullptr);
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, "Problem with playback file.");
+}
+
 // A status record holding a time no run reaches (a damaged standing time, crossing train due or running
 // time) ends the playback at that record with the damaged recording's message; the device or train stays as
 // the record before left it, and the run goes on from there as a simulation.
