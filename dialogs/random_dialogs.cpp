@@ -9,6 +9,7 @@
 #include "resources/random_dialog_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "store/option_limits.h"
 #include "store/settings_files.h"
 
 namespace {
@@ -94,12 +95,12 @@ TRandomSwitchDialog::TRandomSwitchDialog(QWidget* parent, Corvane3Data& store)
   const RandomData random = store.GetRandomData();
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel("Switch failures (per 1,000 throws)"), 0, 0);
-  grid->addWidget(AddNumber(res::IDC_RANDOM_SWITCH_FAILURES, random.SwitchFailuresPer1000, 4, 1000,
+  grid->addWidget(AddNumber(res::IDC_RANDOM_SWITCH_FAILURES, random.SwitchFailuresPer1000, 4, kMostPerThousand,
                             "The switch failure parameter cannot be greater than 1000.",
                             [](RandomData& r, int16_t v) { r.SwitchFailuresPer1000 = v; }),
                   0, 1);
   grid->addWidget(new QLabel("Signal failures (per 1,000 clears)"), 1, 0);
-  grid->addWidget(AddNumber(res::IDC_RANDOM_SIGNAL_FAILURES, random.SignalFailuresPer1000, 4, 1000,
+  grid->addWidget(AddNumber(res::IDC_RANDOM_SIGNAL_FAILURES, random.SignalFailuresPer1000, 4, kMostPerThousand,
                             "The signal failure parameter cannot be greater than 1000.",
                             [](RandomData& r, int16_t v) { r.SignalFailuresPer1000 = v; }),
                   1, 1);
@@ -109,7 +110,7 @@ TRandomSwitchDialog::TRandomSwitchDialog(QWidget* parent, Corvane3Data& store)
                   2, 1);
   grid->addWidget(new QLabel("minutes"), 2, 2);
   grid->addWidget(new QLabel("Random maintainer arrival time (percentage deviation)"), 3, 0);
-  grid->addWidget(AddNumber(res::IDC_RANDOM_MAINTAINER_DEVIATION, random.MaintainerVariationPercent, 3, 100,
+  grid->addWidget(AddNumber(res::IDC_RANDOM_MAINTAINER_DEVIATION, random.MaintainerVariationPercent, 3, kMostPercent,
                             "The random maintenance arrival time parameter cannot be greater than 100%.",
                             [](RandomData& r, int16_t v) { r.MaintainerVariationPercent = v; }),
                   3, 1);
@@ -138,20 +139,20 @@ TRandomTrainDialog::TRandomTrainDialog(QWidget* parent, Corvane3Data& store)
     std::vector<QWidget*> controls{MakeName(this, ids.Name, shown ? FieldText(type.Name) : "Type 1")};
     if (shown) {
       // A row not in use is neither checked nor stored: its values are carried through.
-      controls.push_back(AddNumber(ids.RunTime, random.PerformanceSpread[slot], 3, 100,
+      controls.push_back(AddNumber(ids.RunTime, random.PerformanceSpread[slot], 3, kMostPercent,
                                    "The run time performance parameter cannot be greater than 100%.",
                                    [slot](RandomData& r, int16_t v) { r.PerformanceSpread[slot] = v; }));
       controls.push_back(delays);
-      controls.push_back(AddNumber(ids.LateArrivals, random.LateStartPercent[slot], 3, 100,
+      controls.push_back(AddNumber(ids.LateArrivals, random.LateStartPercent[slot], 3, kMostPercent,
                                    "The late train arrival performance parameter cannot be greater than 100%.",
                                    [slot](RandomData& r, int16_t v) { r.LateStartPercent[slot] = v; }));
-      controls.push_back(AddNumber(ids.LocomotiveProblems, random.LocoProblemPercent[slot], 3, 100,
+      controls.push_back(AddNumber(ids.LocomotiveProblems, random.LocoProblemPercent[slot], 3, kMostPercent,
                                    "The locomotive problem parameter cannot be greater than 100%.",
                                    [slot](RandomData& r, int16_t v) { r.LocoProblemPercent[slot] = v; }));
-      controls.push_back(AddNumber(ids.TrainProblems, random.TrainProblemPercent[slot], 3, 100,
+      controls.push_back(AddNumber(ids.TrainProblems, random.TrainProblemPercent[slot], 3, kMostPercent,
                                    "The train problem parameter cannot be greater than 100%.",
                                    [slot](RandomData& r, int16_t v) { r.TrainProblemPercent[slot] = v; }));
-      controls.push_back(AddNumber(ids.Derailments, random.RunPastChance[slot], 3, 100,
+      controls.push_back(AddNumber(ids.Derailments, random.RunPastChance[slot], 3, kMostPercent,
                                    "The dropped signal derailment parameter cannot be greater than 100%.",
                                    [slot](RandomData& r, int16_t v) { r.RunPastChance[slot] = v; }));
       delays->setChecked(random.Bytes60[slot] == 1);
@@ -182,10 +183,10 @@ TRandomDetectorDialog::TRandomDetectorDialog(QWidget* parent, Corvane3Data& stor
     const bool shown = InUse(detector.InUse);
     std::vector<QWidget*> controls{MakeName(this, ids.Name, shown ? FieldText(detector.Description) : "Type 1")};
     if (shown) {
-      controls.push_back(AddNumber(ids.Alarms, random.Values0[slot], 4, 1000,
+      controls.push_back(AddNumber(ids.Alarms, random.Values0[slot], 4, kMostPerThousand,
                                    "The detector alarm parameter cannot be greater than 1000.",
                                    [slot](RandomData& r, int16_t v) { r.Values0[slot] = static_cast<uint16_t>(v); }));
-      controls.push_back(AddNumber(ids.FalseAlarms, random.FalseAlarmPercent[slot], 3, 100,
+      controls.push_back(AddNumber(ids.FalseAlarms, random.FalseAlarmPercent[slot], 3, kMostPercent,
                                    "The false alarm parameter cannot be greater than 100%.",
                                    [slot](RandomData& r, int16_t v) { r.FalseAlarmPercent[slot] = v; }));
     } else {

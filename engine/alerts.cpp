@@ -8,13 +8,13 @@
 #include "store/alert_kinds.h"
 #include "store/alert_lines.h"
 #include "store/fixed_text.h"
+#include "store/option_limits.h"
 #include "store/run_times.h"
 #include "store/sound_files.h"
 
 namespace {
 
 constexpr size_t kAlertTextChars = kAlertLineChars - 1;
-constexpr uint16_t kNoBells = 65535;
 constexpr int kBeepTimer = 2;
 
 constexpr const char* kAlertFormat[alert_kind::kCount] = {

@@ -1,11 +1,15 @@
 // Writes the fuzz targets' seeds from files this program makes itself: the
 // demonstration territory in every track file structure (versions 30 to 37
-// and the old format), saved simulations of it at several moments of a run
-// with their track file beside them, a recording of a run, the settings files
-// (the option file in every layout it has had), command and indication files
-// naming the territory's devices, and Hollin's files, and the patch form's seeds
-// for the targets that read whole files. Usage: make_fuzz_seeds <corpus folder>;
-// one sub-folder per target.
+// and the old format, and once carrying a train icon and a maintenance image),
+// saved simulations of it at several moments of a run with their track file
+// beside them, a recording of a run, the settings files (the option file in
+// every layout it has had), command and indication files naming the
+// territory's devices, with the folder that the External I/O LOAD and SIMLOAD
+// lines name (a track file and a saved run of it), and Hollin's files, and the
+// patch form's seeds for the targets that read whole files.
+// Usage: make_fuzz_seeds <corpus folder>; one sub-folder per target. The LOAD
+// and SIMLOAD lines name their folder relative to the folder the seeds are
+// made from, as the scripts make and run them.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using file_bytes::Bytes;
+using file_bytes::MakeBitmap;
 using file_bytes::Peek;
 using file_bytes::Poke;
 // A version 37 file rewritten in the layout of an older version: no change count copy before 35, the
@@ -194,8 +199,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[1];
-  for (const char* target : {"track_file", "engine", "simulation", "playback", "settings", "playback_run",
-                             "simulation_run", "external_io", "ctc_indications", "hollin", "hollin_send"})
+  for (const char* target :
+       {"track_file", "engine", "simulation", "playback", "settings", "playback_run", "simulation_run", "external_io",
+        "ctc_indications", "interface_log", "hollin", "hollin_send"})
     fs::create_directories(root / target);
 
   auto owned = std::make_unique<Corvane3Data>();  // far too large for the stack
@@ -213,6 +219,48 @@ int main(int argc, char** argv) {
                            OlderVersion(v37, version));
   for (const int version : {9, 12})
     file_bytes::WriteBytes(root / "track_file" / ("old" + std::to_string(version) + ".trk"), OldFormat(version));
+  // The territory carrying a locomotive picture of the icon size and a maintenance image, for the checks of
+  // the images a track file holds.
+  {
+    auto imagedStore = std::make_unique<Corvane3Data>();
+    Corvane3Data& imaged = *imagedStore;
+    territory::BuildDemonstrationTerritory(imaged);
+    const fs::path pictures = root / "pictures";
+    fs::create_directories(pictures);
+    file_bytes::WriteBytes(pictures / "loco.bmp", MakeBitmap(32, 14));
+    TrainType type = imaged.GetTrainType(0);
+    SetFieldText(type.BitmapFiles[0], (pictures / "loco.bmp").string());
+    imaged.UpdateTrainType(0, type);
+    // Maintenance images of each kind the check tells apart: bit depths, rows top-down, the old core header,
+    // run-length compressed, and one whose rows run past its end.
+    std::vector<Bytes> maints(7, MakeBitmap(8, 8));
+    Poke(maints[1], 28, uint16_t{8});
+    Poke(maints[2], 28, uint16_t{1});
+    Poke(maints[3], 22, int32_t{-8});
+    Poke(maints[4], 30, uint32_t{1});
+    Poke(maints[5], 28, uint16_t{32});
+    Poke(maints[5], 30, uint32_t{3});
+    Poke(maints[6], 14, uint32_t{12});
+    Poke(maints[6], 18, uint16_t{8});
+    Poke(maints[6], 20, uint16_t{8});
+    Poke(maints[6], 22, uint16_t{1});
+    Poke(maints[6], 24, uint16_t{24});
+    for (size_t i = 0; i < maints.size(); ++i) {
+      BitmapMaint record{};
+      SetFieldText(record.Name, "yard" + std::to_string(i) + ".bmp");
+      imaged.UpdateBitmapMaint(static_cast<int>(i), record);
+      std::memcpy(imaged.MaintImage(static_cast<int>(i)), maints[i].data(), maints[i].size());
+      imaged.MaintImageSizes[i] = static_cast<int32_t>(maints[i].size());
+    }
+    const fs::path withImages = root / "track_file" / "images37.trk";
+    if (TrackFile(imaged).Write(withImages.string(), 0) != 0 || TrackFile(imaged).Load(withImages.string(), -1) != 0 ||
+        imaged.TrainIconImages[0].empty() || imaged.MaintBitmapUsable[0] != 1 || imaged.MaintBitmapUsable[6] != 1 ||
+        imaged.MaintBitmapUsable[5] != 0) {
+      std::fprintf(stderr, "make_fuzz_seeds: the track file with images does not carry them\n");
+      return 1;
+    }
+    fs::remove_all(pictures);
+  }
 
   // Saved simulations against demo.trk, before the run and after a few hours of it; a recording of the run.
   if (TrackFile(store).Load(demo.string(), -1) != 0) return 1;
@@ -256,13 +304,63 @@ int main(int argc, char** argv) {
             "CONTROL,0001,TIME\nCONTROL,0002,ALLDATA\nSWITCH,0003," + sw + ",10:00:00,REVERSE\nSIGNAL,0004," + signal +
                 ",10:00:00,CLEAR\nSIGNAL,0005," + signal + ",10:00:00,FLEET\nCONTROL,0007,STOP\nCONTROL,0008,START\n" +
                 "SWITCH,0009," + sw + ",10:00:00,NORMAL\nSIGNAL,0010," + signal + ",10:00:00,STOP\nBLOCK,0011,x,y,z\n");
-  WriteText(root / "external_io" / "load.txt",
-            "CONTROL,0001,LOAD,10:00:00,\"demo.trk\",,\nCONTROL,0002,SIMLOAD,10:00:00,\"none.ssm\"\n");
+  // LOAD and SIMLOAD name a folder of their own, with the territory and a saved run of it, by a path from the
+  // folder the fuzz targets run in; LOAD with a day and time that one of its start times has.
+  {
+    const fs::path folder = root / "external_io_folder";
+    fs::create_directories(folder);
+    fs::copy_file(demo, folder / "demo.trk");
+    // Its comments beside it, as its load would write them: nothing is written there while the targets run.
+    if (fs::exists(root / "demo.txt")) fs::copy_file(root / "demo.txt", folder / "demo.txt");
+    fs::copy_file(root / "simulation" / "after1h.ssm", folder / "run.ssm");
+    const std::string from = fs::relative(fs::absolute(folder)).generic_string();
+    int minute = -1, day = -1;
+    for (int i = 0; i < kMaxStartTimes && minute < 0; ++i) {
+      const StartTime start = store.GetStartTime(i);
+      for (int d = 0; d < 7 && start.InUse != 0 && minute < 0; ++d) {
+        if (start.Days[d] != 1) continue;
+        minute = start.Word1;
+        day = d;
+      }
+    }
+    if (minute < 0) {
+      std::fprintf(stderr, "make_fuzz_seeds: the territory has no start time to load\n");
+      return 1;
+    }
+    // A message field holds 99 characters, the quotes and "/demo.trk" among them.
+    if (from.size() + 11 > 99)
+      std::fprintf(stderr, "make_fuzz_seeds: warning: \"%s\" is too long a path for a LOAD line\n", from.c_str());
+    constexpr const char* kDayCodes[7] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+    char time[8];
+    std::snprintf(time, sizeof time, "%02d:%02d", minute / 60, minute % 60);
+    // The refusals in the order a LOAD line is checked, then the load that starts the run; SIMLOAD of a file
+    // that is not there, of one that is no saved run, and of the saved run.
+    const std::string load = "LOAD,10:00:00,\"" + from + "/demo.trk\",";
+    const std::string dayCode = kDayCodes[day];
+    char later[8];
+    std::snprintf(later, sizeof later, "%02d:%02d", (minute + 1) / 60 % 24, (minute + 1) % 60);
+    WriteText(root / "external_io" / "load.txt",
+              "CONTROL,0001,LOAD,10:00:00,\"" + from + "/none.trk\"," + dayCode + "," + time + "\nCONTROL,0002," +
+                  load + "XX," + time + "\nCONTROL,0003," + load + dayCode + ",0500\nCONTROL,0004," + load + dayCode +
+                  ",24:00\nCONTROL,0005," + load + dayCode + ",05:60\nCONTROL,0006," + load + dayCode + "," + later +
+                  "\nCONTROL,0007," + load + dayCode + "," + time + "\nCONTROL,0008,TIME\n");
+    WriteText(root / "external_io" / "simload.txt",
+              "CONTROL,0001,SIMLOAD,10:00:00,\"" + from + "/none.ssm\"\nCONTROL,0002,SIMLOAD,10:00:00,\"" + from +
+                  "/demo.trk\"\nCONTROL,0003,SIMLOAD,10:00:00,\"" + from + "/run.ssm\"\nCONTROL,0004,START\n");
+  }
   WriteText(root / "ctc_indications" / "indications.txt",
             "BLOCK,0001," + block + ",10:00:00,OCCUPIEDRIGHT\nSWITCH,0002," + sw +
                 ",10:00:00,REVERSE,OCCUPIED\nSIGNAL,0003," + signal +
                 ",10:00:00,CLEARED\nCONTROL,0004,TIME\nBLOCK,0005," + block + ",10:00:00,UNOCCUPIED\nSWITCH,0006," +
                 sw + ",10:00:00,NORMAL,UNOCCUPIED\nSIGNAL,0007," + signal + ",10:00:00,STOP\n");
+
+  // The end of an interface log: whole lines as the channels log them, a line cut at the end, and lines with
+  // carriage returns.
+  WriteText(root / "interface_log" / "log.txt",
+            "Input  01/05/2026 10:00:00 CONTROL,0001,TIME\nOutput 01/05/2026 10:00:00 TIME,0001,Mo 10:00:00\n"
+            "Input  01/05/2026 10:00:10 SWITCH,0002," +
+                sw + ",10:00:00,REVERSE\n");
+  WriteText(root / "interface_log" / "cut.txt", "00:00 CONTROL,0001,TIME\r\nInput  01/05/2026 10:00:10 SIGNAL,0002,");
 
   // The fuzz target builds the territory afresh beside its input: the seeds must load against that one.
   {

@@ -8,6 +8,7 @@
 #include "dialogs/train_fields.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "store/track_file_format.h"
 #include "store/whole_file/whole_file.h"
 
 namespace {
@@ -59,11 +60,12 @@ void TTPrintTerritory::SetPrintParams(QPainter& dc, QSize page) {
   SetTable("Territory Data", width);
   comments_.clear();
   pageStarts_.clear();
-  // The whole file is read now and closed at once, so that a job cancelled part way leaves nothing open.
+  // The whole file is read now and closed at once, so that a job cancelled part way leaves nothing open. A
+  // file longer than a track file can carry as comments is none the territory gave: it is not printed.
   std::string bytes;
   if (!territory_.CommentsFile[0] ||
-      whole_file::Read(CommentsFilePath(store_, FieldQText(territory_.CommentsFile)).toStdString(), bytes) !=
-          whole_file::Result::Read) {
+      whole_file::Read(CommentsFilePath(store_, FieldQText(territory_.CommentsFile)).toStdString(), bytes,
+                       kMostCommentsBytes) != whole_file::Result::Read) {
     return;
   }
   QString text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));

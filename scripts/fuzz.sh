@@ -43,6 +43,7 @@ targets=(
   "settings_fuzz settings 32768"
   "external_io_fuzz external_io 4096"
   "ctc_indications_fuzz ctc_indications 4096"
+  "interface_log_fuzz interface_log 4096"
   "hollin_fuzz hollin 4096"
   "hollin_send_fuzz hollin_send 4096"
 )

@@ -19,7 +19,8 @@ QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stackt
 # over a core instrumented the same way, seeded with files the program writes itself
 # (every track file structure, the old format, saved simulations with their track
 # file, a recording, the settings files of every layout, command and indication
-# files, Hollin's files), and run for a fixed number of inputs each. The targets that
+# files, the end of an interface log, Hollin's files), and run for a fixed number
+# of inputs each. The targets that
 # read whole files run once more on the patch form of their inputs (a few edits to one
 # of the seeds, corpus <name>_patch), which reaches further for the same time.
 # scripts/fuzz.sh runs them for a set time instead.
@@ -48,5 +49,6 @@ fuzz playback_run_fuzz playback_run_patch 10000 1024
 fuzz settings_fuzz settings 3000 32768
 fuzz external_io_fuzz external_io 1000 4096
 fuzz ctc_indications_fuzz ctc_indications 1000 4096
+fuzz interface_log_fuzz interface_log 1000 4096
 fuzz hollin_fuzz hollin 2000 4096
 fuzz hollin_send_fuzz hollin_send 2000 4096

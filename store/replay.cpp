@@ -1,7 +1,8 @@
 // Replay of a playback recording: every record whose time has come is applied
 // through the accessor that changed the state when it was recorded, with
 // recording suppressed. A damaged record (unknown kind, index outside its
-// table, cut short) ends the replay before anything of it is applied.
+// table, cut short, stamped before the run's start) ends the replay before
+// anything of it is applied.
 #include "store/replay.h"
 
 #include <algorithm>
@@ -24,6 +25,13 @@ namespace {
 // A tick of a playback reads the records of its ten seconds; a read further behind the clock than this is
 // a jump.
 constexpr int64_t kPlaybackJumpSeconds = 60;
+
+// The most records one moment of a run can leave behind: every run-time slot recorded many times over. A
+// longer stretch of records under one time stamp is none a recorder wrote (zero bytes read as such records),
+// and is not read on to its end within one tick.
+constexpr int64_t kMostRecordsAtOneTime =
+    16 * (3 * int64_t{kMaxTrainStatus} + kMaxBlocks + kMaxSwitches + kMaxSignals + kMaxCrossings + kMaxSlowStatus +
+          kMaxPermitStatus + kMaxLocations + kMaxStack + kAlertLines);
 
 // The table size behind the index of a kind; 0 for a kind without index.
 int IndexLimit(PlaybackKind kind) {
@@ -191,7 +199,15 @@ int PlaybackFile::Read(int32_t clock) {
       if (Index >= 0) ShowNewAlertLine(Store, Index);
     }
   } alertAtTheEnd{store_, alertToShow};
+  // A recorder stamps each record with the run's clock, which never stands before the run's start.
+  const int32_t earliest = std::max<int32_t>(store_.SimStartTime, 0);
+  int32_t stamp = store_.NextPlaybackTime;
+  int64_t recordsAtStamp = 0;
   while (ok && store_.NextPlaybackTime <= clock) {
+    if (store_.NextPlaybackTime < earliest) return damaged();
+    recordsAtStamp = store_.NextPlaybackTime == stamp ? recordsAtStamp + 1 : 1;
+    stamp = store_.NextPlaybackTime;
+    if (recordsAtStamp > kMostRecordsAtOneTime) return damaged();
     uint8_t kindByte = 0;
     if (!reader.Take(&kindByte, 1)) return damaged();
     const auto kind = static_cast<PlaybackKind>(kindByte);

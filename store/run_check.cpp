@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "store/corvane3_data.h"
+#include "store/option_limits.h"
 #include "store/run_times.h"
 
 namespace {
@@ -31,6 +32,9 @@ bool RunCheck::Train(const TrainStatus& status) const {
     if (!Time(time)) return false;
   // Stops of 30 seconds or more and speed lost: sums of positive amounts, held at the int32 limit.
   if (status.TotalStopTime < 0 || status.TotalLostTime < 0) return false;
+  // The engine draws 100 less or more a deviation no greater than kMostPercent; a train it does not run
+  // (one the CTC field reported) keeps the cleared slot's 0.
+  if (status.PerformancePercent < 0 || status.PerformancePercent > 100 + kMostPercent) return false;
 
   for (const int32_t block :
        {status.HeadBlock, status.RearBlock, status.LimitBlock, status.StopInBlock, status.LastLocalWorkBlock})

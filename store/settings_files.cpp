@@ -17,6 +17,7 @@
 #include "store/corvane3_data.h"
 #include "store/file_results.h"
 #include "store/fixed_text.h"
+#include "store/option_limits.h"
 #include "store/whole_file/whole_file.h"
 
 namespace {
@@ -305,7 +306,8 @@ int SettingsFiles::LoadOptions() {
   if (version >= 34) file.Read(image->OldFiles, sizeof image->OldFiles);
   if (version >= 35) file.Read(image->ReservedB.data(), image->ReservedB.size());
   if (version >= 36) file.Read(image->PlaybackPath, sizeof image->PlaybackPath);
-  if (!file.Guard()) {
+  // A value no dialog accepts makes the file as damaged as a bad guard does.
+  if (!file.Guard() || !RandomDataFits(image->Random) || !AlertDataFits(image->Alerts)) {
     store_.SetDefaultOptions();
     return kDamaged;
   }
@@ -448,7 +450,7 @@ int SettingsFiles::LoadTerritory(std::string_view trackPath) {
   RandomData random;
   file.Read(&version, sizeof version);
   file.Read(&random, sizeof random);
-  if (!file.Guard()) {
+  if (!file.Guard() || !RandomDataFits(random)) {
     store_.SetDefaultRandomData();
     return kDamaged;
   }

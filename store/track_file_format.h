@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +14,8 @@ inline constexpr std::array<int16_t, 4> kTrackMagic = {6354, 13857, 8237, 9835};
 inline constexpr int kTrackFileVersion = 37;
 inline constexpr int kIconImageLimit = 2000;  // icon images of this size or more are never carried
 inline constexpr int kIconNameBytes = 255;
+// The longest comments text: the file gives it a 32-bit length.
+inline constexpr size_t kMostCommentsBytes = INT32_MAX;
 
 // A track file's comments go to their own text file, unless one is there
 // already; a failed write leaves no cut-off text behind.

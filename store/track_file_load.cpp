@@ -47,7 +47,7 @@ constexpr uint64_t kLargestCurrentBody =
     Table<AreaData>(kMaxAreas) + Table<DetectorData>(kMaxDetectors) + sizeof(TerritoryOptions) +
     Table<OSData>(kMaxOSData) + sizeof(int32_t) +
     uint64_t{kMaxTrainIcons} * (sizeof(int32_t) + kIconNameBytes + (kIconImageLimit - 1)) + sizeof(int32_t) +
-    uint64_t{INT32_MAX} + Table<BitmapInsert>(kMaxBitmapInserts) + Table<BitmapMaint>(kMaxMaintBitmaps) +
+    uint64_t{kMostCommentsBytes} + Table<BitmapInsert>(kMaxBitmapInserts) + Table<BitmapMaint>(kMaxMaintBitmaps) +
     Table<int32_t>(kMaxMaintBitmaps) + uint64_t{kMaxMaintBitmaps} * kMaintImageBytes + sizeof kTrackMagic;
 
 // A room larger than this (a file full of pictures) is given back after its load, not kept.

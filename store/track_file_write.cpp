@@ -84,7 +84,7 @@ int TrackFile::Write(const std::string& path, uint8_t announce) {
   std::string comments;
   std::error_code sizeError;
   const auto commentsSize = commentsPath.empty() ? 0 : std::filesystem::file_size(commentsPath, sizeError);
-  if (!commentsPath.empty() && !sizeError && commentsSize > static_cast<uintmax_t>(INT32_MAX)) {
+  if (!commentsPath.empty() && !sizeError && commentsSize > uintmax_t{kMostCommentsBytes}) {
     // The file gives the text a 32-bit length: a longer one could not be loaded again.
     store_.ShowMessage("The comments file \"" + commentsPath + "\" is too large to be saved in the track file.",
                        MessageIcon::Error);

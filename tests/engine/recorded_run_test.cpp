@@ -86,13 +86,21 @@ class RecordedRunTest : public StoreFixture {
     demo::StartRunAt(s, kStart);
   }
 
-  // Opens the kept recording for a replay into the store, behind its header.
-  static void OpenRecording(Corvane3Data& s) {
-    s.OperatingMode = 2;
-    s.PlaybackIn = std::fopen((kData / "recorded_run.ply").string().c_str(), "rb");
+  // Opens a recording (the kept one unless named) for a replay into the store, behind its header.
+  static void OpenRecording(Corvane3Data& s, const std::filesystem::path& path = kData / "recorded_run.ply") {
+    s.OperatingMode = operating_mode::kPlayback;
+    s.PlaybackIn = std::fopen(path.string().c_str(), "rb");
     ASSERT_NE(s.PlaybackIn, nullptr);
     ASSERT_EQ(std::fseek(s.PlaybackIn, sizeof(PlaybackHeader), SEEK_SET), 0);
     s.NextPlaybackTime = -1;
+  }
+
+  // An edited copy of the kept recording in the test's folder.
+  std::filesystem::path WriteRecording(const char* name, const std::vector<unsigned char>& file) const {
+    const std::filesystem::path path = folder() / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    return path;
   }
 
   // Runs the engine on the territory for the recorded ticks, recording into `recording`, with the dispatcher
@@ -185,6 +193,41 @@ TEST_F(RecordedRunTest, AJumpIntoTheRecordingThenOnEndsInTheRecordedState) {
   ExpectKeptState(s);
 }
 
+// A real recording with a long stretch of zero bytes behind it, replayed in one jump past its end: every
+// record the run wrote is applied, and the first zero record, stamped before the run began, ends the playback
+// with the damaged recording's message. Nothing of the stretch is applied, and it is not read on to its end.
+TEST_F(RecordedRunTest, AStretchOfZeroBytesEndsThePlaybackAtItsFirstRecord) {
+  std::vector<unsigned char> file = ReadAll(kData / "recorded_run.ply");
+  ASSERT_FALSE(file.empty());
+  file.resize(file.size() + (8 << 20), 0);
+  Corvane3Data& s = store();
+  PrepareRun(s, kData / "recorded_run.trk");
+  ASSERT_NO_FATAL_FAILURE(OpenRecording(s, WriteRecording("zero_tail.ply", file)));
+  EXPECT_EQ(PlaybackFile(s).Read(kStart + kTicks * 10 + 3600), 7);
+  EXPECT_EQ(s.PlaybackIn, nullptr);
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, "Problem with playback file.");
+  ExpectKeptState(s);
+}
+
+// More records under one time stamp than any moment of a run leaves (zero bytes behind a recording read as
+// records of a run that began at the week's start, stamped 0) end the playback with the damaged recording's
+// message once there are too many, though the file ends where a record does.
+TEST_F(RecordedRunTest, MoreRecordsUnderOneTimeStampThanAMomentLeavesEndThePlayback) {
+  std::vector<unsigned char> file = ReadAll(kData / "recorded_run.ply");
+  ASSERT_FALSE(file.empty());
+  const size_t record = kPlaybackRecordHead + PlaybackImageBytes(PlaybackKind::TrainStatus);
+  file.resize(file.size() + 200000 * record, 0);
+  Corvane3Data& s = store();
+  PrepareRun(s, kData / "recorded_run.trk");
+  s.SimStartTime = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenRecording(s, WriteRecording("zero_stamps.ply", file)));
+  EXPECT_EQ(PlaybackFile(s).Read(kStart + kTicks * 10 + 3600), 7);
+  EXPECT_EQ(s.PlaybackIn, nullptr);
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, "Problem with playback file.");
+}
+
 // A status record holding a time no run reaches (a damaged standing time, crossing train due or running
 // time) ends the playback at that record with the damaged recording's message; the device or train stays as
 // the record before left it, and the run goes on from there as a simulation.
@@ -229,18 +272,11 @@ TEST_F(RecordedRunTest, AStatusRecordNoRunReachesEndsThePlaybackAtTheLastGoodSta
     const auto from = file.begin() + static_cast<std::ptrdiff_t>(lastImage[slot]);
     const std::vector<unsigned char> lastGood(from, from + static_cast<std::ptrdiff_t>(PlaybackImageBytes(c.Kind) - 2));
     std::memcpy(&file[damagedAt + c.Offset], &c.Value, 4);
-    const std::string path = (folder() / "damaged.ply").string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 
     Corvane3Data& s = store();
     messages.Calls.clear();
     PrepareRun(s, kData / "recorded_run.trk");
-    s.OperatingMode = operating_mode::kPlayback;
-    s.PlaybackIn = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(s.PlaybackIn, nullptr);
-    ASSERT_EQ(std::fseek(s.PlaybackIn, sizeof(PlaybackHeader), SEEK_SET), 0);
-    s.NextPlaybackTime = -1;
+    ASSERT_NO_FATAL_FAILURE(OpenRecording(s, WriteRecording("damaged.ply", file)));
     s.Run.SimStopped = 0;
     s.Run.SimPaused = 0;
     Engine engine(s);

@@ -12,6 +12,7 @@
 
 #include "store/fixed_text.h"
 #include "tests/lists/pdf_printer_fixture.h"
+#include "tests/support/huge_files.h"
 
 namespace {
 
@@ -90,6 +91,18 @@ TEST_F(TerritoryReportTest, ACommentsFileThatCannotBeReadLeavesTheFields) {
   EXPECT_TRUE(Has(pages[0], "Alder Valley"));
   EXPECT_TRUE(printout.CommentLines().isEmpty());
   EXPECT_TRUE(errors.empty());
+}
+
+// A comments file longer than a track file can carry (here 40 GB, sparse) is no territory's comments: it is
+// refused from its size, unread, and the fields print alone.
+TEST_F(TerritoryReportTest, ACommentsFileLongerThanATrackFileCarriesLeavesTheFields) {
+  ASSERT_TRUE(huge_files::MakeSparse(Path("huge.txt"), huge_files::kFortyGB, "Comment line 1\n"));
+  TTPrintTerritory printout(store(), Territory(Path("huge.txt")));
+  const auto pages = Print(printout);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(Has(pages[0], "Alder Valley"));
+  EXPECT_FALSE(Has(pages[0], "Comment line 1"));
+  EXPECT_TRUE(printout.CommentLines().isEmpty());
 }
 
 TEST_F(TerritoryReportTest, AnAlertPageHoldsOneLineOverThePagesLinesAndTheRestFollows) {

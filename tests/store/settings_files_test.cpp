@@ -59,12 +59,12 @@ Bytes OldOptionFile(uint32_t version, uint8_t optionByte) {
   AppendFill(out, 178, 0);  // random data
   if (version < 37) {       // ten alerts: enable, bells, wave files
     AppendFill(out, 10, 0);
-    for (int i = 0; i < 10; ++i) AppendValue(out, uint16_t(100 + i));
+    for (int i = 0; i < 10; ++i) AppendValue(out, uint16_t(9 - i));
     for (int i = 0; i < 10; ++i) AppendText(out, "ten" + std::to_string(i) + ".wav", 255);
   }
   if (version < 40) {  // twenty alerts
     AppendFill(out, 20, 1);
-    for (int i = 0; i < 20; ++i) AppendValue(out, uint16_t(200 + i));
+    for (int i = 0; i < 20; ++i) AppendValue(out, uint16_t(i % 10));
     for (int i = 0; i < 20; ++i) AppendText(out, "twenty" + std::to_string(i) + ".wav", 255);
   } else {
     AppendFill(out, 5165, 0);
@@ -89,11 +89,25 @@ class SettingsFilesTest : public StoreFixture {
   // A store whose every option-file field differs from the defaults.
   void SetEveryField() {
     SetFieldText(store().TrackFilePath, kPathChars, "lines/east.trk");
+    // Every byte set, to a value its dialog accepts.
     RandomData random;
     std::memset(&random, 0x11, sizeof random);
+    for (int i = 0; i < 10; ++i) {
+      random.Values0[i] = 1000;
+      random.FalseAlarmPercent[i] = random.PerformanceSpread[i] = random.LateStartPercent[i] = 0x11;
+      random.LocoProblemPercent[i] = random.TrainProblemPercent[i] = random.RunPastChance[i] = 0x11;
+      random.Bytes60[i] = 1;
+    }
+    random.SwitchFailuresPer1000 = random.SignalFailuresPer1000 = 0x111;
+    random.MaintainerRepairMinutes = 999;
+    random.MaintainerVariationPercent = 0x11;
     store().UpdateRandomData(random);  // no file: the start-up flag is still set
     AlertData alerts;
     std::memset(&alerts, 0x22, sizeof alerts);
+    for (int i = 0; i < kAlertKinds; ++i) {
+      alerts.Enabled[i] = static_cast<uint8_t>(i % 2);
+      alerts.Bells[i] = i == 0 ? 65535 : static_cast<uint16_t>(i % 10);
+    }
     alerts.WaveFiles[3][254] = '\0';
     store().UpdateAlertData(alerts);
     OptionData options;
@@ -235,7 +249,7 @@ TEST_F(SettingsFilesTest, OlderOptionFilesUpgrade) {
   ASSERT_EQ(SettingsFiles(store()).LoadOptions(), 0);
   AlertData a = store().GetAlertData();
   EXPECT_EQ(a.Enabled[0], 1);
-  EXPECT_EQ(+a.Bells[9], 209) << "the twenty-alert table comes last";
+  EXPECT_EQ(+a.Bells[9], 9) << "the twenty-alert table comes last";
   EXPECT_EQ(FieldText(a.WaveFiles[19], 255), "twenty19.wav");
   EXPECT_EQ(a.LateArrivalMinutes, 5);
   EXPECT_STREQ(store().TrackFilePath, "old/track.trk");
@@ -278,6 +292,105 @@ TEST_F(SettingsFilesTest, OlderOptionFilesUpgrade) {
   EXPECT_EQ(o.AlertSoundsOn, 0) << "read from the file";
   EXPECT_STREQ(store().PlaybackFileName, "playback.ply") << "not in a version-30 file";
   EXPECT_EQ(store().OldFileList[0][0], '\0');
+}
+
+// Every field the random-event parameter and alert options dialogs bound, at its bound and beyond, in the
+// territory settings file and in the option file: a file holding a value no dialog accepts (a hand-edited or
+// damaged one, whose repair times a saved run could never be opened with) is damaged, and the defaults stand.
+TEST_F(SettingsFilesTest, AValueBeyondWhatItsDialogAcceptsMakesTheFileDamaged) {
+  struct Case {
+    const char* Name;
+    size_t At;  // in the record
+    int Bytes;  // 1 or 2
+    int32_t Inside, Outside;
+  };
+  const Case randomCases[] = {{"detector alarms", 0, 2, 1000, 1001},
+                              {"last detector's alarms", 18, 2, 0, 65535},
+                              {"false alarms", 20, 2, 100, 101},
+                              {"false alarms below 0", 38, 2, 0, -1},
+                              {"run time deviation", 40, 2, 100, 101},
+                              {"run time deviation below 0", 58, 2, 0, -1},
+                              {"start-up delays", 60, 1, 1, 2},
+                              {"late arrivals", 70, 2, 100, 101},
+                              {"locomotive problems", 90, 2, 100, 101},
+                              {"train problems", 128, 2, 100, -1},
+                              {"dropped signal derailments", 130, 2, 100, 101},
+                              {"switch failures", 150, 2, 1000, 1001},
+                              {"signal failures", 152, 2, 1000, -1},
+                              {"maintainer minutes", 154, 2, 999, 1000},
+                              {"maintainer minutes of a hand-edited file", 154, 2, 0, 32767},
+                              {"maintainer variation", 156, 2, 100, 101},
+                              {"maintainer variation of a hand-edited file", 156, 2, 0, -32768},
+                              {"reserved bytes, carried through", 158, 2, -1, -1}};
+  const auto poke = [](Bytes& bytes, size_t at, int width, int32_t value) {
+    if (width == 1) {
+      bytes[at] = static_cast<uint8_t>(value);
+    } else {
+      const auto word = static_cast<uint16_t>(value);
+      std::memcpy(&bytes[at], &word, 2);
+    }
+  };
+  const auto defaultRandom = [&] {
+    store().SetDefaultRandomData();
+    return store().GetRandomData();
+  }();
+  const auto sameRandom = [&](const RandomData& expected) {
+    const RandomData held = store().GetRandomData();
+    return std::memcmp(&held, &expected, sizeof held) == 0;
+  };
+
+  // The territory settings file.
+  const std::string track = (folder() / "east.trk").string();
+  for (const Case& c : randomCases) {
+    for (const bool inside : {true, false}) {
+      Bytes record(sizeof(RandomData));
+      std::memcpy(record.data(), &defaultRandom, sizeof defaultRandom);
+      poke(record, c.At, c.Bytes, inside ? c.Inside : c.Outside);
+      Bytes file;
+      Append(file, kGuard, 16);
+      AppendValue(file, uint32_t{46});
+      Append(file, record.data(), record.size());
+      Append(file, kGuard, 16);
+      WriteAll(folder() / "east.tds", file);
+      RandomData before = defaultRandom;
+      before.SignalFailuresPer1000 = 5;
+      store().UpdateRandomData(before);
+      const bool loads = inside || c.Inside == c.Outside;
+      EXPECT_EQ(SettingsFiles(store()).LoadTerritory(track), loads ? 0 : 1) << c.Name << (inside ? " at" : " beyond");
+      RandomData expected = defaultRandom;
+      if (loads) std::memcpy(&expected, record.data(), sizeof expected);
+      EXPECT_TRUE(sameRandom(expected)) << c.Name << (inside ? " at" : " beyond");
+    }
+  }
+
+  // The option file: the same record, and the alert options.
+  store().SetDefaultOptions();
+  ASSERT_EQ(SettingsFiles(store()).SaveOptions(), 0);
+  const Bytes good = ReadAll(OptionPath());
+  constexpr size_t kRandomAt = 16 + 4 + 20 + 10 + 255;
+  constexpr size_t kAlertsAt = kRandomAt + sizeof(RandomData);
+  std::vector<Case> optionCases;
+  for (Case c : randomCases) {
+    c.At += kRandomAt;
+    optionCases.push_back(c);
+  }
+  for (const Case& c :
+       {Case{"alert enabled", 0, 1, 0, 2}, Case{"last alert enabled", 19, 1, 1, 255}, Case{"bells", 20, 2, 9, 10},
+        Case{"last alert's bells", 58, 2, 65535, 65534}, Case{"late departure minutes", 5160, 1, 99, 100}}) {
+    optionCases.push_back({c.Name, c.At + kAlertsAt, c.Bytes, c.Inside, c.Outside});
+  }
+  for (const Case& c : optionCases) {
+    for (const bool inside : {true, false}) {
+      Bytes file = good;
+      poke(file, c.At, c.Bytes, inside ? c.Inside : c.Outside);
+      WriteAll(OptionPath(), file);
+      store().SetDefaultOptions();
+      const bool loads = inside || c.Inside == c.Outside;
+      EXPECT_EQ(SettingsFiles(store()).LoadOptions(), loads ? 0 : 1) << c.Name << (inside ? " at" : " beyond");
+      ASSERT_EQ(SettingsFiles(store()).SaveOptions(), 0);
+      EXPECT_EQ(ReadAll(OptionPath()), loads ? file : good) << c.Name << (inside ? " at" : " beyond");
+    }
+  }
 }
 
 TEST_F(SettingsFilesTest, AFolderTooLongForTheOptionFieldLeavesItEmpty) {

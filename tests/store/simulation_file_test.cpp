@@ -328,6 +328,10 @@ TEST_F(SimulationFileTest, StatusFieldsOutsideTheRunsReachAreRefused) {
   cases.push_back({"standing since of a damaged run", train + 83, -2147449928, 4, false});
   both("total stopped", train + 138, 4, -1, 0);
   both("total lost", train + 142, 4, -1, INT32_MAX);
+  // The engine draws 100 less or more a deviation of at most 100; 0 is a train it does not run.
+  both("performance low", train + 80, 2, -1, 0);
+  both("performance high", train + 80, 2, 201, 200);
+  cases.push_back({"performance of a damaged run", train + 80, -32768, 2, false});
   const std::pair<const char*, size_t> trainBlocks[] = {
       {"head block", 50}, {"rear block", 52}, {"limit block", 76}, {"stop in block", 122}, {"local work block", 130}};
   for (const auto& [name, offset] : trainBlocks) {

@@ -36,6 +36,25 @@ Value Peek(const Bytes& bytes, size_t offset) {
   return value;
 }
 
+// An uncompressed 24-bit bitmap file of the given size.
+inline Bytes MakeBitmap(int width, int height) {
+  const int row = (width * 3 + 3) / 4 * 4;
+  const uint32_t pixels = static_cast<uint32_t>(row * height);
+  Bytes bmp(54 + pixels, 0);
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  Poke(bmp, 2, static_cast<uint32_t>(bmp.size()));
+  Poke(bmp, 10, uint32_t{54});
+  Poke(bmp, 14, uint32_t{40});
+  Poke(bmp, 18, int32_t{width});
+  Poke(bmp, 22, int32_t{height});
+  Poke(bmp, 26, uint16_t{1});
+  Poke(bmp, 28, uint16_t{24});
+  Poke(bmp, 34, pixels);
+  for (uint32_t i = 0; i < pixels; ++i) bmp[54 + i] = static_cast<uint8_t>(i * 7);
+  return bmp;
+}
+
 // A path of exactly `chars` characters below `folder` that ends in `name`, its folders made: what a field
 // holding the longest path it can is tested with.
 inline std::string LongPath(const std::string& folder, size_t chars, const std::string& name) {
