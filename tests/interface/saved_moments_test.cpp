@@ -45,6 +45,16 @@ std::time_t wallClock = 1000000;
 bool wallClockMoves = true;
 std::time_t TestWallClock() { return wallClockMoves ? ++wallClock : wallClock; }
 
+// The layout window's part of a display reset, as far as the store sees it: the clock is not started.
+struct DeskShell : FakeShellService {
+  explicit DeskShell(Corvane3Data& store) : Store(store) {}
+  void ResetSimulationDisplay() override {
+    FakeShellService::ResetSimulationDisplay();
+    Store.ResetSimClock();
+  }
+  Corvane3Data& Store;
+};
+
 // The store with its services, as the program puts them together, minus the windows.
 struct Desk {
   explicit Desk(const fs::path& programFolder) {
@@ -102,7 +112,7 @@ struct Desk {
 
   Corvane3Data store;
   FakeMessageService messages;
-  FakeShellService shell;
+  DeskShell shell{store};
   FakeDialogService dialogs;
   FakeListService lists;
   FakePlaybackSink playback;
@@ -189,6 +199,13 @@ class SavedMomentsTest : public ::testing::Test {
     user_->shell.OpenFileAnswers = {track.string()};
     FileCommands(store()).CmChangeTerritory();
     ASSERT_EQ(FieldText(store().TrackFilePath), track.string());
+  }
+  // File > Restart Simulation, answered Yes.
+  void Restart() {
+    user_->messages.ScriptAnswers({MessageResult::Yes});
+    FileCommands(store()).CmRestartSimulation();
+    ASSERT_EQ(user_->messages.Calls.size(), 1u);
+    user_->messages.Calls.clear();
   }
   // The first start time of the territory on its first day from Monday on.
   void FirstStart(int& day, int& minute, int& record) {
@@ -398,14 +415,19 @@ TEST_F(SavedMomentsTest, EveryMomentAUserCanSaveOpensAgainAndRunsOnAlike) {
   Work(120);
   SaveAndOpen("after opening a saved run");
 
-  user_->messages.ScriptAnswers({MessageResult::Yes});
-  FileCommands(store()).CmRestartSimulation();
-  SaveAndOpen("after Restart");
+  // Restart opens the most recent file again: here the saved run just opened.
+  Restart();
+  SaveAndOpen("after Restart of an opened saved run");
 
   user_->Start(day, minute, record);
   Work(60);
   ChangeTerritory(Track());
   SaveAndOpen("after Change Territory to the same file");
+
+  user_->Start(day, minute, record);
+  Work(60);
+  Restart();
+  SaveAndOpen("after Restart");
 
   user_->Start(day, minute, record);
   Work(60);
@@ -435,8 +457,7 @@ TEST_F(SavedMomentsTest, EveryMomentAUserCanSaveOpensAgainAndRunsOnAlike) {
   SaveAndOpen("after CTC control mode");
 
   // The 90-day stop: the clock set a minute short of it, then run into it.
-  user_->messages.ScriptAnswers({MessageResult::Yes});
-  FileCommands(store()).CmRestartSimulation();
+  Restart();
   user_->Start(day, minute, record);
   store().SimClock = Engine::RunLimit - 60;
   Work(12);
