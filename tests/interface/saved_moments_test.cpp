@@ -1,8 +1,13 @@
 // Every moment a user can save a run is one the program opens again. A desk (the store, the engine and the
 // interface, with recording fakes for the windows) works the demonstration territory through the File
-// menu's own commands and saves at each moment of the table below; a second desk opens each file through
-// Open Previous Saved Simulation. The file must open with no message, hold what the saving desk held (its
-// own save is the same file byte for byte), and run on as the saving desk runs on.
+// menu's own commands and saves at each of these moments: never started; after Start, before the first tick;
+// during a day's run, whenever it first shows a train at local work, a crew change ordered, a train waiting
+// for permission to enter, a stacked route, a fleeted signal, a block permit in force, a slow order or a
+// random failure, and every two hours; after opening a saved run; after Restart (of an opened saved run and
+// of a territory's run); after Change Territory to the same file and to another; after CTC control mode;
+// at the 90-day stop. A second desk opens each file through Open Previous Saved Simulation: it must open with
+// no message, hold what the saving desk held (its own save is the same file byte for byte), and run on as
+// the saving desk runs on.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,9 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
-#include <vector>
 
 #include "engine/engine.h"
 #include "engine/permit_request.h"
@@ -68,12 +71,7 @@ struct Desk {
     SetFieldText(store.ProgramFolder, kPathChars, programFolder.string());
     store.FirstRunHints = 0;
     OptionData options = store.GetOptionData();
-    options.HelpMessagesOn = 0;
-    options.SlowOrdersActive = 1;
-    options.BlockPermitsActive = 1;
-    options.PermissionToEnterActive = 1;
-    options.YardCapacityLimitActive = 1;
-    options.CrewExpirationActive = 1;
+    demo::AllFunctionsOn(options);
     options.CTCLastReceived = -1;
     options.CTCLogOn = options.EIOLogOn = 0;
     SetFieldText(options.CTCFolder, (programFolder / "ctc").string() + "/");
@@ -220,11 +218,6 @@ class SavedMomentsTest : public ::testing::Test {
     }
     FAIL() << "the territory has no start time";
   }
-  void StartFirst() {
-    int day = 0, minute = 0, record = 0;
-    FirstStart(day, minute, record);
-    user_->Start(day, minute, record);
-  }
 
   // The saving desk's ticks, answered as the demonstration day's dispatcher answers: routes cleared,
   // trains let out of the yard an hour after they asked, a relief crew for a crew out of time.
@@ -329,6 +322,7 @@ class SavedMomentsTest : public ::testing::Test {
     const fs::path saved =
         fs::path(FieldText(store().TrackFilePath)).parent_path() / ("moment" + std::to_string(moments_) + ".ssm");
     user_->Save(saved);
+    lastSaved_ = saved;
     Desk other(folder_);
     if (!other.Open(saved)) return;
     EXPECT_EQ(other.store.SimClock, store().SimClock);
@@ -372,6 +366,7 @@ class SavedMomentsTest : public ::testing::Test {
   std::map<int, int32_t> askedAt_;  // train slot -> when it first asked to come out of the yard
   size_t permitRequests_ = 0;
   int moments_ = 0;
+  fs::path lastSaved_;
   Seen all_;
 };
 
@@ -384,8 +379,7 @@ TEST_F(SavedMomentsTest, EveryMomentAUserCanSaveOpensAgainAndRunsOnAlike) {
   ASSERT_TRUE(RunControl(user_->engine).StartSimulation(day, minute, record));
   SaveAndOpen("after Start, before the first tick");
 
-  // The day: saved every hour or so, while trains work, wait and run under permits, slow orders and
-  // failures; a fleeted signal and a stacked route before some of the saves.
+  // The day, with a fleeted signal and a stacked route set now and then.
   user_->Start(day, minute, record);
   const int32_t dayEnd = store().SimClock + 20 * 3600;
   for (int ticks = 1; store().SimClock < dayEnd; ++ticks) {
@@ -410,7 +404,7 @@ TEST_F(SavedMomentsTest, EveryMomentAUserCanSaveOpensAgainAndRunsOnAlike) {
   EXPECT_TRUE(seen.Failure) << "a failed switch or signal";
 
   // A saved run opened, run on and saved again.
-  ASSERT_TRUE(user_->Open(folder_ / "moment5.ssm"));
+  ASSERT_TRUE(user_->Open(lastSaved_));
   user_->Start(day, minute, record);
   Work(120);
   SaveAndOpen("after opening a saved run");
@@ -453,6 +447,9 @@ TEST_F(SavedMomentsTest, EveryMomentAUserCanSaveOpensAgainAndRunsOnAlike) {
   }
   user_->engine.Tick();
   ASSERT_FALSE(fs::exists(folder_ / "ctc" / "CV3CTCindications.txt")) << "the indications were read";
+  int occupied = 0;
+  for (int b = 0; b < kMaxBlocks; ++b) occupied += store().GetBlockStatus(b).Occupancy == 3 ? 1 : 0;
+  ASSERT_EQ(occupied, 3);
   RunControl(user_->engine).CmCTCControl();
   SaveAndOpen("after CTC control mode");
 
@@ -461,9 +458,7 @@ TEST_F(SavedMomentsTest, EveryMomentAUserCanSaveOpensAgainAndRunsOnAlike) {
   user_->Start(day, minute, record);
   store().SimClock = Engine::RunLimit - 60;
   Work(12);
-  ASSERT_EQ(+store().Run.RunEnded, 1) << store().SimClock << " " << +store().Run.SimStopped << " "
-                                      << (user_->messages.Calls.empty() ? std::string()
-                                                                        : user_->messages.Calls.back().Text);
+  ASSERT_EQ(+store().Run.RunEnded, 1);
   SaveAndOpen("at the 90-day stop", 6);
 }
 
