@@ -267,8 +267,10 @@ void TCorvane3Window::PlaceCursorOnCell(int column, int row) {
 void TCorvane3Window::ResetSimulationDisplay() {
   RunState& run = store_.Run;
   run.ClockSpeed = 20;
-  store_.Shell().ShowStatusText(StatusPane::Speed, "20");
-  if (store_.GetOptionData().CTCControlOn == 1) store_.Shell().ShowStatusText(StatusPane::Speed, "");
+  // The panes read as at start-up: stopped, at speed 20; CTC control mode shows neither.
+  const bool ctc = store_.GetOptionData().CTCControlOn == 1;
+  store_.Shell().ShowStatusText(StatusPane::Speed, ctc ? "" : "20");
+  store_.Shell().ShowStatusText(StatusPane::RunState, ctc ? "" : "Stop");
   run.RunEnded = 0;
   run.SimPaused = 0;
   run.SimStopped = 1;

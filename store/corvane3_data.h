@@ -314,7 +314,13 @@ class Corvane3Data {
   // ------------------------------------------------------------ clock, texts and store services (clock.cpp)
   int32_t GetSimClock() const { return SimClock; }
   void SetSimClock(int32_t seconds) { SimClock = seconds; }
-  void ResetSimClock() { SimClock = -1; }
+  // The run before leaves nothing behind: its start and end go with its clock, as a new store holds them.
+  void ResetSimClock() {
+    SimClock = -1;
+    SimStartTime = -1;
+    SimStartDay = 0;
+    SimEndTime = -1;
+  }
   // Adds seconds and returns the new clock.
   int32_t AdvanceSimClock(int32_t seconds);
   // -1 while the clock has not started.

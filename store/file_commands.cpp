@@ -79,6 +79,8 @@ void TerritoryReset(Corvane3Data& store) {
   ShellService& shell = store.Shell();
   store.Run.Loading = 1;
   store.InitSimulationStatus();
+  // Nothing of the run before stays, whichever window shows the reset (the layout window's does the same).
+  store.ResetSimClock();
   shell.ResetSimulationDisplay();
   shell.ShowTrackFileName();
   store.Run.Loading = 0;

@@ -103,13 +103,16 @@ int SimulationFile::Save(const std::string& path) {
   counts[kSimStack] = SlotsInUse(kMaxStack, 0, [&](int i) { return store_.stack_[i].InUse == 1; });
   counts[kSimOSHits] = std::clamp(store_.OSHitCount, 0, kMaxOSHits - 1);
   counts[kSimAlertLines] = std::clamp(store_.Run.AlertLinesUsed, 0, kAlertLines);
+  // A run whose clock has not started has no start and no end, whatever a run before it left in the store.
+  const bool started = store_.SimClock >= 0;
+  const int32_t startTime = started ? store_.SimStartTime : -1;
   // The archive holds at most 2,184 hours, whatever the clock says.
-  const int64_t hours = (static_cast<int64_t>(store_.SimClock) - store_.SimStartTime) / 3600 + 1;
+  const int64_t hours = (static_cast<int64_t>(store_.SimClock) - startTime) / 3600 + 1;
   counts[kSimArchiveHours] = static_cast<int32_t>(std::clamp<int64_t>(hours, 0, kMaxArchivePerform));
 
   SimulationRunState run{};
   run.SimClock = store_.SimClock;
-  run.EndTime = store_.SimEndTime;
+  run.EndTime = started ? store_.SimEndTime : -1;
   run.WindowWord14 = store_.RunWindowWord;
   run.HighestAlertViewed = static_cast<int16_t>(store_.Run.HighestAlertViewed);
   run.AlertCounter = static_cast<int16_t>(store_.Run.AlertCounter);
@@ -119,8 +122,8 @@ int SimulationFile::Save(const std::string& path) {
   run.ClockSpeed = static_cast<int16_t>(std::clamp(store_.Run.ClockSpeed, 1, 40));
   run.HighlightedDevice = static_cast<int16_t>(store_.Run.HighlightedDevice);
   run.OutputHold = store_.Run.OutputHold;
-  run.StartTime = store_.SimStartTime;
-  run.StartDay = static_cast<int16_t>(store_.SimStartDay);
+  run.StartTime = startTime;
+  run.StartDay = static_cast<int16_t>(started ? store_.SimStartDay : -1);
 
   ByteWriter out;
   out.Put(kSimulationMagic);
@@ -259,10 +262,13 @@ int SimulationFile::Load(const std::string& path, int report) {
   // Values that index a table or divide must be ones the program could have written.
   const int32_t alertLines = run.AlertLinesUsed;
   const int32_t selectedLine = run.SelectedAlertLine;
-  // The run's elapsed time picks the hourly archive slot, and the ticks add to its clock. A run saved
-  // before it was started has no start (-1): only its clock is bounded.
-  const bool clockFits = run.StartTime == -1 ? ClockWithinArchive(run.StartTime, run.SimClock)
-                                             : RunClockFits(run.StartDay, run.StartTime, run.SimClock, run.EndTime);
+  // The run's elapsed time picks the hourly archive slot, and the ticks add to its clock. A clock of -1 has
+  // not started, whatever start and end a run reset before it left beside it; a run saved with no start (-1)
+  // has only its clock bounded.
+  const bool notStarted = run.SimClock == -1;
+  const bool clockFits =
+      notStarted || (run.StartTime == -1 ? ClockWithinArchive(run.StartTime, run.SimClock)
+                                         : RunClockFits(run.StartDay, run.StartTime, run.SimClock, run.EndTime));
   if (!clockFits) return damaged();
   if (hitCount < 0 || hitCount >= kMaxOSHits || alertLines < 0 || alertLines > kAlertLines || selectedLine < 0 ||
       selectedLine >= kAlertLines || run.ClockSpeed < 1 || run.ClockSpeed > 40) {
@@ -270,7 +276,7 @@ int SimulationFile::Load(const std::string& path, int report) {
   }
 
   // Every time, position and index the engine reckons with must be one the program could have written.
-  const RunCheck check(store_, run.StartTime, run.SimClock);
+  const RunCheck check(store_, notStarted ? -1 : run.StartTime, run.SimClock);
   for (int i = 0; i < counts[kSimTrains]; ++i) {
     if (!check.Train(RecordAt<TrainStatus>(trains, i)) ||
         !check.StationTimes(RecordAt<TrainStationTime>(stationTimes, i)))
@@ -384,10 +390,14 @@ int SimulationFile::Load(const std::string& path, int report) {
     store_.UpdateTrainType(t, type);
   }
 
-  store_.SetSimClock(run.SimClock);
-  store_.SetSimEndTime(run.EndTime);
-  store_.SetSimStartTime(run.StartTime);
-  store_.SetSimStartDay(run.StartDay);
+  if (notStarted) {
+    store_.ResetSimClock();
+  } else {
+    store_.SetSimClock(run.SimClock);
+    store_.SetSimEndTime(run.EndTime);
+    store_.SetSimStartTime(run.StartTime);
+    store_.SetSimStartDay(run.StartDay);
+  }
   store_.RunWindowWord = run.WindowWord14;
   store_.Run.HighestAlertViewed = run.HighestAlertViewed;
   store_.Run.AlertCounter = run.AlertCounter;

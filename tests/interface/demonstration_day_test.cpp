@@ -21,8 +21,8 @@
 #include "store/track_file.h"
 #include "store/train_codes.h"
 #include "store/wall_clock.h"
-#include "tools/territory/demo_dispatcher.h"
 #include "tests/support/store_fixture.h"
+#include "tools/territory/demo_dispatcher.h"
 
 namespace {
 
@@ -40,12 +40,7 @@ class DemonstrationDayTest : public StoreFixture {
     SetWallClockSource([]() -> std::time_t { return ++wallClock_; });
     EXPECT_EQ(TrackFile(store()).Load(CORVANE_DEFAULT_TRK, -1), 0);
     OptionData options = store().GetOptionData();
-    options.HelpMessagesOn = 0;
-    options.SlowOrdersActive = 1;
-    options.BlockPermitsActive = 1;
-    options.PermissionToEnterActive = 1;
-    options.YardCapacityLimitActive = 1;
-    options.CrewExpirationActive = 1;
+    demo::AllFunctionsOn(options);
     store().UpdateOptionData(options);
     store().SetInterfaceService(&service);
     store().Run.ClockSpeed = 20;

@@ -33,13 +33,14 @@
 #include "shell/corvane3_window.h"
 #include "shell/globals.h"
 #include "store/corvane3_data.h"
+#include "store/fixed_text.h"
 #include "store/operating_mode.h"
 #include "store/playback_format.h"
 #include "store/track_file.h"
 #include "store/train_codes.h"
 #include "tests/shell/gui_app.h"
-#include "tools/territory/demo_territory.h"
 #include "tests/support/fake_services.h"
+#include "tools/territory/demo_territory.h"
 
 namespace {
 
@@ -306,6 +307,69 @@ TEST_F(RunControlWindowTest, StartTwiceRunsAnHourAtTopSpeedWithTrainsEnteringAnd
   EXPECT_EQ(RunStateField->text(), "Stop");
   for (int tick = 0; tick < 6; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
   EXPECT_EQ(store.SimClock, 6 * 3600);
+}
+
+// A run restarted after it ran leaves nothing behind: the panes read as at start-up, and a run saved then
+// opens again through Open Previous Saved Simulation (a refused file would bring the open dialog back).
+TEST_F(RunControlWindowTest, ARunSavedAfterRestartOpensAgainAndThePanesReadAsAtStartUp) {
+  Corvane3Data& store = *TheStore;
+  TheLayoutWindow->EvTimer(res::TIMER_TICK);  // the clock pane is written at the end of a tick
+  const QString fresh[] = {ClockField->text(), RunStateField->text(), SpeedField->text()};
+  ASSERT_EQ(fresh[0], "not started");
+  ASSERT_EQ(store.SimClock, -1);
+
+  ChooseFirstStartTime();
+  ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+  ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+  ASSERT_TRUE(Commands().Dispatch(res::CM_FASTER));
+  for (int tick = 0; tick < 30; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  ASSERT_GT(store.SimClock, store.SimStartTime);
+  ASSERT_EQ(RunStateField->text(), "Run");
+
+  messages.Calls.clear();
+  messages.ScriptAnswers({MessageResult::Yes});
+  ASSERT_TRUE(Commands().Dispatch(res::CM_RESTART_SIMULATION));
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, "Do you want to re-start the simulation?");
+  EXPECT_EQ(store.SimClock, -1);
+  EXPECT_EQ(store.SimStartTime, -1) << "the start of the run before";
+  EXPECT_EQ(store.SimEndTime, -1);
+  TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  EXPECT_EQ(ClockField->text(), fresh[0]);
+  EXPECT_EQ(RunStateField->text(), fresh[1]);
+  EXPECT_EQ(SpeedField->text(), fresh[2]);
+
+  const QString saved = folder_.filePath("restarted.ssm");
+  AnswerNextFileDialog(saved);
+  ASSERT_TRUE(Commands().Dispatch(res::CM_SAVE_SIMULATION_AS));
+  ASSERT_EQ(messages.Calls.size(), 2u);
+  EXPECT_EQ(messages.Calls[1].Text, "Created new simulation file called \"" + saved.toStdString() + "\".");
+
+  // Every open dialog is answered: the first with the saved file, any that comes back cancelled.
+  int openDialogs = 0;
+  QPointer<QFileDialog> answered;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = dynamic_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || dialog == answered.data()) return;
+    answered = dialog;
+    if (++openDialogs == 1) {
+      AnswerFileDialog(dialog, saved);
+    } else {
+      dialog->reject();
+    }
+  });
+  poll.start(10);
+  ASSERT_TRUE(Commands().Dispatch(res::CM_OPEN_SAVED_SIMULATION));
+  poll.stop();
+  EXPECT_EQ(openDialogs, 1) << "the saved run was refused";
+  EXPECT_EQ(messages.Calls.size(), 2u);
+  EXPECT_EQ(store.SimClock, -1);
+  EXPECT_EQ(+store.Run.AwaitingStart, 1) << "a run that never started asks for its start time";
+  EXPECT_EQ(FieldText(store.OldFileList[0]), saved.toStdString());
+  TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  EXPECT_EQ(ClockField->text(), fresh[0]);
+  EXPECT_EQ(RunStateField->text(), fresh[1]);
 }
 
 TEST_F(RunControlWindowTest, CTCControlGreysTheRunButtonsAndRefusesStartUntilItIsSwitchedOff) {

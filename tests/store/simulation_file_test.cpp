@@ -189,6 +189,52 @@ TEST_F(SimulationFileTest, AnUnstartedRunKeepsItsMinimumRecords) {
   EXPECT_EQ(Count(file, kSimAlertLines), 0);
 }
 
+// A run whose clock was put back to not started carries no start, start day or end, whatever the run before
+// left in the store; a file written with that run's start beside a clock of -1 opens as not started too.
+TEST_F(SimulationFileTest, ARunNotStartedHasNoStartAndOpensWhateverStartItCarries) {
+  LoadDemo();
+  MakeRun();
+  store().InitSimulationStatus();
+  store().SimClock = -1;  // the start, start day and end of the run before stay behind
+  store().SetSimEndTime(86400 + 12 * 3600);
+  ASSERT_EQ(SimulationFile(store()).Save(In("reset.ssm")), 0);
+  Bytes file = ReadBytes(In("reset.ssm"));
+  EXPECT_EQ(Count(file, kSimArchiveHours), 1);
+  const size_t run = file.size() - 16 - 32 - 32 - 78;
+  EXPECT_EQ(Peek<int32_t>(file, run + 6), -1);
+  EXPECT_EQ(Peek<int32_t>(file, run + 10), -1) << "end";
+  EXPECT_EQ(Peek<int32_t>(file, run + 31), -1) << "start";
+  EXPECT_EQ(Peek<int16_t>(file, run + 35), -1) << "start day";
+
+  const struct {
+    const char* name;
+    int32_t clock, start, end;
+    int16_t day;
+    int result;
+  } cases[] = {
+      {"as saved now", -1, -1, -1, -1, 0},
+      {"with the start of the run before", -1, 6 * 3600, 86400 + 12 * 3600, 1, 0},
+      {"with a start no run has", -1, INT32_MAX, 3600, 9, 0},
+      {"a clock below -1", -2, -1, -1, -1, 1},
+  };
+  for (const auto& c : cases) {
+    Poke(file, run + 6, c.clock);
+    Poke(file, run + 10, c.end);
+    Poke(file, run + 31, c.start);
+    Poke(file, run + 35, c.day);
+    WriteBytes(In("reset.ssm"), file);
+    MakeRun();
+    messages.Calls.clear();
+    ASSERT_EQ(SimulationFile(store()).Load(In("reset.ssm"), 0), c.result) << c.name;
+    if (c.result != 0) continue;
+    EXPECT_TRUE(messages.Calls.empty()) << c.name;
+    EXPECT_EQ(store().GetSimClock(), -1) << c.name;
+    EXPECT_EQ(store().GetSimStartTime(), -1) << c.name;
+    EXPECT_EQ(store().GetSimStartDay(), 0) << c.name;
+    EXPECT_EQ(store().GetSimEndTime(), -1) << c.name;
+  }
+}
+
 TEST_F(SimulationFileTest, ASaveThatCannotBeWrittenIsReported) {
   EXPECT_EQ(SimulationFile(store()).Save(In("missing/run.ssm")), 3);
   ASSERT_EQ(messages.Calls.size(), 1u);

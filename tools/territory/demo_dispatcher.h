@@ -35,6 +35,16 @@ inline void StartRunAt(Corvane3Data& store, int32_t start) {
   store.Run.RunStarted = 0;
 }
 
+// Options > Function Activation with every function on, as the demonstration day runs, and no help messages.
+inline void AllFunctionsOn(OptionData& options) {
+  options.HelpMessagesOn = 0;
+  options.SlowOrdersActive = 1;
+  options.BlockPermitsActive = 1;
+  options.PermissionToEnterActive = 1;
+  options.YardCapacityLimitActive = 1;
+  options.CrewExpirationActive = 1;
+}
+
 // A train stopped at a signal at stop, in front of it: that signal, or -1.
 inline int SignalAtStopAhead(const Corvane3Data& store, const TrainStatus& train) {
   if (train.InUse != 1 || train.State != TrainState::Stopped || train.Reason != StopReason::WaitSignal ||
