@@ -6,17 +6,18 @@
 // splitting, crew calls and changes, trains let out of the yard, block permits requested and granted, the
 // slow order of the day, and random switch and signal failures with their maintainers. Each step of the
 // script waits for a moment the run offers (a train waiting at a signal, a train standing behind another) and
-// must find one. The run must end in the kept state byte for byte: a change to any of those operations that
-// alters the run fails it, naming the first record that differs. A second run is saved half-way, reopened
-// into the store and run on: it must end in the same state.
+// must find one. The run's state every half hour of its clock must be the kept one byte for byte: a change to
+// any of those operations that alters the run fails it, naming the first checkpoint and record that differ. A
+// second run is saved half-way, reopened and run on: it must pass the same checkpoints.
 //
-// The kept territory and end state were written by an earlier build. To regenerate them after a deliberate
+// The kept territory and states were written by an earlier build. To regenerate them after a deliberate
 // change of behaviour (say why in the commit):
 //   CORVANE_WRITE_RECORDING=$PWD/tests/engine/data build/tests/engine/engine_tests
 //     --gtest_filter='KeptRunTest.DISABLED_WriteTheKeptRun' --gtest_also_run_disabled_tests
 // which writes kept_runs.trk (the demonstration territory as the build now makes it) and
-// dispatcher_run.state. To keep the territory and regenerate only the state (as after a change to how a
-// refusal marks a device), set CORVANE_KEEP_TERRITORY=1 as well.
+// dispatcher_run.states. To keep the territory and regenerate only the states (as after a change to how a
+// refusal marks a device), set CORVANE_KEEP_TERRITORY=1 as well. The CTC kept run (tests/interface) works
+// the same territory: regenerate its states too when the territory changes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,7 +91,11 @@ class KeptRunTest : public StoreFixture {
     store().UpdateRandomData(random);
   }
 
-  void Open(const std::filesystem::path& track) {
+  // Opens a copy of the kept territory in the test's folder (a track file writes its comments file beside
+  // itself when it is read, and a saved run looks for its track file beside itself).
+  void Open(const std::filesystem::path& kept) {
+    const std::filesystem::path track = folder() / "kept_runs.trk";
+    if (kept != track) std::filesystem::copy_file(kept, track, std::filesystem::copy_options::overwrite_existing);
     ASSERT_EQ(TrackFile(store()).Load(track.string(), -1), 0);
     Settings();
     RunControl control(engine);
@@ -426,14 +431,16 @@ class KeptRunTest : public StoreFixture {
   }
 
   // Runs the script from where it stands up to `until`, the dispatcher lining up and clearing the way of
-  // every train waiting at a signal after the script's step has had its look.
-  void RunUntil(int32_t until) {
+  // every train waiting at a signal after the script's step has had its look; the state is checked every
+  // half hour.
+  void RunUntil(int32_t until, kept_state::Checkpoints& checkpoints) {
     while (store().SimClock < until) {
       ASSERT_EQ(store().Run.SimStopped, 0) << (messages.Calls.empty() ? "" : messages.Calls.back().Text);
       engine.Tick();
       if (next_ < steps_.size() && steps_[next_].Act()) steps_[next_++].DoneAt = store().SimClock;
       dispatcher.ClearForWaitingTrains();
       if (store().SimClock % 60 == 0) Answer();
+      if (store().SimClock % 1800 == 0) checkpoints.Check(store(), Engine::FormatClockTime(store().SimClock % 86400));
     }
   }
 
@@ -459,8 +466,8 @@ class KeptRunTest : public StoreFixture {
   int answeredEntries = 0, grantedPermits = 0, reliefCrews = 0;
 };
 
-// Writes the kept territory (unless CORVANE_KEEP_TERRITORY is set) and the dispatcher run's end state into
-// the folder named by CORVANE_WRITE_RECORDING.
+// Writes the kept territory (unless CORVANE_KEEP_TERRITORY is set) and the dispatcher run's states into the
+// folder named by CORVANE_WRITE_RECORDING.
 TEST_F(KeptRunTest, DISABLED_WriteTheKeptRun) {
   const char* out = std::getenv("CORVANE_WRITE_RECORDING");
   ASSERT_NE(out, nullptr) << "name the folder to write in CORVANE_WRITE_RECORDING";
@@ -468,28 +475,28 @@ TEST_F(KeptRunTest, DISABLED_WriteTheKeptRun) {
   if (std::getenv("CORVANE_KEEP_TERRITORY") == nullptr) {
     territory::BuildDemonstrationTerritory(store());
     ASSERT_EQ(TrackFile(store()).Write((folder / "kept_runs.trk").string(), 0), 0);
+    std::filesystem::remove(folder / "kept_runs.txt");  // its comments, kept inside it
   }
+  kept_state::Checkpoints checkpoints(folder / "dispatcher_run.states", true);
   ASSERT_NO_FATAL_FAILURE(Open(folder / "kept_runs.trk"));
-  ASSERT_NO_FATAL_FAILURE(RunUntil(kEnd));
+  ASSERT_NO_FATAL_FAILURE(RunUntil(kEnd, checkpoints));
   ExpectTheWholeScript();
-  const std::vector<unsigned char> state = kept_state::PackState(store());
-  std::ofstream(folder / "dispatcher_run.state", std::ios::binary)
-      .write(reinterpret_cast<const char*>(state.data()), static_cast<std::streamsize>(state.size()));
+  checkpoints.Finish();
 }
 
-TEST_F(KeptRunTest, TheDispatchersRunEndsInTheKeptState) {
+TEST_F(KeptRunTest, TheDispatchersRunPassesTheKeptStates) {
+  kept_state::Checkpoints checkpoints(kData / "dispatcher_run.states", false);
   ASSERT_NO_FATAL_FAILURE(Open(kData / "kept_runs.trk"));
-  ASSERT_NO_FATAL_FAILURE(RunUntil(kEnd));
+  ASSERT_NO_FATAL_FAILURE(RunUntil(kEnd, checkpoints));
   ExpectTheWholeScript();
-  kept_state::ExpectKeptPackedState(store(), kData / "dispatcher_run.state");
+  checkpoints.Finish();
 }
 
-// Saved half-way and reopened (File > Open Simulation), the run goes on as if it had never stopped.
-TEST_F(KeptRunTest, SavedHalfWayAndReopenedTheRunEndsInTheKeptState) {
-  // A saved run looks for its track file beside itself.
-  std::filesystem::copy_file(kData / "kept_runs.trk", folder() / "kept_runs.trk");
-  ASSERT_NO_FATAL_FAILURE(Open(folder() / "kept_runs.trk"));
-  ASSERT_NO_FATAL_FAILURE(RunUntil(kSaveAt));
+// Saved half-way and reopened (File > Open Saved Simulation), the run goes on as if it had never stopped.
+TEST_F(KeptRunTest, SavedHalfWayAndReopenedTheRunPassesTheKeptStates) {
+  kept_state::Checkpoints checkpoints(kData / "dispatcher_run.states", false);
+  ASSERT_NO_FATAL_FAILURE(Open(kData / "kept_runs.trk"));
+  ASSERT_NO_FATAL_FAILURE(RunUntil(kSaveAt, checkpoints));
   // File > Save Simulation As, then File > Open Saved Simulation and Start, as the main window's commands do.
   const std::string saved = (folder() / "half_way.ssm").string();
   shell.SaveFileAnswers.push_back(saved);
@@ -501,9 +508,9 @@ TEST_F(KeptRunTest, SavedHalfWayAndReopenedTheRunEndsInTheKeptState) {
   ASSERT_EQ(store().SimClock, kSaveAt);
   RunControl(engine).CmStart();
   ASSERT_EQ(store().Run.SimStopped, 0);
-  ASSERT_NO_FATAL_FAILURE(RunUntil(kEnd));
+  ASSERT_NO_FATAL_FAILURE(RunUntil(kEnd, checkpoints));
   ExpectTheWholeScript();
-  kept_state::ExpectKeptPackedState(store(), kData / "dispatcher_run.state");
+  checkpoints.Finish();
 }
 
 // The packing of kept states gives back every byte.

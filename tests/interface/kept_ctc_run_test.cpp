@@ -5,13 +5,14 @@
 // dispatcher throws switches by a click, clears, cancels and fleets signals, sets an entrance-exit route,
 // reverses a train and issues a block permit that is announced, put in force and released. The wall clock
 // (the CTC times, the permit's minutes) and the field side's clock advance ten seconds a poll from a fixed
-// moment. The run must end in the kept state byte for byte, naming the first record that differs.
+// moment. The run's state every thirty polls must be the kept one byte for byte, naming the first checkpoint
+// and record that differ.
 //
 // No signal is cancelled in front of an approaching train. To regenerate the kept state after a deliberate
 // change of behaviour (say why in the commit):
 //   CORVANE_WRITE_RECORDING=$PWD/tests/engine/data build/tests/interface/interface_tests
 //     --gtest_filter='KeptCTCRunTest.DISABLED_WriteTheKeptRun' --gtest_also_run_disabled_tests
-// which writes ctc_run.state (the territory is the engine tests' kept one and is not rewritten).
+// which writes ctc_run.states (the territory is the engine tests' kept one and is not rewritten).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -64,7 +65,9 @@ class KeptCTCRunTest : public StoreFixture {
   }
 
   void Open() {
-    ASSERT_EQ(TrackFile(store()).Load((kData / "kept_runs.trk").string(), -1), 0);
+    // A copy: a track file writes its comments file beside itself when it is read.
+    std::filesystem::copy_file(kData / "kept_runs.trk", folder() / "kept_runs.trk");
+    ASSERT_EQ(TrackFile(store()).Load((folder() / "kept_runs.trk").string(), -1), 0);
     OptionData options = store().GetOptionData();
     SetFieldText(options.CTCFolder, io_.string() + "/");
     options.CTCLogOn = 0;
@@ -197,7 +200,7 @@ class KeptCTCRunTest : public StoreFixture {
     return at;
   }
 
-  void Run() {
+  void Run(kept_state::Checkpoints& checkpoints) {
     ASSERT_NO_FATAL_FAILURE(Open());
     const std::map<int, std::function<void()>> script = Script();
     for (int poll = 0; poll < kPolls; ++poll) {
@@ -206,7 +209,9 @@ class KeptCTCRunTest : public StoreFixture {
         ASSERT_NO_FATAL_FAILURE(step->second());
       }
       Exchange();
+      if (poll % 30 == 29) checkpoints.Check(store(), "poll " + std::to_string(poll));
     }
+    checkpoints.Finish();
     for (const MessageCall& call : messages.Calls) ASSERT_NE(call.Caption, "Internal Error Trap") << call.Text;
   }
 
@@ -218,19 +223,17 @@ class KeptCTCRunTest : public StoreFixture {
   int permit_ = -1;
 };
 
-// Writes the run's end state into the folder named by CORVANE_WRITE_RECORDING.
+// Writes the run's states into the folder named by CORVANE_WRITE_RECORDING.
 TEST_F(KeptCTCRunTest, DISABLED_WriteTheKeptRun) {
   const char* out = std::getenv("CORVANE_WRITE_RECORDING");
   ASSERT_NE(out, nullptr) << "name the folder to write in CORVANE_WRITE_RECORDING";
-  ASSERT_NO_FATAL_FAILURE(Run());
-  const std::vector<unsigned char> state = kept_state::PackState(store());
-  std::ofstream(std::filesystem::path(out) / "ctc_run.state", std::ios::binary)
-      .write(reinterpret_cast<const char*>(state.data()), static_cast<std::streamsize>(state.size()));
+  kept_state::Checkpoints checkpoints(std::filesystem::path(out) / "ctc_run.states", true);
+  ASSERT_NO_FATAL_FAILURE(Run(checkpoints));
 }
 
-TEST_F(KeptCTCRunTest, TheOfficeAndTheFieldEndInTheKeptState) {
-  ASSERT_NO_FATAL_FAILURE(Run());
-  kept_state::ExpectKeptPackedState(store(), kData / "ctc_run.state");
+TEST_F(KeptCTCRunTest, TheOfficeAndTheFieldPassTheKeptStates) {
+  kept_state::Checkpoints checkpoints(kData / "ctc_run.states", false);
+  ASSERT_NO_FATAL_FAILURE(Run(checkpoints));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/corvane3_data.h"
@@ -154,27 +155,83 @@ inline std::vector<unsigned char> Undo(std::vector<unsigned char> bytes, const s
 inline std::vector<unsigned char> PackState(const Corvane3Data& s) { return Pack(Differences(StateOf(s))); }
 
 // Compares the store's state with the kept one, naming the first record of each table that differs and its
-// first differing byte.
-inline void ExpectKeptState(const Corvane3Data& s, const std::vector<unsigned char>& kept) {
-  ASSERT_FALSE(kept.empty()) << "no kept state";
+// first differing byte; true when they are the same.
+inline bool ExpectKeptState(const Corvane3Data& s, const std::vector<unsigned char>& kept) {
+  if (kept.empty()) {
+    ADD_FAILURE() << "no kept state";
+    return false;
+  }
+  bool same = true;
   size_t at = 0;
   for (const Table& table : StateOf(s)) {
-    ASSERT_LE(at + table.Bytes.size(), kept.size()) << table.Name << " is missing from the kept state";
+    if (at + table.Bytes.size() > kept.size()) {
+      ADD_FAILURE() << table.Name << " is missing from the kept state";
+      return false;
+    }
     for (size_t i = 0; i < table.Bytes.size(); ++i) {
       if (kept[at + i] == table.Bytes[i]) continue;
       ADD_FAILURE() << table.Name << " record " << i / table.RecordSize << " differs from the kept run's at byte "
                     << i % table.RecordSize << ": kept " << +kept[at + i] << ", now " << +table.Bytes[i];
+      same = false;
       break;
     }
     at += table.Bytes.size();
   }
-  EXPECT_EQ(at, kept.size()) << "the kept state holds more than the run gave";
+  if (at != kept.size()) {
+    ADD_FAILURE() << "the kept state holds more than the run gave";
+    same = false;
+  }
+  return same;
 }
 
-inline void ExpectKeptPackedState(const Corvane3Data& s, const std::filesystem::path& path) {
-  const std::vector<unsigned char> packed = ReadAll(path);
-  ASSERT_FALSE(packed.empty()) << path << " cannot be read";
-  ExpectKeptState(s, Undo(Unpack(packed), StateOf(s)));
-}
+// The states of a run at its checkpoints, kept one after the other in one file, each packed behind its 4-byte
+// length: a change that alters the run for a while and heals before its end is caught too.
+class Checkpoints {
+ public:
+  // Compares with the checkpoints kept in `path`, or, writing, collects the run's for Finish to write there.
+  Checkpoints(std::filesystem::path path, bool writing) : path_(std::move(path)), writing_(writing) {
+    if (!writing_) kept_ = ReadAll(path_);
+  }
+
+  // The run's state at its next checkpoint, `when` naming it. After a checkpoint that differs the later ones
+  // are not compared: the first difference is the one to read.
+  void Check(const Corvane3Data& s, const std::string& when) {
+    const std::vector<unsigned char> packed = PackState(s);
+    if (writing_) {
+      PutLength(written_, packed.size());
+      written_.insert(written_.end(), packed.begin(), packed.end());
+      return;
+    }
+    if (differed_) return;
+    uint32_t length = 0;
+    if (at_ + 4 > kept_.size() || (std::memcpy(&length, &kept_[at_], 4), at_ + 4 + length > kept_.size())) {
+      ADD_FAILURE() << path_ << " holds no checkpoint for " << when;
+      differed_ = true;
+      return;
+    }
+    const std::vector<unsigned char> state(kept_.begin() + static_cast<std::ptrdiff_t>(at_ + 4),
+                                           kept_.begin() + static_cast<std::ptrdiff_t>(at_ + 4 + length));
+    at_ += 4 + length;
+    SCOPED_TRACE("the checkpoint at " + when);
+    differed_ = !ExpectKeptState(s, Undo(Unpack(state), StateOf(s)));
+  }
+
+  // Every kept checkpoint was reached; writing, the file is written.
+  void Finish() {
+    if (writing_) {
+      std::ofstream(path_, std::ios::binary)
+          .write(reinterpret_cast<const char*>(written_.data()), static_cast<std::streamsize>(written_.size()));
+      return;
+    }
+    if (!differed_ && at_ != kept_.size()) ADD_FAILURE() << path_ << " holds checkpoints the run did not reach";
+  }
+
+ private:
+  std::filesystem::path path_;
+  bool writing_;
+  std::vector<unsigned char> kept_, written_;
+  size_t at_ = 0;
+  bool differed_ = false;
+};
 
 }  // namespace kept_state
