@@ -2,13 +2,13 @@
 // demonstration territory: this test never reads the one the build writes), pins the wall clock its random
 // draws reseed from, and drives the engine through the entry points the layout window, its pop-up menus and
 // the request windows call: switches thrown by a click and by lining up routes, entrance-exit routes, stack
-// commands, fleeting, Stop Now, Stop in Block, Start Movement, reverse, passing a red signal, merging and
-// splitting, crew calls and changes, trains let out of the yard, block permits requested and granted, the
-// slow order of the day, and random switch and signal failures with their maintainers. Each step of the
-// script waits for a moment the run offers (a train waiting at a signal, a train standing behind another) and
-// must find one. The run's state every half hour of its clock must be the kept one byte for byte: a change to
-// any of those operations that alters the run fails it, naming the first checkpoint and record that differ. A
-// second run is saved half-way, reopened and run on: it must pass the same checkpoints.
+// commands added, carried out and deleted, fleeting, Stop Now, Stop in Block given and taken back, Start
+// Movement, Clear Block Ahead, reverse, passing a red signal, merging and splitting, crew calls and changes, trains let
+// out of the yard, block permits requested and granted, the slow order of the day, and random switch and signal
+// failures with their maintainers. Each step of the script waits for a moment the run offers (a train waiting at a
+// signal, a train standing behind another) and must find one. The run's state every half hour of its clock must be the
+// kept one byte for byte: a change to any of those operations that alters the run fails it, naming the first checkpoint
+// and record that differ. A second run is saved half-way, reopened and run on: it must pass the same checkpoints.
 //
 // The kept territory and states were written by an earlier build. To regenerate them after a deliberate
 // change of behaviour (say why in the commit):
@@ -36,6 +36,7 @@
 #include "store/file_commands.h"
 #include "store/fixed_text.h"
 #include "store/status_codes.h"
+#include "store/stop_status.h"
 #include "store/track_file.h"
 #include "store/train_codes.h"
 #include "store/wall_clock.h"
@@ -191,7 +192,7 @@ class KeptRunTest : public StoreFixture {
   // ---- what the dispatcher does, as the layout window and its pop-up menu do it
   void Command(int base, int slot) {
     store().Run.PopupTrains[0] = slot;
-    engine.SetStopStatus();  // the menu is up
+    StopStatusGuard hold(store());  // the clock holds until the command is done
     ASSERT_TRUE(engine.TrainCommand(base));
   }
 
@@ -282,6 +283,51 @@ class KeptRunTest : public StoreFixture {
                      }});
     steps.push_back({"the stack command carried out",
                      [this] { return store().GetSignalStatus(stacked_).Aspect != aspect::kStop; }});
+    steps.push_back({"a stack command added and deleted from the signal's pop-up", [this] {
+                       for (const int slot : Trains()) {
+                         const int entrance = demo::SignalAtStopAhead(store(), Train(slot));
+                         const int exit = ExitSignal(slot);
+                         if (entrance < 0 || exit < 0 || Busy(slot)) continue;
+                         if (engine.AddStackCommand(entrance, exit) != 1) continue;
+                         store().Run.PopupSignal = 3000 + entrance;
+                         engine.DeleteStackCommand(0);
+                         for (int i = 0; i < kMaxStack; ++i)
+                           if (store().GetStackData(i).InUse == 1 && store().GetStackData(i).EntranceSignal == entrance)
+                             return false;
+                         return true;
+                       }
+                       return false;
+                     }});
+    steps.push_back({"the block ahead of a waiting train cleared from its pop-up", [this] {
+                       for (const int slot : Trains()) {
+                         if (demo::SignalAtStopAhead(store(), Train(slot)) < 0 || Busy(slot)) continue;
+                         Command(train_menu::kClearBlockAhead, slot);
+                         return true;
+                       }
+                       return false;
+                     }});
+    steps.push_back({"a train's schedule, status and OS report looked at", [this] {
+                       for (const int slot : Trains()) {
+                         if (!Moving(slot)) continue;
+                         Command(train_menu::kProperties, slot);
+                         Command(train_menu::kStatus, slot);
+                         Command(train_menu::kOS, slot);
+                         return true;
+                       }
+                       return false;
+                     }});
+    steps.push_back({"Stop in Block given and taken back", [this] {
+                       for (const int slot : Trains()) {
+                         const std::vector<int> ahead = BlocksAhead(slot);
+                         if (!Moving(slot) || Busy(slot) || ahead.size() < 3) continue;
+                         dialogs.StopResults.push_back(1000 + ahead[2]);
+                         Command(train_menu::kStopInBlock, slot);
+                         if (Train(slot).StopInBlock != ahead[2]) return false;
+                         Command(train_menu::kClearStop, slot);
+                         return Train(slot).StopInBlock == -1;
+                       }
+                       return false;
+                     }});
     steps.push_back({"a signal fleeted", [this] {
                        for (const int slot : Trains()) {
                          const int signal = demo::SignalAtStopAhead(store(), Train(slot));

@@ -36,6 +36,7 @@
 #include "interface/outgoing.h"
 #include "store/fixed_text.h"
 #include "store/status_codes.h"
+#include "store/stop_status.h"
 #include "store/track_file.h"
 #include "store/wall_clock.h"
 #include "tests/support/kept_state.h"
@@ -162,14 +163,14 @@ class KeptCTCRunTest : public StoreFixture {
       const int train = TrainIn("2T04");
       ASSERT_GE(train, 0);
       store().Run.PopupTrains[0] = train;
-      engine.SetStopStatus();
+      StopStatusGuard hold(store());
       engine.TrainCommand(train_menu::kReverse);
     };
     at[36] = [this] {
       const int train = TrainIn("2T04");
       ASSERT_GE(train, 0);
       store().Run.PopupTrains[0] = train;
-      engine.SetStopStatus();
+      StopStatusGuard hold(store());
       engine.TrainCommand(train_menu::kReverse);
     };
     at[38] = [click] { click("2T04R"); };
