@@ -244,6 +244,26 @@ class KeptRunTest : public StoreFixture {
     return slot;
   }
 
+  // A moving train with a signalled block behind it stopped with Stop Now: the leader a follower will run up
+  // behind.
+  bool StopALeader() {
+    for (const int slot : Trains()) {
+      if (!Moving(slot) || Busy(slot) || BlocksAhead(slot).size() < 4 || !SignalBehind(slot)) continue;
+      Command(train_menu::kStopNow, Take(slot));
+      leader_ = slot;
+      return Train(slot).DispatcherStop == 1;
+    }
+    return false;
+  }
+  // A train waiting at the signal behind the standing leader, or -1.
+  int Follower() {
+    if (!StandingFor(leader_, StopReason::DispatcherRequest)) return -1;
+    for (const int slot : Trains())
+      if (slot != leader_ && demo::SignalAtStopAhead(store(), Train(slot)) >= 0 && TrainStandingAhead(slot) == leader_)
+        return slot;
+    return -1;
+  }
+
   // The script: each step in turn waits for its moment.
   std::vector<Step> Script() {
     std::vector<Step> steps;
@@ -375,26 +395,12 @@ class KeptRunTest : public StoreFixture {
                      }});
     // A leader stopped with Stop Now until a follower waits behind it: the follower passes the red signal,
     // runs up behind the leader and couples to it; later the two part again and both go on.
-    steps.push_back({"a leader stopped now", [this] {
-                       for (const int slot : Trains()) {
-                         if (!Moving(slot) || Busy(slot) || BlocksAhead(slot).size() < 4 || !SignalBehind(slot))
-                           continue;
-                         Command(train_menu::kStopNow, Take(slot));
-                         leader_ = slot;
-                         return Train(slot).DispatcherStop == 1;
-                       }
-                       return false;
-                     }});
+    steps.push_back({"a leader stopped now", [this] { return StopALeader(); }});
     steps.push_back({"a follower passes the red signal behind it", [this] {
-                       if (!StandingFor(leader_, StopReason::DispatcherRequest)) return false;
-                       for (const int slot : Trains()) {
-                         if (slot == leader_ || demo::SignalAtStopAhead(store(), Train(slot)) < 0) continue;
-                         if (TrainStandingAhead(slot) != leader_) continue;
-                         Command(train_menu::kPassRedSignal, Take(slot));
-                         follower_ = slot;
-                         return Train(slot).PassRedPermission == 1;
-                       }
-                       return false;
+                       follower_ = Follower();
+                       if (follower_ < 0) return false;
+                       Command(train_menu::kPassRedSignal, Take(follower_));
+                       return Train(follower_).PassRedPermission == 1;
                      }});
     steps.push_back({"the follower coupled to the leader", [this] {
                        const TrainStatus& follower = Train(follower_);
@@ -416,25 +422,12 @@ class KeptRunTest : public StoreFixture {
                        return Train(leader_).State != TrainState::Stopped;
                      }});
     // Merge Ahead: a train waiting at a signal takes in the train standing in the block beyond.
-    steps.push_back({"a second leader stopped now", [this] {
-                       for (const int slot : Trains()) {
-                         if (!Moving(slot) || Busy(slot) || BlocksAhead(slot).size() < 4 || !SignalBehind(slot))
-                           continue;
-                         Command(train_menu::kStopNow, Take(slot));
-                         leader_ = slot;
-                         return Train(slot).DispatcherStop == 1;
-                       }
-                       return false;
-                     }});
+    steps.push_back({"a second leader stopped now", [this] { return StopALeader(); }});
     steps.push_back({"the train behind merged ahead", [this] {
-                       if (!StandingFor(leader_, StopReason::DispatcherRequest)) return false;
-                       for (const int slot : Trains()) {
-                         if (slot == leader_ || demo::SignalAtStopAhead(store(), Train(slot)) < 0) continue;
-                         if (TrainStandingAhead(slot) != leader_) continue;
-                         Command(train_menu::kMergeAhead, Take(slot));
-                         return Train(slot).InUse == 0;
-                       }
-                       return false;
+                       const int follower = Follower();
+                       if (follower < 0) return false;
+                       Command(train_menu::kMergeAhead, Take(follower));
+                       return Train(follower).InUse == 0;
                      }});
     steps.push_back({"the merged train sent on", [this] {
                        Command(train_menu::kStartMovement, leader_);

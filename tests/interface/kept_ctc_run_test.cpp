@@ -159,20 +159,15 @@ class KeptCTCRunTest : public StoreFixture {
     // Reverse, then sent on its way again.
     at[28] = [this] { engine.ThrowSwitch(2000 + Switch("S1"), 0, 0, kScreenRequest); };
     at[32] = [this] { engine.ThrowSwitch(2000 + Switch("S1"), 0, 0, kScreenRequest); };
-    at[34] = [this] {
+    const auto reverse = [this] {
       const int train = TrainIn("2T04");
       ASSERT_GE(train, 0);
       store().Run.PopupTrains[0] = train;
-      StopStatusGuard hold(store());
+      StopStatusGuard hold(store());  // as the pop-up menu holds the clock
       engine.TrainCommand(train_menu::kReverse);
     };
-    at[36] = [this] {
-      const int train = TrainIn("2T04");
-      ASSERT_GE(train, 0);
-      store().Run.PopupTrains[0] = train;
-      StopStatusGuard hold(store());
-      engine.TrainCommand(train_menu::kReverse);
-    };
+    at[34] = reverse;
+    at[36] = reverse;
     at[38] = [click] { click("2T04R"); };
     at[42] = [this] { Field({"BLOCK,2T05,OCCUPIEDRIGHT", "BLOCK,2T04,UNOCCUPIED"}); };
     at[50] = [this] { Field({"BLOCK,2T05,UNOCCUPIED"}); };
