@@ -10,6 +10,10 @@
 // kept one byte for byte: a change to any of those operations that alters the run fails it, naming the first checkpoint
 // and record that differ. A second run is saved half-way, reopened and run on: it must pass the same checkpoints.
 //
+// The run includes refusals (a signal that will not clear, a route refused), and the marks they leave on the
+// devices are part of the kept states: a deliberate change to how a refusal marks a device means regenerating
+// them as below.
+//
 // The kept territory and states were written by an earlier build. To regenerate them after a deliberate
 // change of behaviour (say why in the commit):
 //   CORVANE_WRITE_RECORDING=$PWD/tests/engine/data build/tests/engine/engine_tests

@@ -8,6 +8,10 @@
 // moment. The run's state every thirty polls must be the kept one byte for byte, naming the first checkpoint
 // and record that differ.
 //
+// The run includes refusals (a signal that will not clear, a route refused), and the marks they leave on the
+// devices are part of the kept states: a deliberate change to how a refusal marks a device means regenerating
+// them as below.
+//
 // No signal is cancelled in front of an approaching train. To regenerate the kept state after a deliberate
 // change of behaviour (say why in the commit):
 //   CORVANE_WRITE_RECORDING=$PWD/tests/engine/data build/tests/interface/interface_tests
