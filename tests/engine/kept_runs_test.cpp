@@ -3,12 +3,13 @@
 // draws reseed from, and drives the engine through the entry points the layout window, its pop-up menus and
 // the request windows call: switches thrown by a click and by lining up routes, entrance-exit routes, stack
 // commands added, carried out and deleted, fleeting, Stop Now, Stop in Block given and taken back, Start
-// Movement, Clear Block Ahead, reverse, passing a red signal, merging and splitting, crew calls and changes, trains let
-// out of the yard, block permits requested and granted, the slow order of the day, and random switch and signal
-// failures with their maintainers. Each step of the script waits for a moment the run offers (a train waiting at a
-// signal, a train standing behind another) and must find one. The run's state every half hour of its clock must be the
-// kept one byte for byte: a change to any of those operations that alters the run fails it, naming the first checkpoint
-// and record that differ. A second run is saved half-way, reopened and run on: it must pass the same checkpoints.
+// Movement, Clear Block Ahead, reverse, passing a red signal, coupling and splitting, merging ahead and behind, crew
+// calls and changes, trains let out of the yard, block permits requested and granted, the slow order of the day, and
+// random switch and signal failures with their maintainers. Each step of the script waits for a moment the run offers
+// (a train waiting at a signal, a train standing behind another) and must find one. The run's state every half hour of
+// its clock must be the kept one byte for byte: a change to any of those operations that alters the run fails it,
+// naming the first checkpoint and record that differ. A second run is saved half-way, reopened and run on: it must pass
+// the same checkpoints.
 //
 // The run includes refusals (a signal that will not clear, a route refused), and the marks they leave on the
 // devices are part of the kept states: a deliberate change to how a refusal marks a device means regenerating
@@ -434,6 +435,18 @@ class KeptRunTest : public StoreFixture {
                        return Train(follower).InUse == 0;
                      }});
     steps.push_back({"the merged train sent on", [this] {
+                       Command(train_menu::kStartMovement, leader_);
+                       return Train(leader_).State != TrainState::Stopped;
+                     }});
+    // Merge Behind: a stopped leader takes in the train waiting at the signal behind it.
+    steps.push_back({"a third leader stopped now", [this] { return StopALeader(); }});
+    steps.push_back({"the leader merged behind", [this] {
+                       const int follower = Follower();
+                       if (follower < 0) return false;
+                       Command(train_menu::kMergeBehind, leader_);
+                       return Train(follower).InUse == 0;
+                     }});
+    steps.push_back({"the train merged behind sent on", [this] {
                        Command(train_menu::kStartMovement, leader_);
                        return Train(leader_).State != TrainState::Stopped;
                      }});
