@@ -500,6 +500,14 @@ class KeptRunTest : public StoreFixture {
     }
   }
 
+  // The run from its start to its end, its states checked against (writing, collected into) the checkpoints.
+  void RunStraightThrough(const std::filesystem::path& track, kept_state::Checkpoints& checkpoints) {
+    ASSERT_NO_FATAL_FAILURE(Open(track));
+    ASSERT_NO_FATAL_FAILURE(RunUntil(kEnd, checkpoints));
+    ExpectTheWholeScript();
+    checkpoints.Finish();
+  }
+
   void ExpectTheWholeScript() {
     for (const Step& step : steps_) EXPECT_GE(step.DoneAt, 0) << "the run never gave a moment for: " << step.Name;
     for (const MessageCall& call : messages.Calls) ASSERT_NE(call.Caption, "Internal Error Trap") << call.Text;
@@ -534,18 +542,12 @@ TEST_F(KeptRunTest, DISABLED_WriteTheKeptRun) {
     std::filesystem::remove(folder / "kept_runs.txt");  // its comments, kept inside it
   }
   kept_state::Checkpoints checkpoints(folder / "dispatcher_run.states", true);
-  ASSERT_NO_FATAL_FAILURE(Open(folder / "kept_runs.trk"));
-  ASSERT_NO_FATAL_FAILURE(RunUntil(kEnd, checkpoints));
-  ExpectTheWholeScript();
-  checkpoints.Finish();
+  RunStraightThrough(folder / "kept_runs.trk", checkpoints);
 }
 
 TEST_F(KeptRunTest, TheDispatchersRunPassesTheKeptStates) {
   kept_state::Checkpoints checkpoints(kData / "dispatcher_run.states", false);
-  ASSERT_NO_FATAL_FAILURE(Open(kData / "kept_runs.trk"));
-  ASSERT_NO_FATAL_FAILURE(RunUntil(kEnd, checkpoints));
-  ExpectTheWholeScript();
-  checkpoints.Finish();
+  RunStraightThrough(kData / "kept_runs.trk", checkpoints);
 }
 
 // Saved half-way and reopened (File > Open Saved Simulation), the run goes on as if it had never stopped.
