@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "store/playback_recorder.h"
 #include "store/track_file.h"
 #include "store/train_codes.h"
+#include "tests/support/kept_state.h"
 #include "tests/support/store_fixture.h"
 #include "tools/territory/demo_dispatcher.h"
 #include "tools/territory/demo_territory.h"
@@ -34,49 +34,8 @@ const std::filesystem::path kData = CORVANE_TEST_DATA;
 constexpr int32_t kStart = 86400 + 5 * 3600;  // Monday 05:00
 constexpr int kTicks = 4320;                  // twelve simulated hours at ten seconds a tick
 
-// One run-time table as raw records, in the order the state file keeps them.
-struct Table {
-  const char* Name;
-  std::vector<unsigned char> Bytes;
-  size_t RecordSize;
-};
-
-template <class Record, class Get>
-Table TableOf(const char* name, int count, Get get) {
-  Table table{name, {}, sizeof(Record)};
-  table.Bytes.resize(sizeof(Record) * count);
-  for (int i = 0; i < count; ++i) {
-    const Record record = get(i);
-    std::memcpy(table.Bytes.data() + sizeof(Record) * i, &record, sizeof(Record));
-  }
-  return table;
-}
-
-std::vector<Table> StateOf(const Corvane3Data& s) {
-  const auto get = [&s](auto getter) { return [&s, getter](int i) { return (s.*getter)(i); }; };
-  std::vector<Table> tables;
-  tables.push_back(TableOf<TrainStatus>("TrainStatus", kMaxTrainStatus, get(&Corvane3Data::GetTrainStatus)));
-  tables.push_back(TableOf<BlockStatus>("BlockStatus", kMaxBlocks, get(&Corvane3Data::GetBlockStatus)));
-  tables.push_back(TableOf<SwitchStatus>("SwitchStatus", kMaxSwitches, get(&Corvane3Data::GetSwitchStatus)));
-  tables.push_back(TableOf<SignalStatus>("SignalStatus", kMaxSignals, get(&Corvane3Data::GetSignalStatus)));
-  tables.push_back(TableOf<CrossStatus>("CrossStatus", kMaxCrossings, get(&Corvane3Data::GetCrossStatus)));
-  tables.push_back(TableOf<SlowStatus>("SlowStatus", kMaxSlowStatus, get(&Corvane3Data::GetSlowStatus)));
-  tables.push_back(TableOf<PermitStatus>("PermitStatus", kMaxPermitStatus, get(&Corvane3Data::GetPermitStatus)));
-  tables.push_back(TableOf<OrgStatus>("OrgStatus", kMaxLocations, get(&Corvane3Data::GetOrgStatus)));
-  tables.push_back(TableOf<StackData>("StackData", kMaxStack, get(&Corvane3Data::GetStackData)));
-  tables.push_back(
-      TableOf<TrainStationTime>("TrainStationTime", kMaxTrainStatus, get(&Corvane3Data::GetTrainStationTime)));
-  tables.push_back(TableOf<TrainStop>("TrainStop", kMaxTrainStatus, get(&Corvane3Data::GetTrainStop)));
-  const int32_t hits = s.GetOSHitCount();
-  tables.push_back(TableOf<int32_t>("OSHitCount", 1, [hits](int) { return hits; }));
-  tables.push_back(TableOf<OSHit>("OSHit", hits, get(&Corvane3Data::GetOSHit)));
-  return tables;
-}
-
-std::vector<unsigned char> ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using kept_state::ReadAll;
+using kept_state::StateOf;
 
 class RecordedRunTest : public StoreFixture {
  protected:
@@ -124,19 +83,7 @@ class RecordedRunTest : public StoreFixture {
 
   // Compares the store's state with the kept one, naming the first record of each table that differs.
   static void ExpectKeptState(const Corvane3Data& s) {
-    const std::vector<unsigned char> kept = ReadAll(kData / "recorded_run.state");
-    size_t at = 0;
-    for (const Table& table : StateOf(s)) {
-      ASSERT_LE(at + table.Bytes.size(), kept.size()) << table.Name << " is missing from the kept state";
-      for (size_t i = 0; i < table.Bytes.size(); i += table.RecordSize) {
-        if (std::memcmp(kept.data() + at + i, table.Bytes.data() + i, table.RecordSize) != 0) {
-          ADD_FAILURE() << table.Name << " record " << i / table.RecordSize << " differs from the recorded run's";
-          break;
-        }
-      }
-      at += table.Bytes.size();
-    }
-    EXPECT_EQ(at, kept.size()) << "the kept state holds more than the run gave";
+    kept_state::ExpectKeptState(s, ReadAll(kData / "recorded_run.state"));
   }
 };
 
@@ -150,9 +97,9 @@ TEST_F(RecordedRunTest, DISABLED_WriteTheRecording) {
   ASSERT_EQ(TrackFile(store()).Write((folder / "recorded_run.trk").string(), 0), 0);
   Corvane3Data& rec = store();
   ASSERT_NO_FATAL_FAILURE(RecordTheRun(rec, folder / "recorded_run.trk", folder / "recorded_run.ply"));
-  std::ofstream state(folder / "recorded_run.state", std::ios::binary);
-  for (const Table& table : StateOf(rec))
-    state.write(reinterpret_cast<const char*>(table.Bytes.data()), static_cast<std::streamsize>(table.Bytes.size()));
+  const std::vector<unsigned char> state = kept_state::Flatten(StateOf(rec));
+  std::ofstream(folder / "recorded_run.state", std::ios::binary)
+      .write(reinterpret_cast<const char*>(state.data()), static_cast<std::streamsize>(state.size()));
 }
 
 // Today's engine runs the kept territory as the recorded run did.
