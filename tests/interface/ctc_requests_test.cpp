@@ -118,7 +118,7 @@ TEST_F(CTCSwitchTest, ALockedSwitchOrPartnerRefusesWithItsTextAndSendsNothing) {
     failed.FailureCount = static_cast<int8_t>(c.Failures);
     store().UpdateSwitchStatus(locked, failed);
     Flushed();
-    run().HighlightedDevice = -1;
+    run().SelectedDevice = -1;
     run().PendingRouteEntrance = run().PendingStackEntrance = 7;
 
     EXPECT_EQ(ThrowSwitch(swa), 0);
@@ -137,7 +137,7 @@ TEST_F(CTCSwitchTest, ALockedSwitchOrPartnerRefusesWithItsTextAndSendsNothing) {
     EXPECT_EQ(+Switch(swa).Refused, 1);
     EXPECT_EQ(+Switch(locked).Highlight, 1) << "the locked switch is drawn in error";
     EXPECT_EQ(+Switch(locked).Highlight2, 1);
-    EXPECT_EQ(run().HighlightedDevice, SwitchDevice(locked));
+    EXPECT_EQ(run().SelectedDevice, SwitchDevice(locked));
     EXPECT_EQ(Switch(swa).ReverseRequested + Switch(swb).ReverseRequested, 0);
     EXPECT_EQ(store().CTCQueue.Count, 0);
   }
@@ -149,7 +149,7 @@ TEST_F(CTCSwitchTest, WithHelpMessagesOffARefusalOnlyMarksTheSwitch) {
   EXPECT_EQ(ThrowSwitch(sw0), 0);
   EXPECT_TRUE(messages.Calls.empty());
   EXPECT_EQ(+Switch(sw0).Refused, 1);
-  EXPECT_EQ(run().HighlightedDevice, SwitchDevice(sw0));
+  EXPECT_EQ(run().SelectedDevice, SwitchDevice(sw0));
 }
 
 TEST_F(CTCSwitchTest, PendingSwitchesBlinkWithTheCounterOnlyInCTCControlMode) {
@@ -437,7 +437,7 @@ TEST_F(CTCSignalTest, ARefusedRouteClearsNothingShowsItsTextAndMarksTheCulprit) 
     c.Arrange();
     Flushed();
     messages.Calls.clear();
-    run().HighlightedDevice = -1;
+    run().SelectedDevice = -1;
 
     EXPECT_EQ(Click(s0), 0);
     EXPECT_EQ(MessageTexts(), Text{c.Text});
@@ -447,7 +447,7 @@ TEST_F(CTCSignalTest, ARefusedRouteClearsNothingShowsItsTextAndMarksTheCulprit) 
     EXPECT_EQ(store().CTCQueue.Count, 0);
     EXPECT_EQ(+store().GetBlockStatus(b2).Occupancy, 0) << "a refused route clears nothing";
     const int culprit = c.Culprit == 1 ? b1 : c.Culprit == 4 ? DiamondDevice(d0) : -1;
-    EXPECT_EQ(run().HighlightedDevice, culprit);
+    EXPECT_EQ(run().SelectedDevice, culprit);
     EXPECT_EQ(+Switch(sw0).Highlight, 0) << "a requested switch is not drawn in error";
   }
 }
@@ -467,7 +467,7 @@ TEST_F(CTCSignalTest, WithHelpMessagesOffARefusedRouteOnlyMarksTheCulprit) {
   EXPECT_EQ(Click(s0), 0);
   EXPECT_TRUE(messages.Calls.empty());
   EXPECT_EQ(+store().GetBlockStatus(b1).Highlight, 1);
-  EXPECT_EQ(run().HighlightedDevice, b1);
+  EXPECT_EQ(run().SelectedDevice, b1);
 }
 
 }  // namespace
