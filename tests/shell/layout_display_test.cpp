@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -101,12 +100,7 @@ class LayoutDisplayTest : public ::testing::Test {
     const layout::View view = layout().CurrentView();
     const layout::Point corner = view.CellToWindow(column, row);
     const QPointF at(corner.X + view.CellSize() / 2, corner.Y + view.CellSize() / 2);
-    QWidget* viewport = layout().viewport();
-    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), button, button, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), button, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &release);
+    ClickWidget(layout().viewport(), button, at);
   }
 
   int SignalNamed(const std::string& name) {

@@ -52,14 +52,7 @@ class LayoutMouseTest : public SignalLineTest {
     const QPointF at(corner.X + view.CellSize() / 2, corner.Y + view.CellSize() / 2);
     ClickAt(button, at);
   }
-  void ClickAt(Qt::MouseButton button, QPointF at) {
-    QWidget* viewport = window().viewport();
-    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), button, button, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), button, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &release);
-  }
+  void ClickAt(Qt::MouseButton button, QPointF at) { ClickWidget(window().viewport(), button, at); }
   void ClickSignal(Qt::MouseButton button, int signal) {
     const SignalData data = store().GetSignalData(signal);
     Click(button, data.CellX, data.CellY);
