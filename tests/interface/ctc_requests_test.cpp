@@ -169,6 +169,27 @@ TEST_F(CTCSwitchTest, PendingSwitchesBlinkWithTheCounterOnlyInCTCControlMode) {
   EXPECT_EQ(+Switch(sw0).Highlight, 1) << "left as it was";
 }
 
+// A switch whose request is still out with the field, made the refusal's flashing device, keeps blinking for
+// its request when the flash ends; a refused switch with nothing requested stops.
+TEST_F(CTCSwitchTest, TheEndOfAFlashLeavesARequestedSwitchBlinking) {
+  ThrowSwitch(sw0);
+  ASSERT_EQ(+Switch(sw0).ReverseRequested, 1);
+  engine.FlashRefusingDevice(SwitchDevice(sw0));
+  engine.EndFlash(false);
+  EXPECT_EQ(run().SelectedDevice, -1);
+  EXPECT_EQ(+Switch(sw0).Highlight2, 1);
+  run().BlinkCounter = 1;
+  service.CTCBlinkPendingSwitches();
+  EXPECT_EQ(store().GetNoPaintStatus(SwitchDevice(sw0)), 1) << "still blinking for its request";
+
+  Lock(swa, 3, 0);
+  EXPECT_EQ(ThrowSwitch(swa), 0);
+  engine.EndFlash(false);
+  EXPECT_EQ(+Switch(swa).Highlight2, 0);
+  service.CTCBlinkPendingSwitches();
+  EXPECT_EQ(store().GetNoPaintStatus(SwitchDevice(swa)), 0);
+}
+
 // Each device of S0's route: its occupancy code and pending mark.
 struct RouteState {
   int B1, SW0, D0, B2;
