@@ -573,7 +573,7 @@ void TCorvane3Window::EvMouseMove(QPoint point) {
       s.Highlight = s.Highlight2 = 0;
       store_.UpdateSignalStatus(signal, s);
       store_.InvalidateDevice(device, 0, 1);
-      run.SelectedDevice = -1;
+      if (run.SelectedDevice == device) run.SelectedDevice = -1;
     };
     drop(run.PendingRouteEntrance);
     drop(run.PendingStackEntrance);

@@ -211,8 +211,9 @@ void TCorvane3Window::ClearEntranceSelection() {
       status.Highlight = status.Highlight2 = 0;
       store_.UpdateSignalStatus(signal, status);
       store_.InvalidateDevice(devices::SignalNumber(signal), 0, 1);
+      // A device that refused since flashes on: only the signal's flash ends here.
+      if (run.SelectedDevice == devices::SignalNumber(signal)) run.SelectedDevice = -1;
     }
-    run.SelectedDevice = -1;
     *selection = -1;
   }
 }

@@ -185,6 +185,26 @@ TEST_F(LayoutMouseTest, AClickElsewhereDropsAPendingEntrance) {
   EXPECT_NE(Aspect(s0), 5);
 }
 
+// With an entrance pending, a click on an occupied switch is refused: the switch flashes in the entrance's
+// place, and dropping the entrance leaves it flashing; the next click ends its flash.
+TEST_F(LayoutMouseTest, ASwitchRefusedWhileAnEntranceIsPendingFlashesUntilTheNextClick) {
+  Ready();
+  ClickSignal(Qt::RightButton, s0);
+  Choose(res::CM_ENTRANCE_SIGNAL);
+  SwitchStatus occupied = store().GetSwitchStatus(sw0);
+  occupied.Occupancy = 3;
+  store().UpdateSwitchStatus(sw0, occupied);
+  Click(Qt::LeftButton, 10, 4);
+  EXPECT_EQ(store().Run.PendingRouteEntrance, -1);
+  EXPECT_EQ(+store().GetSignalStatus(s0).Highlight, 0);
+  EXPECT_EQ(store().Run.SelectedDevice, SwitchDevice(sw0));
+  EXPECT_EQ(store().GetNoPaintStatus(SwitchDevice(sw0)), 1);
+
+  Click(Qt::LeftButton, 5, 4);  // on B0
+  EXPECT_EQ(store().Run.SelectedDevice, -1);
+  EXPECT_EQ(store().GetNoPaintStatus(SwitchDevice(sw0)), 0);
+}
+
 TEST_F(LayoutMouseTest, AStackedCommandIsOfferedForDeletionAndDeletedFromTheMenu) {
   Ready();
   ClickSignal(Qt::RightButton, s0);
