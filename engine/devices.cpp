@@ -25,6 +25,29 @@ int SignalDirection(const SignalStatus& status) { return track::SignalDirection(
 using aspect::Clear;
 using occupancy::IsOccupied;
 
+// Both flash marks of a block, switch, signal or diamond, stored. A switch waiting for the field's answer to
+// a CTC request keeps blinking for it.
+void SetFlashMarks(Corvane3Data& store, int device, uint8_t value) {
+  if (IsBlock(device)) {
+    BlockStatus status = store.GetBlockStatus(device);
+    status.Highlight = status.Highlight2 = value;
+    store.UpdateBlockStatus(device, status);
+  } else if (IsSwitch(device)) {
+    SwitchStatus status = store.GetSwitchStatus(device - kSwitchBase);
+    status.Highlight = value;
+    status.Highlight2 = value != 0 || status.NormalRequested == 1 || status.ReverseRequested == 1 ? 1 : 0;
+    store.UpdateSwitchStatus(device - kSwitchBase, status);
+  } else if (IsSignal(device)) {
+    SignalStatus status = store.GetSignalStatus(device - kSignalBase);
+    status.Highlight = status.Highlight2 = value;
+    store.UpdateSignalStatus(device - kSignalBase, status);
+  } else if (IsDiamond(device)) {
+    CrossStatus status = store.GetCrossStatus(device - kDiamondBase);
+    status.Highlight = status.Highlight2 = value;
+    store.UpdateCrossStatus(device - kDiamondBase, status);
+  }
+}
+
 }  // namespace
 
 int32_t Engine::RunningTimeClock() {
@@ -148,6 +171,23 @@ void Engine::FlashSelectedDevice() {
     store.DrawDevice(device);
   else
     store.InvalidateDevice(device, 0, 1);
+}
+
+void Engine::FlashRefusingDevice(int device) {
+  if (!IsPathDevice(device)) return;
+  if (Run().SelectedDevice != device) EndFlash(false);
+  SetFlashMarks(Store(), device, 1);
+  Store().DrawDevice(device);
+  Run().SelectedDevice = device;
+}
+
+void Engine::EndFlash(bool keepEntrance) {
+  const int device = Run().SelectedDevice;
+  if (!device::IsDevice(device)) return;
+  const bool entrance = Run().PendingRouteEntrance != -1 || Run().PendingStackEntrance != -1;
+  if (!(keepEntrance && IsSignal(device) && entrance)) SetFlashMarks(Store(), device, 0);
+  Store().InvalidateDevice(device, 0, 1);
+  Run().SelectedDevice = -1;
 }
 
 void Engine::ReclearSignals() {

@@ -14,8 +14,6 @@ namespace {
 constexpr int32_t kRetrySeconds = 60;         // a blocked clear is tried again the next minute
 constexpr int32_t kOccupyRetrySeconds = 240;  // an occupied dispatcher's route is waited out longer
 
-bool HasTraffic(const CrossData& data) { return data.TrafficRouteA >= 1 || data.TrafficRouteB >= 1; }
-
 // The crossing railway uses route 0 (side A) when it has trains there, else route 1.
 int CrossingSide(const CrossData& data) { return data.TrafficRouteA > 0 ? 0 : 1; }
 
@@ -111,6 +109,8 @@ void Store(Engine& engine, int diamond, const CrossStatus& status) {
 }
 
 }  // namespace
+
+bool HasTraffic(const CrossData& data) { return data.TrafficRouteA >= 1 || data.TrafficRouteB >= 1; }
 
 void ProcessDiamondTraffic(Engine& engine) {
   Corvane3Data& store = engine.Store();

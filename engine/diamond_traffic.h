@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class Engine;
+struct CrossData;
 
 namespace crossing {
 
@@ -18,6 +19,9 @@ enum TrafficState : uint8_t {
   kTrafficCleared = 2,   // at TrafficNextTime it is occupied
   kTrafficOccupied = 3,  // at TrafficNextTime it is released and the next train scheduled
 };
+
+// The diamond runs crossing trains of its own, a number a day over one of its routes.
+bool HasTraffic(const CrossData& data);
 
 // Once per simulated minute: every diamond with crossing traffic takes its due step.
 void ProcessDiamondTraffic(Engine& engine);

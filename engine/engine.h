@@ -196,6 +196,13 @@ class Engine {
   // Every 500 ms: signals in running time blink, and so does the selected device.
   void BlinkRunningTimeSignals();
   void FlashSelectedDevice();
+  // The block, switch or diamond that refused a request gets both flash marks and becomes the selected
+  // device, so that it flashes until the flash ends; a device flashing before stops.
+  void FlashRefusingDevice(int device);
+  // Ends the selected device's flash: its marks go and it is drawn in its true state again. A signal
+  // chosen as a pending entrance keeps its marks when `keepEntrance` is set. A number of another range
+  // stays selected.
+  void EndFlash(bool keepEntrance);
 
   // Walks from `startBlock` in `direction` over the chosen switch positions
   // (one per entry; a trailing move from a diverging leg sets its entry to

@@ -61,20 +61,8 @@ void MarkSwitchRefused(Engine& engine, int index, const Refusal& refusal) {
   Corvane3Data& store = engine.Store();
   SwitchStatus status = store.GetSwitchStatus(index);
   status.Refused = 1;
-  if (!refusal.OnPartner()) {
-    status.Highlight = status.Highlight2 = 1;
-    store.DrawDevice(device::kSwitchBase + index);
-    engine.Run().HighlightedDevice = device::kSwitchBase + index;
-    store.UpdateSwitchStatus(index, status);
-    return;
-  }
-  const int partner = status.Partner;
-  SwitchStatus other = store.GetSwitchStatus(partner);
-  other.Highlight = other.Highlight2 = 1;
-  store.UpdateSwitchStatus(partner, other);
   store.UpdateSwitchStatus(index, status);
-  store.DrawDevice(device::kSwitchBase + partner);
-  engine.Run().HighlightedDevice = device::kSwitchBase + partner;
+  engine.FlashRefusingDevice(device::kSwitchBase + (refusal.OnPartner() ? status.Partner : index));
 }
 
 Refusal SignalClearRefusal(const SignalStatus& status, bool fromStack) {

@@ -314,25 +314,8 @@ int Engine::CheckRoute(int direction, int block, uint8_t quiet, uint8_t permissi
   if ((free < 1 || end == -1) && !permissive) {
     if (quiet) return 0;
     if (reason == Reason::None) reason = Reason::OpenSwitch;
-    if (IsBlock(blocker)) {
-      BlockStatus status = store.GetBlockStatus(blocker);
-      status.Highlight = status.Highlight2 = 1;
-      store.DrawDevice(blocker);
-      Run().HighlightedDevice = blocker;
-      store.UpdateBlockStatus(blocker, status);
-    } else if (IsSwitch(blocker) && reason != Reason::RequestedSwitch) {
-      SwitchStatus status = store.GetSwitchStatus(blocker - kSwitchBase);
-      status.Highlight = status.Highlight2 = 1;
-      store.DrawDevice(blocker);
-      Run().HighlightedDevice = blocker;
-      store.UpdateSwitchStatus(blocker - kSwitchBase, status);
-    } else if (IsDiamond(blocker)) {
-      CrossStatus status = store.GetCrossStatus(blocker - kDiamondBase);
-      status.Highlight = status.Highlight2 = 1;
-      store.DrawDevice(blocker);
-      Run().HighlightedDevice = blocker;
-      store.UpdateCrossStatus(blocker - kDiamondBase, status);
-    }
+    // A switch asked to move is the field's doing, not the switch's: it is not marked.
+    if (!(IsSwitch(blocker) && reason == Reason::RequestedSwitch)) FlashRefusingDevice(blocker);
     if (store.OptionDataRef().HelpMessagesOn == 1 && source == kScreenRequest) {
       const char* text = RouteRefusal(reason, reasonCode).Text;
       if (text != nullptr) {
@@ -384,7 +367,8 @@ int Engine::CheckRoute(int direction, int block, uint8_t quiet, uint8_t permissi
       if (pending) status.SidePending[route] = 1;
       store.UpdateCrossStatus(device - kDiamondBase, status);
     }
-    if (Run().HighlightedDevice == device) Run().HighlightedDevice = -1;
+    // Taken into the route, the device is no longer the refusal that flashes.
+    if (Run().SelectedDevice == device) Run().SelectedDevice = -1;
     store.InvalidateDevice(device, 0, 1);
   }
   return free;

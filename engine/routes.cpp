@@ -106,7 +106,6 @@ int SearchWithBacktracking(Engine& engine, int entrance, int exitSignal, DeviceP
 
 // Shows why no route was found, highlighting the device at fault.
 void RefuseRoute(Engine& engine, int r) {
-  Corvane3Data& store = engine.Store();
   if (r > -kFaultBase) {
     ShowPaused(engine,
                "Could not create a route to the exit signal.  The exit signal may be too far from the entrance "
@@ -117,21 +116,13 @@ void RefuseRoute(Engine& engine, int r) {
   }
   const int device = -r - kFaultBase;
   if (IsBlock(device)) {
-    BlockStatus status = store.GetBlockStatus(device);
-    status.Highlight = status.Highlight2 = 1;
-    store.UpdateBlockStatus(device, status);
-    store.DrawDevice(device);
-    engine.Run().HighlightedDevice = device;
+    engine.FlashRefusingDevice(device);
     ShowPaused(engine,
                "A route could not be established.  There is a block that is not signalled in the same direction as "
                "the route.",
                MessageIcon::Error, MessageButtons::Ok);
   } else if (IsSwitch(device)) {
-    SwitchStatus status = store.GetSwitchStatus(device - kSwitchBase);
-    status.Highlight = status.Highlight2 = 1;
-    store.UpdateSwitchStatus(device - kSwitchBase, status);
-    store.DrawDevice(device);
-    engine.Run().HighlightedDevice = device;
+    engine.FlashRefusingDevice(device);
     ShowPaused(engine,
                "A route could not be established.  There is a switch between the exit signal you selected and the "
                "next control signal in the direction of travel.",
@@ -139,16 +130,9 @@ void RefuseRoute(Engine& engine, int r) {
   }
 }
 
-// The entrance signal picked before stops flashing.
+// The entrance signal picked before stops flashing (as does a refusal's device still flashing).
 void DropPickedEntrance(Engine& engine) {
-  Corvane3Data& store = engine.Store();
-  const int device = engine.Run().SelectedDevice;
-  if (IsSignal(device)) {
-    SignalStatus status = store.GetSignalStatus(device - kSignalBase);
-    status.Highlight = status.Highlight2 = 0;
-    store.UpdateSignalStatus(device - kSignalBase, status);
-    store.InvalidateDevice(device, 0, 1);
-  }
+  engine.EndFlash(false);
   engine.Run().SelectedDevice = -1;
 }
 

@@ -18,6 +18,7 @@
 #include "resources/territory_list_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "store/start_entries.h"
 
 namespace {
 
@@ -26,32 +27,11 @@ constexpr const char* kNoneSelected =
     "click the mouse left or right button.";
 constexpr const char* kMoreThanOne = "More than one start time has been selected.  Please select only one start time.";
 constexpr int kFixedColumns = 5;
-constexpr uint16_t kNoTrain = 0xFFFF;
 constexpr const char* kDayNames[7] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
 
-// One train entry of a start time, its six fields together.
-struct Entry {
-  uint16_t Train;
-  uint16_t Block;
-  uint8_t Direction;
-  int16_t CrewTime;
-  uint8_t WorkArea;
-  uint8_t EntryPoint;
-};
-
-Entry EntryAt(const StartTime& start, int k) {
-  return {start.TrainIndex[k], start.PairedIndex[k], start.Bytes210[k],
-          start.Words260[k],   start.Bytes360[k],    start.Bytes410[k]};
-}
-
-void SetEntry(StartTime& start, int k, const Entry& entry) {
-  start.TrainIndex[k] = entry.Train;
-  start.PairedIndex[k] = entry.Block;
-  start.Bytes210[k] = entry.Direction;
-  start.Words260[k] = entry.CrewTime;
-  start.Bytes360[k] = entry.WorkArea;
-  start.Bytes410[k] = entry.EntryPoint;
-}
+using start_entries::Entry;
+using start_entries::EntryAt;
+using start_entries::kNoTrain;
 
 QString TimeText(int minutes) { return QString::asprintf("%02d:%02d", minutes / 60, minutes % 60); }
 
@@ -74,19 +54,6 @@ std::vector<list::Column> StartColumns() {
 }
 
 }  // namespace
-
-void NormaliseStartEntries(StartTime& start) {
-  std::vector<Entry> entries;
-  for (int k = 0; k < kStartTimeTrains; ++k) {
-    const Entry entry = EntryAt(start, k);
-    if (entry.Train != kNoTrain) entries.push_back(entry);
-  }
-  SortKeepingOrder(entries, [](const Entry& a, const Entry& b) { return a.Train < b.Train; });
-  const Entry none{kNoTrain, 0xFFFF, 0xFF, -1, 0xFF, 0xFF};
-  for (int k = 0; k < kStartTimeTrains; ++k) {
-    SetEntry(start, k, k < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(k)] : none);
-  }
-}
 
 TTStart::TTStart(Corvane3Data& store, QWidget* parent)
     : TListFrame(store,

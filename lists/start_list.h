@@ -9,11 +9,7 @@
 
 #include "lists/list_frame.h"
 #include "store/records.h"
-
-// Moves a start time's train entries (those with a train) to the front, ordered by train slot (equal
-// slots keep their order), all six fields of an entry together; every field of the positions after
-// them becomes -1.
-void NormaliseStartEntries(StartTime& start);
+#include "store/start_entries.h"
 
 class TTStart : public TListFrame {
   Q_OBJECT

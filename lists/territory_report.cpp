@@ -40,6 +40,32 @@ QStringList Wrap(const QString& text, int width) {
   return lines;
 }
 
+// Comments as printed lines of at most width characters, filled as a word processor fills a paragraph: the
+// part of a line too long for the page runs on into the next line of its paragraph rather than standing as a
+// short line of its own. A blank line, or a line that starts with a blank (an indented or listed item), starts
+// a new paragraph; a line that fits keeps its own end.
+QStringList Fill(const QString& text, int width) {
+  QStringList lines;
+  QString carry;  // the tail of the last line, which did not fit
+  for (QString line : text.split('\n')) {
+    if (line.endsWith('\r')) line.chop(1);
+    const bool startsParagraph = line.trimmed().isEmpty() || line.front().isSpace();
+    if (!carry.isEmpty()) {
+      if (startsParagraph) {
+        lines << Wrap(carry, width);
+      } else {
+        line = carry + ' ' + line;
+      }
+      carry.clear();
+    }
+    QStringList wrapped = Wrap(line, width);
+    if (wrapped.size() > 1) carry = wrapped.takeLast();
+    lines << wrapped;
+  }
+  if (!carry.isEmpty()) lines << Wrap(carry, width);
+  return lines;
+}
+
 // The header line's text, as the page top prints it.
 QString HeaderText(const Corvane3Data& store) {
   return QString::fromStdString(FieldText(store.TrackFilePath, kPathChars) + "    " +
@@ -70,7 +96,7 @@ void TTPrintTerritory::SetPrintParams(QPainter& dc, QSize page) {
   }
   QString text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
   text.remove('\r');
-  if (!text.isEmpty()) comments_ = Wrap(text.endsWith('\n') ? text.chopped(1) : text, width);
+  if (!text.isEmpty()) comments_ = Fill(text.endsWith('\n') ? text.chopped(1) : text, width);
 }
 
 void TTPrintTerritory::PrintFields() {

@@ -62,21 +62,26 @@ QStringList TerritoryTrackNames(const Corvane3Data& store) {
 PermitFields AddPermitFields(QDialog* dialog, QFormLayout* form, int slot) {
   constexpr int kTextChars = 20;
   constexpr int kNumberChars = 5;
+  // Made in the order they stand, which is the order Tab takes them in.
+  QLineEdit* number =
+      MakeReadOnlyField(dialog, res::IDC_DEF_NUMBER, slot >= 0 ? QString::number(slot) : "", kNumberChars);
   PermitFields fields{};
+  fields.From = MakeTimeField(dialog, res::IDC_DEF_FROM_TIME, "");
+  fields.To = MakeTimeField(dialog, res::IDC_DEF_TO_TIME, "");
   fields.Track = new QComboBox(dialog);
   SetControlId(fields.Track, res::IDC_PERMIT_DEF_TRACK);
   fields.Track->setEditable(false);
-  fields.From = MakeTimeField(dialog, res::IDC_DEF_FROM_TIME, "");
-  fields.To = MakeTimeField(dialog, res::IDC_DEF_TO_TIME, "");
   fields.Requestor = MakeTextField(dialog, res::IDC_PERMIT_DEF_REQUESTOR, "", kTextChars);
   fields.Reason = MakeTextField(dialog, res::IDC_PERMIT_DEF_REASON, "", kTextChars);
-  form->addRow("Number",
-               MakeReadOnlyField(dialog, res::IDC_DEF_NUMBER, slot >= 0 ? QString::number(slot) : "", kNumberChars));
+  form->addRow("Number", number);
   form->addRow("From time", fields.From);
   form->addRow("To time", fields.To);
   form->addRow("Track name", fields.Track);
   form->addRow("Requestor", fields.Requestor);
   form->addRow("Reason", fields.Reason);
+  // The dialog opens with its caret in the first field it takes, not on the track list, where a key would
+  // change the track unseen.
+  fields.From->setFocus();
   return fields;
 }
 

@@ -57,10 +57,8 @@ void DrawSegment(QPainter& painter, const Corvane3Data& store, const Segment& se
     if (marked) painter.fillRect(QRect(point.x() - 3, point.y() - 3, 6, 6), colour);
   }
   if (segment.Labelled) {
-    const QPoint from = segment.From;
     painter.setFont(fonts.Labels);
-    painter.drawText(QRect(QPoint(from.x() - 40, from.y() - 20), QPoint(from.x() + 40, from.y() - 4)),
-                     Qt::AlignCenter | Qt::TextSingleLine,
+    painter.drawText(segment.Label, Qt::AlignCenter | Qt::TextSingleLine,
                      QString::fromStdString(FieldText(store.TrainStatusRef(segment.Train).TrainId)));
   }
 }
@@ -177,7 +175,7 @@ Fonts Fonts::Make() { return {GraphFont(16, 8, QFont::Bold), GraphFont(14, 7, QF
 QRect SegmentBounds(const Segment& segment) {
   // The marks reach 3 pixels out, the label 40 to each side and 20 up; a little more for the pen and the ink.
   QRect bounds = QRect(segment.From, segment.To).normalized().adjusted(-5, -5, 5, 5);
-  if (segment.Labelled) bounds |= QRect(segment.From.x() - 48, segment.From.y() - 24, 96, 24);
+  if (segment.Labelled) bounds |= segment.Label.adjusted(-8, -4, 8, 4);
   return bounds;
 }
 
@@ -194,7 +192,9 @@ int HitWalk::Step(const OSHit& hit, Segment out[2]) {
   }
   int made = 0;
   const auto segment = [&](QPoint from, QPoint to, bool markStart, bool markEnd) {
-    out[made++] = Segment{hit.TrainSlot, from, to, markStart, markEnd, track.Labels % 2 == 0};
+    Segment& piece = out[made++];
+    piece = Segment{hit.TrainSlot, from, to, markStart, markEnd, track.Labels % 2 == 0, {}};
+    if (piece.Labelled) PlaceLabel(piece);
     if (markStart) ++track.Labels;
   };
   const int fromLine = LineOf(store_, layout_, track.Device);
@@ -226,6 +226,26 @@ int HitWalk::Step(const OSHit& hit, Segment out[2]) {
     track.Minutes = hit.Minutes;
   }
   return made;
+}
+
+void HitWalk::PlaceLabel(Segment& segment) {
+  // The IDs are in a fixed-pitch face 7 pixels wide and 14 high, centred in a box 80 wide and 16 high.
+  const int characters =
+      std::max<int>(1, static_cast<int>(FieldText(store_.TrainStatusRef(segment.Train).TrainId).size()));
+  const int width = std::min(80, characters * 7 + 2);
+  const QPoint from = segment.From;
+  for (const int top : {-20, 4, -36}) {
+    const QRect box(QPoint(from.x() - 40, from.y() + top), QPoint(from.x() + 40, from.y() + top + 16));
+    const QRect ink(from.x() - width / 2, box.top(), width, 16);
+    bool clear = true;
+    for (auto it = labels_.lower_bound(ink.left() - 80); clear && it != labels_.end() && it->first <= ink.right(); ++it)
+      clear = !it->second.intersects(ink);
+    if (!clear) continue;
+    labels_.emplace(ink.left(), ink);
+    segment.Label = box;
+    return;
+  }
+  segment.Labelled = false;
 }
 
 void PaintTrainGraph(QPainter& painter, const Corvane3Data& store, const Layout& layout, const QRect& view) {

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -76,7 +77,8 @@ struct Segment {
   QPoint To;
   bool MarkStart = false;
   bool MarkEnd = false;
-  bool Labelled = false;  // carries the train ID above its start
+  bool Labelled = false;  // carries the train ID near its start
+  QRect Label;            // the box the ID is centred in: above the start, or where it clears the IDs before it
 };
 // The pixels a segment's line, marks and label may touch.
 QRect SegmentBounds(const Segment& segment);
@@ -95,9 +97,14 @@ class HitWalk {
     int32_t Minutes = 0;
     uint16_t Labels = 0;
   };
+  // Finds the segment's ID a place clear of every ID drawn before it (above the start, below it, or higher
+  // above); an ID with no such place is left out.
+  void PlaceLabel(Segment& segment);
+
   const Corvane3Data& store_;
   Layout layout_;
   std::vector<Track> tracks_;
+  std::multimap<int, QRect> labels_;  // the IDs drawn so far, by their left edge
 };
 
 // Draws the bands and every train's run, in graph coordinates; with a view (in graph coordinates) only

@@ -493,34 +493,14 @@ void TCorvane3Window::RemoveHighlight() {
 }
 
 void TCorvane3Window::EndFlash(int device) {
-  RunState& run = store_.Run;
-  const int flashing = run.SelectedDevice;
-  if (device == DescribedDevice || flashing == -1) return;
-  bool ended = true;
-  if (device::IsBlock(flashing)) {
-    BlockStatus s = store_.GetBlockStatus(flashing);
-    s.Highlight = s.Highlight2 = 0;
-    store_.UpdateBlockStatus(flashing, s);
-  } else if (device::IsSwitch(flashing)) {
-    SwitchStatus s = store_.GetSwitchStatus(device::SwitchIndex(flashing));
-    s.Highlight = s.Highlight2 = 0;
-    store_.UpdateSwitchStatus(device::SwitchIndex(flashing), s);
-  } else if (device::IsSignal(flashing)) {
-    if (run.PendingRouteEntrance == -1 && run.PendingStackEntrance == -1) {
-      SignalStatus s = store_.GetSignalStatus(device::SignalIndex(flashing));
-      s.Highlight = s.Highlight2 = 0;
-      store_.UpdateSignalStatus(device::SignalIndex(flashing), s);
-    }
-  } else if (device::IsDiamond(flashing)) {
-    CrossStatus s = store_.GetCrossStatus(device::DiamondIndex(flashing));
-    s.Highlight = s.Highlight2 = 0;
-    store_.UpdateCrossStatus(device::DiamondIndex(flashing), s);
-  } else {
-    ended = false;
-  }
-  if (!ended) return;
-  store_.InvalidateDevice(flashing, 0, 1);
-  run.SelectedDevice = -1;
+  if (device == DescribedDevice || store_.Run.SelectedDevice == -1) return;
+  engine_.EndFlash(true);
+}
+
+void TCorvane3Window::EndRefusalFlash() {
+  // A chosen entrance signal flashes until a click on its exit uses it.
+  if (device::IsSignal(store_.Run.SelectedDevice)) return;
+  engine_.EndFlash(false);
 }
 
 void TCorvane3Window::EvMouseMove(QPoint point) {
@@ -595,7 +575,7 @@ void TCorvane3Window::EvMouseMove(QPoint point) {
       s.Highlight = s.Highlight2 = 0;
       store_.UpdateSignalStatus(signal, s);
       store_.InvalidateDevice(device, 0, 1);
-      run.SelectedDevice = -1;
+      if (run.SelectedDevice == device) run.SelectedDevice = -1;
     };
     drop(run.PendingRouteEntrance);
     drop(run.PendingStackEntrance);

@@ -175,6 +175,8 @@ class TCorvane3Window : public QAbstractScrollArea, public DisplayService {
   void ToggleBlockLabel(uint8_t& flag);
   void RemoveHighlight();
   void EndFlash(int device);
+  // The next click ends the flash of the device that refused a request.
+  void EndRefusalFlash();
   void ShowMessage(const QString& text);
   void DropPopupMenu();
   void ShowPopup(const std::vector<PopupItem>& items, QPoint point);

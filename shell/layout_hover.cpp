@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/diamond_traffic.h"
 #include "store/corvane3_data.h"
 #include "store/device_numbers.h"
 #include "store/fixed_text.h"
@@ -204,14 +205,13 @@ std::string DescribeSignal(Corvane3Data& store, int signal) {
 std::string DescribeDiamond(Corvane3Data& store, int diamond) {
   const CrossData data = store.GetCrossData(diamond);
   const std::string os = OSName(store, Text(data.Name));
-  // The record keeps no automatic flag or train frequencies yet: a diamond is shown as not
-  // automatic, without frequency parts.
-  const int leftRight = 0, topBottom = 0;
+  // The crossing railway's trains a day over each route; a diamond that has any runs them by itself.
+  const int leftRight = data.TrafficRouteA, topBottom = data.TrafficRouteB;
   std::string frequency;
   if (leftRight > 0) frequency += Format(", Left/right train frequency = %d", leftRight);
   if (topBottom > 0) frequency += Format(", Top/bottom train frequency = %d", topBottom);
-  return Format("(%d) Diamond, Automatic = %s %s%s", diamond, "No", frequency.c_str(),
-                os.empty() ? "" : Format(", OS \"%s\"", os.c_str()).c_str());
+  return Format("(%d) Diamond, Automatic = %s %s%s", diamond, crossing::HasTraffic(data) ? "Yes" : "No",
+                frequency.c_str(), os.empty() ? "" : Format(", OS \"%s\"", os.c_str()).c_str());
 }
 
 bool TrainStatusLine(Corvane3Data& store, int slot, std::string& line) {

@@ -49,6 +49,7 @@ void TCorvane3Window::ShowPopup(const std::vector<PopupItem>& items, QPoint poin
 void TCorvane3Window::EvLButtonDown(QPoint point) {
   RunState& run = store_.Run;
   DropPopupMenu();
+  EndRefusalFlash();
   const layout::View view = CurrentView();
   const std::optional<layout::Cell> cell = view.WindowToCell(point.x(), point.y());
   int device = -1;
@@ -142,6 +143,7 @@ void TCorvane3Window::ScrollAtEdge(QPoint point) {
 void TCorvane3Window::EvRButtonDown(QPoint point) {
   RunState& run = store_.Run;
   DropPopupMenu();
+  EndRefusalFlash();
   const layout::View view = CurrentView();
   // Beyond the used layout the last column or row is taken.
   const std::optional<layout::Cell> cell = view.WindowToCellUpTo(point.x(), point.y(), {LayoutExtentX, LayoutExtentY});
@@ -209,8 +211,9 @@ void TCorvane3Window::ClearEntranceSelection() {
       status.Highlight = status.Highlight2 = 0;
       store_.UpdateSignalStatus(signal, status);
       store_.InvalidateDevice(devices::SignalNumber(signal), 0, 1);
+      // A device that refused since flashes on: only the signal's flash ends here.
+      if (run.SelectedDevice == devices::SignalNumber(signal)) run.SelectedDevice = -1;
     }
-    run.SelectedDevice = -1;
     *selection = -1;
   }
 }
@@ -235,8 +238,10 @@ void TCorvane3Window::CmFleet() {
 namespace {
 // Makes the signal the pending entrance of a route or a stack command: it shows its marks and flashes
 // until the next signal click completes it.
-void ChooseEntrance(Corvane3Data& store, int target, int32_t& selection) {
+void ChooseEntrance(Engine& engine, int target, int32_t& selection) {
   if (!IsSignal(target)) return;
+  Corvane3Data& store = engine.Store();
+  engine.EndFlash(true);
   const int signal = SignalIndex(target);
   selection = signal;
   SignalStatus status = store.GetSignalStatus(signal);
@@ -247,14 +252,14 @@ void ChooseEntrance(Corvane3Data& store, int target, int32_t& selection) {
 }
 }  // namespace
 
-void TCorvane3Window::CmEntranceSignal() { ChooseEntrance(store_, PopupTarget, store_.Run.PendingRouteEntrance); }
+void TCorvane3Window::CmEntranceSignal() { ChooseEntrance(engine_, PopupTarget, store_.Run.PendingRouteEntrance); }
 void TCorvane3Window::CmPlatformTrains() { OpenPlatformListOfBlock(store_, PopupTarget, this); }
 
 void TCorvane3Window::CmIssueBlockPermit() {
   if (IsBlock(PopupTarget)) RunCTCPermitDialog(store_, engine_, this, -1, PopupTarget);
 }
 
-void TCorvane3Window::CmAddStackCommand() { ChooseEntrance(store_, PopupTarget, store_.Run.PendingStackEntrance); }
+void TCorvane3Window::CmAddStackCommand() { ChooseEntrance(engine_, PopupTarget, store_.Run.PendingStackEntrance); }
 
 void TCorvane3Window::CmFindBlockLeft() {
   if (IsBlock(PopupTarget)) JumpToLinkedBlock(PopupTarget, true);

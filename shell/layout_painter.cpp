@@ -435,7 +435,7 @@ bool LayoutPainter::TrainCoversCell(int block, int column, int row) const {
   return false;
 }
 
-void LayoutPainter::PaintCell(QPainter& painter, int column, int row, const LayoutPaintState&) {
+void LayoutPainter::PaintCell(QPainter& painter, int column, int row, const LayoutPaintState& state) {
   const int code = store_.GetGridTrack(column, row);
   if (code <= track::kEmpty || code > track::kLastTile) return;
   const int device = store_.GetGridDevice(column, row);
@@ -567,7 +567,7 @@ void LayoutPainter::PaintCell(QPainter& painter, int column, int row, const Layo
     picture = lastTile_;
   }
 
-  const bool painted = !device::IsDevice(device) || store_.GetNoPaintStatus(device) == 0;
+  const bool painted = !state.ShowFlash || !device::IsDevice(device) || store_.GetNoPaintStatus(device) == 0;
   // A train is drawn from its block's end cell whatever piece that cell shows: a block often ends on the
   // piece a switch's diagonal joins.
   const bool blockCell = device::IsBlock(device);

@@ -58,6 +58,8 @@ struct LayoutPaintState {
   // the page's clip, rather than by a state saved and restored for every label, which costs a printer's
   // page description three new graphics states a label.
   QRect PageClip;
+  // False on paper: a device flashing for a refusal is printed as it stands, never in its flash's dark phase.
+  bool ShowFlash = true;
 };
 
 class LayoutPainter {

@@ -61,10 +61,11 @@ QSize PrintedLayoutExtent(Corvane3Data& store) {
 
 TTPrintLayout::TTPrintLayout(Corvane3Data& store, LayoutPainter& painter, const LayoutPaintState& state)
     : TPrintout("Track Layout"), store_(store), painter_(painter), state_(state) {
-  // Paper shows the whole drawing and no highlight frame.
+  // Paper shows the whole drawing, no highlight frame and every device.
   state_.ExtentX = kColumns;
   state_.ExtentY = kRows;
   state_.HighlightedDevice = -1;
+  state_.ShowFlash = false;
 }
 
 void TTPrintLayout::SetPrintParams(QPainter& dc, QSize page) {

@@ -358,6 +358,16 @@ int SimulationFile::Load(const std::string& path, int report) {
     record = DeviceRecord(record, old, crossBytes, kOldCrossKept);
     store_.UpdateCrossStatus(i, record);
   }
+  // Nothing flashes after a load: a device saved in a refusal's flash (or saved by a build that never ended
+  // one) is drawn again. A switch waiting for the field's answer keeps blinking for it.
+  for (int i = 0; i < counts[kSimBlocks]; ++i) store_.blockStatus_[i].Highlight = store_.blockStatus_[i].Highlight2 = 0;
+  for (int i = 0; i < counts[kSimSwitches]; ++i) {
+    SwitchStatus& sw = store_.switchStatus_[i];
+    sw.Highlight = 0;
+    sw.Highlight2 = sw.NormalRequested == 1 || sw.ReverseRequested == 1 ? 1 : 0;
+  }
+  for (int i = 0; i < counts[kSimDiamonds]; ++i)
+    store_.crossStatus_[i].Highlight = store_.crossStatus_[i].Highlight2 = 0;
   store_.NoteTimedWorkOfAllDevices();
   std::memcpy(store_.orgStatus_.data(), orgs, sizeof(OrgStatus) * counts[kSimLocations]);
   std::memcpy(store_.osHits_.data(), hits, sizeof(OSHit) * counts[kSimOSHits]);

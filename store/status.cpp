@@ -637,6 +637,11 @@ int Corvane3Data::GetNoPaintStatus(int device) const {
     const int i = device::SwitchIndex(device);
     return switchData_[i].InUse != 0 && switchStatus_[i].Highlight != 0;
   }
+  // A diamond that refused a route flashes on its second mark, the one the 500 ms step sets.
+  if (device::IsDiamond(device)) {
+    const int i = device::DiamondIndex(device);
+    return crossData_[i].InUse != 0 && crossStatus_[i].Highlight2 != 0;
+  }
   return 0;
 }
 

@@ -106,7 +106,7 @@ TEST_F(SignalTest, EachRefusalShowsItsMessageAndHighlightsTheBlocker) {
     BlockData data = store().GetBlockData(b1);
     data.SignalledRight = c.Unsignalled ? 0 : 1;
     store().UpdateBlockData(b1, data);
-    run().HighlightedDevice = -1;
+    run().SelectedDevice = -1;
 
     EXPECT_EQ(Clear(s0), 0);
     EXPECT_EQ(Aspect(s0), 5);
@@ -115,11 +115,38 @@ TEST_F(SignalTest, EachRefusalShowsItsMessageAndHighlightsTheBlocker) {
     EXPECT_EQ(messages.Calls[0].Text, c.Text);
     EXPECT_EQ(messages.Calls[0].Caption, "Corvane Dispatch");
     EXPECT_EQ(messages.Calls[0].Icon, MessageIcon::Error);
-    EXPECT_EQ(run().HighlightedDevice, b1);
+    EXPECT_EQ(run().SelectedDevice, b1);
     EXPECT_EQ(+store().GetBlockStatus(b1).Highlight, 1);
     EXPECT_EQ(+store().GetBlockStatus(b1).Highlight2, 1);
   }
   EXPECT_EQ(+store().GetSignalStatus(s0).RefusalCount, 7);
+}
+
+// The refusing block flashes: the 500 ms step hides it on odd phases; a second refusal by another block
+// hands the flash over and leaves the first drawn as it stands; the end of the flash leaves none marked.
+TEST_F(SignalTest, ARefusingBlockFlashesUntilAnotherRefusalOrTheEndOfTheFlash) {
+  Ready();
+  SetBlockCode(b1, 4);
+  EXPECT_EQ(Clear(s0, 0, 17), 0);
+  ASSERT_EQ(run().SelectedDevice, b1);
+  for (int step = 0; step < 4; ++step) {
+    engine.BlinkStep();
+    EXPECT_EQ(store().GetNoPaintStatus(b1), run().BlinkCounter & 1) << "phase " << run().BlinkCounter;
+  }
+
+  SetBlockCode(b1, 0);
+  SetBlockCode(b0, 3);
+  EXPECT_EQ(Clear(s1, 0, 17), 0);  // S1 looks left into B0, occupied against it
+  EXPECT_EQ(run().SelectedDevice, b0);
+  EXPECT_EQ(+store().GetBlockStatus(b1).Highlight, 0);
+  EXPECT_EQ(+store().GetBlockStatus(b1).Highlight2, 0);
+  EXPECT_EQ(store().GetNoPaintStatus(b0), 1);
+
+  engine.EndFlash(false);
+  EXPECT_EQ(run().SelectedDevice, -1);
+  for (int b : {b0, b1}) EXPECT_EQ(store().GetNoPaintStatus(b), 0) << b;
+  engine.BlinkStep();
+  EXPECT_EQ(store().GetNoPaintStatus(b0), 0) << "nothing flashes any more";
 }
 
 TEST_F(SignalTest, ARouteToATrackEndWithoutSignalIsAnOpenSwitchWithNothingHighlighted) {
@@ -129,7 +156,7 @@ TEST_F(SignalTest, ARouteToATrackEndWithoutSignalIsAnOpenSwitchWithNothingHighli
   Ready();
   EXPECT_EQ(Clear(s0), 0);
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Route will not clear because of an open switch."}));
-  EXPECT_EQ(run().HighlightedDevice, -1);
+  EXPECT_EQ(run().SelectedDevice, -1);
   for (int b : {b1, b2}) {
     EXPECT_EQ(BlockCode(b), 0);
     EXPECT_EQ(+store().GetBlockStatus(b).Highlight, 0);
@@ -140,7 +167,7 @@ TEST_F(SignalTest, RefusalsAreSilentWithoutHelpMessagesOrFromAnInterface) {
   Ready();
   SetBlockCode(b1, 4);
   EXPECT_EQ(Clear(s0, 0, 17), 0);
-  EXPECT_EQ(run().HighlightedDevice, b1);
+  EXPECT_EQ(run().SelectedDevice, b1);
   OptionData options = store().GetOptionData();
   options.HelpMessagesOn = 0;
   store().UpdateOptionData(options);
@@ -152,7 +179,7 @@ TEST_F(SignalTest, AQuietCheckRefusesWithoutMarks) {
   Ready();
   SetBlockCode(b1, 4);
   EXPECT_EQ(engine.CheckRoute(1, b0, 1, 0, kScreenRequest), 0);
-  EXPECT_EQ(run().HighlightedDevice, -1);
+  EXPECT_EQ(run().SelectedDevice, -1);
   EXPECT_EQ(+store().GetBlockStatus(b1).Highlight, 0);
   EXPECT_TRUE(messages.Calls.empty());
 }
@@ -183,7 +210,7 @@ TEST_F(InterlockingTest, APassThroughBlockIsPassedUnlessAPermitIsActiveOnIt) {
   EXPECT_EQ(engine.CheckRoute(1, b0, 0, 0, kScreenRequest), 1);  // only B2 counts as a free signalled block
   EXPECT_EQ(BlockCode(p), 1);
   EXPECT_EQ(BlockCode(b2), 1);
-  EXPECT_EQ(run().HighlightedDevice, -1);  // taken into the route, P loses the highlight
+  EXPECT_EQ(run().SelectedDevice, -1);  // taken into the route, P loses the highlight
 }
 
 // x:  2     8   10   12    18
@@ -215,8 +242,12 @@ TEST_F(DiamondSignalTest, ARouteOverABusyDiamondIsRefused) {
   EXPECT_EQ(engine.ClearSignal(SignalDevice(s0), 0, kScreenRequest), 0);
   EXPECT_EQ(MessageTexts(),
             (std::vector<std::string>{"Route will not clear because there is a conflict at the next diamond."}));
-  EXPECT_EQ(run().HighlightedDevice, DiamondDevice(d0));
+  EXPECT_EQ(run().SelectedDevice, DiamondDevice(d0));
   EXPECT_EQ(+store().GetCrossStatus(d0).Highlight, 1);
+  for (int step = 0; step < 2; ++step) {  // it flashes as a refusing block does
+    engine.BlinkStep();
+    EXPECT_EQ(store().GetNoPaintStatus(DiamondDevice(d0)), run().BlinkCounter & 1);
+  }
 }
 
 TEST_F(DiamondSignalTest, ADiamondThatAllowsBothRoutesTakesTheClearOnItsOwnRoute) {
@@ -248,14 +279,14 @@ TEST_F(InterlockingTest, ASwitchLyingAgainstTheRouteIsAnOpenSwitchAndIsHighlight
   Ready();
   EXPECT_EQ(engine.ClearSignal(SignalDevice(s2), 0, kScreenRequest), 0);
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Route will not clear because of an open switch."}));
-  EXPECT_EQ(run().HighlightedDevice, SwitchDevice(sw));
+  EXPECT_EQ(run().SelectedDevice, SwitchDevice(sw));
   EXPECT_EQ(+store().GetSwitchStatus(sw).Highlight, 1);
 
   SetSwitchPosition(sw, 1);
   EXPECT_EQ(engine.ClearSignal(SignalDevice(s2), 0, kScreenRequest), 1);
   EXPECT_EQ(SwitchCode(sw), 2);
   EXPECT_EQ(BlockCode(b0), 2);
-  EXPECT_EQ(run().HighlightedDevice, -1);
+  EXPECT_EQ(run().SelectedDevice, -1);
 }
 
 // x:   2     8  10    16  18    24  26    32
@@ -482,7 +513,7 @@ TEST_F(SignalTest, ForcedAndInterfaceRequestsNeverAsk) {
 
   SetBlockCode(b0, 4);  // a route refused for a forced request shows nothing either
   EXPECT_EQ(Clear(s1, 1), 0);
-  EXPECT_EQ(run().HighlightedDevice, b0);
+  EXPECT_EQ(run().SelectedDevice, b0);
   EXPECT_TRUE(messages.Calls.empty());
 }
 

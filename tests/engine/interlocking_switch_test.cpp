@@ -70,7 +70,7 @@ TEST_F(CrossoverSwitchTest, ALockOnTheSwitchOrItsPartnerRefusesWithTheFirstReaso
     SCOPED_TRACE(testing::Message() << "partner " << c.Partner << " code " << c.Code << " fleet " << c.FleetLock
                                     << " failures " << c.Failures);
     messages.Calls.clear();
-    run().HighlightedDevice = -1;
+    run().SelectedDevice = -1;
     SetSwitch(swa, 0);
     SetSwitch(swb, 0);
     const int locked = c.Partner ? swb : swa;
@@ -84,7 +84,7 @@ TEST_F(CrossoverSwitchTest, ALockOnTheSwitchOrItsPartnerRefusesWithTheFirstReaso
     if (c.Partner) {
       EXPECT_EQ(+store().GetSwitchStatus(swa).Highlight, 0);
     }
-    EXPECT_EQ(run().HighlightedDevice, SwitchDevice(locked));
+    EXPECT_EQ(run().SelectedDevice, SwitchDevice(locked));
     if (c.Text == nullptr) {
       EXPECT_TRUE(messages.Calls.empty());
     } else {

@@ -148,7 +148,7 @@ TEST_F(RouteTest, CreateRouteRefusesAFacingSwitchBeyondTheExitAndHighlightsIt) {
   EXPECT_EQ(engine.CreateRoute(l4, s3), 0);
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{kFacingSwitch}));
   EXPECT_EQ(messages.Calls[0].Caption, "Corvane Dispatch");
-  EXPECT_EQ(run().HighlightedDevice, SwitchDevice(sw1));
+  EXPECT_EQ(run().SelectedDevice, SwitchDevice(sw1));
   EXPECT_EQ(+store().GetSwitchStatus(sw1).Highlight, 1);
   EXPECT_EQ(+store().GetSwitchStatus(sw1).Highlight2, 1);
   EXPECT_EQ(Aspect(l4), 5);
@@ -161,7 +161,7 @@ TEST_F(RouteTest, CreateRouteRefusesAnUnsignalledBlockAndHighlightsIt) {
   Ready();
   EXPECT_EQ(engine.CreateRoute(s0, s3), 0);
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{kNotSignalled}));
-  EXPECT_EQ(run().HighlightedDevice, b1);
+  EXPECT_EQ(run().SelectedDevice, b1);
   EXPECT_EQ(+store().GetBlockStatus(b1).Highlight2, 1);
   EXPECT_EQ(Aspect(s0), 5);
 }

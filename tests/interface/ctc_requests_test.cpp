@@ -121,7 +121,7 @@ TEST_F(CTCSwitchTest, ALockedSwitchOrPartnerRefusesWithItsTextAndSendsNothing) {
     failed.FailureCount = static_cast<int8_t>(c.Failures);
     store().UpdateSwitchStatus(locked, failed);
     Flushed();
-    run().HighlightedDevice = -1;
+    run().SelectedDevice = -1;
     run().PendingRouteEntrance = run().PendingStackEntrance = 7;
 
     EXPECT_EQ(ThrowSwitch(swa), 0);
@@ -140,7 +140,7 @@ TEST_F(CTCSwitchTest, ALockedSwitchOrPartnerRefusesWithItsTextAndSendsNothing) {
     EXPECT_EQ(+Switch(swa).Refused, 1);
     EXPECT_EQ(+Switch(locked).Highlight, 1) << "the locked switch is drawn in error";
     EXPECT_EQ(+Switch(locked).Highlight2, 1);
-    EXPECT_EQ(run().HighlightedDevice, SwitchDevice(locked));
+    EXPECT_EQ(run().SelectedDevice, SwitchDevice(locked));
     EXPECT_EQ(Switch(swa).ReverseRequested + Switch(swb).ReverseRequested, 0);
     EXPECT_EQ(store().CTCQueue.Count, 0);
   }
@@ -152,7 +152,7 @@ TEST_F(CTCSwitchTest, WithHelpMessagesOffARefusalOnlyMarksTheSwitch) {
   EXPECT_EQ(ThrowSwitch(sw0), 0);
   EXPECT_TRUE(messages.Calls.empty());
   EXPECT_EQ(+Switch(sw0).Refused, 1);
-  EXPECT_EQ(run().HighlightedDevice, SwitchDevice(sw0));
+  EXPECT_EQ(run().SelectedDevice, SwitchDevice(sw0));
 }
 
 TEST_F(CTCSwitchTest, PendingSwitchesBlinkWithTheCounterOnlyInCTCControlMode) {
@@ -170,6 +170,27 @@ TEST_F(CTCSwitchTest, PendingSwitchesBlinkWithTheCounterOnlyInCTCControlMode) {
   run().BlinkCounter = 4;
   service.CTCBlinkPendingSwitches();
   EXPECT_EQ(+Switch(sw0).Highlight, 1) << "left as it was";
+}
+
+// A switch whose request is still out with the field, made the refusal's flashing device, keeps blinking for
+// its request when the flash ends; a refused switch with nothing requested stops.
+TEST_F(CTCSwitchTest, TheEndOfAFlashLeavesARequestedSwitchBlinking) {
+  ThrowSwitch(sw0);
+  ASSERT_EQ(+Switch(sw0).ReverseRequested, 1);
+  engine.FlashRefusingDevice(SwitchDevice(sw0));
+  engine.EndFlash(false);
+  EXPECT_EQ(run().SelectedDevice, -1);
+  EXPECT_EQ(+Switch(sw0).Highlight2, 1);
+  run().BlinkCounter = 1;
+  service.CTCBlinkPendingSwitches();
+  EXPECT_EQ(store().GetNoPaintStatus(SwitchDevice(sw0)), 1) << "still blinking for its request";
+
+  Lock(swa, 3, 0);
+  EXPECT_EQ(ThrowSwitch(swa), 0);
+  engine.EndFlash(false);
+  EXPECT_EQ(+Switch(swa).Highlight2, 0);
+  service.CTCBlinkPendingSwitches();
+  EXPECT_EQ(store().GetNoPaintStatus(SwitchDevice(swa)), 0);
 }
 
 // Each device of S0's route: its occupancy code and pending mark.
@@ -440,7 +461,7 @@ TEST_F(CTCSignalTest, ARefusedRouteClearsNothingShowsItsTextAndMarksTheCulprit) 
     c.Arrange();
     Flushed();
     messages.Calls.clear();
-    run().HighlightedDevice = -1;
+    run().SelectedDevice = -1;
 
     EXPECT_EQ(Click(s0), 0);
     EXPECT_EQ(MessageTexts(), Text{c.Text});
@@ -450,7 +471,7 @@ TEST_F(CTCSignalTest, ARefusedRouteClearsNothingShowsItsTextAndMarksTheCulprit) 
     EXPECT_EQ(store().CTCQueue.Count, 0);
     EXPECT_EQ(+store().GetBlockStatus(b2).Occupancy, 0) << "a refused route clears nothing";
     const int culprit = c.Culprit == 1 ? b1 : c.Culprit == 4 ? DiamondDevice(d0) : -1;
-    EXPECT_EQ(run().HighlightedDevice, culprit);
+    EXPECT_EQ(run().SelectedDevice, culprit);
     EXPECT_EQ(+Switch(sw0).Highlight, 0) << "a requested switch is not drawn in error";
   }
 }
@@ -470,7 +491,7 @@ TEST_F(CTCSignalTest, WithHelpMessagesOffARefusedRouteOnlyMarksTheCulprit) {
   EXPECT_EQ(Click(s0), 0);
   EXPECT_TRUE(messages.Calls.empty());
   EXPECT_EQ(+store().GetBlockStatus(b1).Highlight, 1);
-  EXPECT_EQ(run().HighlightedDevice, b1);
+  EXPECT_EQ(run().SelectedDevice, b1);
 }
 
 }  // namespace

@@ -179,6 +179,79 @@ TEST_F(DemonstrationDayTest, AWeekdayShowsEverythingTheTerritoryHolds) {
   }
 }
 
+// Freight 305 stands in 2T05, beside the passing siding, its crew out of time, with the route it was given
+// on through S2 into 2T06 cleared from 2T05R. The dispatcher takes that route back at 2T05R; once its running
+// time is over S2 throws for the siding, and the train behind (in 2T04) passes through the siding to 2T06.
+TEST_F(DemonstrationDayTest, AStoppedEastboundTrainIsPassedThroughTheSiding) {
+  store().InitSimulationStatus();
+  demo::StartRunAt(store(), kMonday * 86400 + 9 * 3600);
+  const auto block = [&](const char* name) {
+    for (int b = 0; b < store().GetCountData().Words[kCountBlocks]; ++b)
+      if (FieldText(store().GetBlockData(b).Name) == name) return b;
+    return -1;
+  };
+  const auto device = [&](int count, auto name, const char* wanted, int base) {
+    for (int i = 0; i < store().GetCountData().Words[count]; ++i)
+      if (name(i) == wanted) return base + i;
+    return -1;
+  };
+  const auto signal = [&](const char* name) {
+    return device(
+        kCountSignals, [&](int i) { return FieldText(store().GetSignalData(i).Name); }, name, 3000);
+  };
+  const auto switchNamed = [&](const char* name) {
+    return device(
+        kCountSwitches, [&](int i) { return FieldText(store().GetSwitchData(i).Name); }, name, 2000);
+  };
+  const auto stand = [&](int slot, int at, const char* id) {
+    TrainStatus train = store().GetTrainStatus(slot);
+    train.InUse = 1;
+    SetFieldText(train.TrainId, id);
+    train.State = TrainState::Stopped;
+    train.Reason = StopReason::CrewTimeExpired;
+    train.HeadBlock = train.RearBlock = static_cast<int16_t>(at);
+    train.HeadDirection = 1;
+    store().UpdateTrainStatus(slot, train, 1);
+    BlockStatus status = store().GetBlockStatus(at);
+    status.Occupancy = occupancy::kOccupiedRight;
+    status.Trains[0] = static_cast<uint16_t>(slot);
+    store().UpdateBlockStatus(at, status);
+  };
+  const int t04 = block("2T04"), t05 = block("2T05"), t06 = block("2T06"), siding = block("AS");
+  const int s1 = switchNamed("S1"), s2 = switchNamed("S2");
+  const int t05r = signal("2T05R"), t04r = signal("2T04R"), asr = signal("ASR");
+  ASSERT_GE(t05r, 0) << "2T05's right-end signal";
+  ASSERT_GE(t04r, 0);
+  ASSERT_GE(asr, 0);
+  ASSERT_EQ(store().GetBlockData(t05).RightSignal, t05r - 3000);
+
+  stand(0, t05, "305");
+  ASSERT_EQ(engine.ClearSignal(t05r, 0, demo::kSource), 1);
+  ASSERT_EQ(+store().GetSwitchStatus(s2 - 2000).Occupancy, occupancy::kClearedRight);
+  ASSERT_EQ(+store().GetBlockStatus(t06).Occupancy, occupancy::kClearedRight);
+  EXPECT_EQ(engine.ThrowSwitch(s2, 0, 0, demo::kSource), 0) << "a route is cleared over S2";
+
+  // The cancel: with 305 in front of the signal, the route runs time for five minutes, then is released.
+  EXPECT_EQ(engine.ClearSignal(t05r, 0, demo::kSource), 1);
+  EXPECT_EQ(+store().GetSignalStatus(t05r - 3000).Aspect, 5);
+  store().SimClock += 300;
+  engine.ExpireRunningTimes();
+  EXPECT_EQ(+store().GetSwitchStatus(s2 - 2000).Occupancy, 0);
+  EXPECT_EQ(+store().GetBlockStatus(t06).Occupancy, 0);
+
+  // 109 behind it in 2T04: into the siding and out through S2 onto 2T06, ahead of 305.
+  stand(1, t04, "109");
+  EXPECT_EQ(engine.ThrowSwitch(s1, 0, 0, demo::kSource), 1);
+  EXPECT_EQ(engine.ThrowSwitch(s2, 0, 0, demo::kSource), 1);
+  EXPECT_EQ(engine.ClearSignal(t04r, 0, demo::kSource), 1);
+  EXPECT_EQ(+store().GetBlockStatus(siding).Occupancy, occupancy::kClearedRight);
+  EXPECT_EQ(engine.ClearSignal(asr, 0, demo::kSource), 1);
+  EXPECT_EQ(+store().GetSwitchStatus(s2 - 2000).Occupancy, occupancy::kClearedRight);
+  EXPECT_EQ(+store().GetBlockStatus(t06).Occupancy, occupancy::kClearedRight);
+  EXPECT_EQ(+store().GetBlockStatus(t05).Occupancy, occupancy::kOccupiedRight) << "305 stays where it stands";
+  for (const MessageCall& call : messages.Calls) EXPECT_NE(call.Caption, "Internal Error Trap") << call.Text;
+}
+
 // Every signal, on an empty territory with the switches set for one of its routes, clears and cancels: no
 // signal stands where its route would run off the territory.
 TEST_F(DemonstrationDayTest, EverySignalClearsAndCancelsWithItsRouteFree) {

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,8 +17,8 @@
 #include "resources/permit_slow_ids.h"
 #include "store/track_file.h"
 #include "tests/shell/gui_app.h"
-#include "tools/territory/demo_territory.h"
 #include "tests/support/store_fixture.h"
+#include "tools/territory/demo_territory.h"
 
 namespace {
 
@@ -158,6 +159,37 @@ TEST_F(DefinitionListsTest, NewPermitProposesTheDefaultsChecksTheTrackAndStoresT
   EXPECT_EQ(Column(list, 2), QStringList{"07:05"});
   EXPECT_EQ(Cell(list, 0, 3), "02:00");
   EXPECT_EQ(Cell(list, 0, 4), "SuMoTuWeThFrSa");
+}
+
+// The permit dialog opens with the caret in "From time", so that no key changes the track unseen, and Tab
+// takes the fields as they stand: Number, From time, To time, Track name, Requestor, Reason, the days, the
+// buttons. A Down key there changes no track.
+TEST_F(DefinitionListsTest, ThePermitDialogFocusesFromTimeAndTabsAsTheFieldsStand) {
+  TPermitInfo dialog(nullptr, store(), -1);
+  dialog.show();
+  QCoreApplication::processEvents();
+  QWidget* first = dialog.focusWidget();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->objectName(), QString::number(res::IDC_DEF_FROM_TIME));
+  QComboBox* track = Names(&dialog, res::IDC_PERMIT_DEF_TRACK);
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QCoreApplication::sendEvent(first, &down);
+  EXPECT_EQ(track->currentIndex(), -1);
+
+  QStringList order;
+  QWidget* at = Field(&dialog, res::IDC_DEF_NUMBER);
+  for (int guard = 0; guard < 40; ++guard) {
+    if ((at->focusPolicy() & Qt::TabFocus) != 0 && at->isEnabled() && !at->objectName().isEmpty())
+      order << at->objectName();
+    at = at->nextInFocusChain();
+    if (at == Field(&dialog, res::IDC_DEF_NUMBER)) break;
+  }
+  QStringList expected;
+  for (const int id :
+       {res::IDC_DEF_NUMBER, res::IDC_DEF_FROM_TIME, res::IDC_DEF_TO_TIME, res::IDC_PERMIT_DEF_TRACK,
+        res::IDC_PERMIT_DEF_REQUESTOR, res::IDC_PERMIT_DEF_REASON, 143, 144, 145, 146, 147, 148, 149, 1, 2, 141})
+    expected << QString::number(id);
+  EXPECT_EQ(order.join(",").toStdString(), expected.join(",").toStdString());
 }
 
 TEST_F(DefinitionListsTest, PermitTimesAreReadByTheTimeRule) {

@@ -183,6 +183,43 @@ TEST_F(TrainGraphTest, APaintOfTheViewDrawsThereWhatTheWholeGraphHas) {
   }
 }
 
+// Trains passing Ash within a minute or two of each other: each ID drawn stands clear of every other, above
+// its mark, below it or higher above; one with no room left is not drawn over the others. A lone train's ID
+// stays above its mark. The window paints each ID in the box the walk gives it.
+TEST_F(TrainGraphTest, TheIdsOfCloseHitsDoNotOverlap) {
+  const char* ids[] = {"306", "110", "501", "3@21957", "12"};
+  for (int t = 0; t < 5; ++t) {
+    Train(t, ids[t]);
+    Hit(0, t, At(0, 9, 0) + t * 60);
+    Hit(1, t, At(0, 9, 40) + t * 60);
+  }
+  Train(7, "777");
+  Hit(0, 7, At(0, 14, 0));
+  Hit(1, 7, At(0, 14, 40));
+  const graph::Layout layout = graph::MakeLayout(store(), 60, 90);
+  graph::HitWalk walk(store(), layout);
+  std::vector<QRect> inks;
+  int labelled = 0;
+  for (int index = 0; index < store().GetOSHitCount(); ++index) {
+    graph::Segment segments[2];
+    const int made = walk.Step(store().GetOSHit(index), segments);
+    for (int i = 0; i < made; ++i) {
+      const graph::Segment& s = segments[i];
+      if (!s.Labelled) continue;
+      ++labelled;
+      EXPECT_TRUE(graph::SegmentBounds(s).contains(s.Label)) << "a repaint of the segment covers its ID";
+      const int width = static_cast<int>(FieldText(store().GetTrainStatus(s.Train).TrainId).size()) * 7;
+      const QRect ink(s.Label.center().x() - width / 2, s.Label.top(), width, 16);
+      for (const QRect& other : inks) EXPECT_FALSE(ink.intersects(other)) << ids[s.Train < 5 ? s.Train : 0];
+      inks.push_back(ink);
+      if (s.Train == 7) {
+        EXPECT_EQ(s.Label, QRect(QPoint(s.From.x() - 40, s.From.y() - 20), QPoint(s.From.x() + 40, s.From.y() - 4)));
+      }
+    }
+  }
+  EXPECT_GE(labelled, 4) << "most of the close IDs still find a place";
+}
+
 TEST_F(TrainGraphTest, EachBandCarriesTheOSNamesAndEveryOtherHourWithItsWeekdayAndDay) {
   store().SetSimStartTime(At(0, 6, 0));
   store().SetSimClock(At(1, 6, 0));

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,6 +20,14 @@ inline void EnsureQApplication() {
   static char name[] = "shell_tests";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives until the process ends
+}
+
+// A press and release of the button at a point of the widget, as a click arrives.
+inline void ClickWidget(QWidget* widget, Qt::MouseButton button, QPointF at) {
+  QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), button, button, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &release);
 }
 
 // A test that fails can leave the dialog it answered open, and the program's exec() would wait for

@@ -1,9 +1,12 @@
 // The layout as the program shows it on the demonstration territory, grabbed from its window: changes made
 // while the view is elsewhere show when the view comes back, a train shows with its ID whatever piece its
-// block ends on and clear of every signal, and a switch's diverging diagonal shows only a route that takes it.
+// block ends on and clear of every signal, a switch's diverging diagonal shows only a route that takes it,
+// and a block that refused a route flashes until the next click, on paper always drawn.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -13,10 +16,13 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "resources/layout_popup_ids.h"
+#include "resources/resource_ids.h"
 #include "shell/corvane3_app.h"
 #include "shell/corvane3_window.h"
 #include "shell/display_pictures.h"
 #include "shell/layout_painter.h"
+#include "shell/layout_printout.h"
 #include "shell/layout_view.h"
 #include "shell/picture_art.h"
 #include "store/fixed_text.h"
@@ -87,6 +93,34 @@ class LayoutDisplayTest : public ::testing::Test {
     store().UpdateBlockStatus(block, status, 1);
   }
 
+  // A press and release of the button at the middle of a cell, as the dispatcher clicks.
+  void Click(Qt::MouseButton button, int column, int row) {
+    layout().ScrollCellIntoView(column, row);
+    QCoreApplication::processEvents();
+    const layout::View view = layout().CurrentView();
+    const layout::Point corner = view.CellToWindow(column, row);
+    const QPointF at(corner.X + view.CellSize() / 2, corner.Y + view.CellSize() / 2);
+    ClickWidget(layout().viewport(), button, at);
+  }
+
+  int SignalNamed(const std::string& name) {
+    for (int s = 0; s < kMaxSignals; ++s) {
+      const SignalData& data = store().SignalDataRef(s);
+      if (data.InUse != 0 && FieldText(data.Name) == name) return s;
+    }
+    return -1;
+  }
+
+  // Page 1 of the layout printout as the printer gets it.
+  QImage PrintedPage() {
+    LayoutPainter painter(store(), *app_->Pictures());
+    TTPrintLayout printout(store(), painter, layout().PaintState());
+    QImage paper(800, 1000, QImage::Format_RGB32);
+    QPainter dc(&paper);
+    printout.SetPrintParams(dc, paper.size());
+    return printout.PageImage(1, false);
+  }
+
   // Pixels of the ID's red ink in a window rectangle (blended with the ground at the glyphs' edges).
   static int RedInk(const QImage& image, QRect r) {
     r = r.intersected(image.rect());
@@ -150,6 +184,93 @@ TEST_F(LayoutDisplayTest, AChangeMadeWhileScrolledAwayShowsWhenScrolledBack) {
     const QImage back = Shown();
     EXPECT_FALSE(back == west) << "the change must show for the comparison to prove anything";
     EXPECT_TRUE(back == Painted()) << FirstDifference(back, Painted());
+  }
+}
+
+// Train 101 stands in the W2 block (2T01); a click on 2T02L, whose route runs into it, and a Fleet of that
+// signal from its menu are both refused. The block flashes under the 500 ms step: dark on odd phases, drawn
+// in its true state (its red track and the train) on even ones; the printed layout shows it whatever the
+// phase. The next click ends the flash: the block stays drawn as a repaint of everything draws it.
+TEST_F(LayoutDisplayTest, ARefusingBlockFlashesUntilTheNextClickAndIsAlwaysPrinted) {
+  const int block = Block("2T01");
+  const int signal = SignalNamed("2T02L");
+  ASSERT_GE(signal, 0);
+  const SignalData at = store().GetSignalData(signal);
+  PutTrain(block, 3, "101");
+  layout().RepaintLayout();
+  const BlockData data = store().GetBlockData(block);
+  // Cell from one block end to the other, and a cell with no device to click on to end the flash.
+  const QRect cells(data.LeftCellX * 16, data.LeftCellY * 16, (data.RightCellX - data.LeftCellX + 1) * 16, 16);
+  ASSERT_EQ(store().GetGridDevice(2, data.LeftCellY + 2), -1);
+
+  const auto blink = [&] {
+    layout().EvTimer(res::TIMER_DISPLAY);
+    QCoreApplication::processEvents();
+  };
+  const auto refuse = [&](bool fleet) {
+    messages.Calls.clear();
+    if (fleet) {
+      Click(Qt::RightButton, at.CellX, at.CellY);
+      QMenu* menu = layout().PopupMenu.data();
+      ASSERT_NE(menu, nullptr);
+      QAction* action = menu->findChild<QAction*>(QString::number(res::CM_FLEET));
+      ASSERT_NE(action, nullptr);
+      action->trigger();
+      menu->close();
+      QCoreApplication::processEvents();
+    } else {
+      Click(Qt::LeftButton, at.CellX, at.CellY);
+    }
+    ASSERT_EQ(messages.Calls.size(), 1u);
+    EXPECT_EQ(messages.Calls[0].Text, "Route will not clear because the next block is occupied.");
+    EXPECT_EQ(store().Run.SelectedDevice, block);
+  };
+
+  for (const bool fleet : {false, true}) {
+    SCOPED_TRACE(fleet ? "refused Fleet" : "refused click");
+    layout().ScrollCellIntoView(data.LeftCellX, data.LeftCellY);
+    QCoreApplication::processEvents();
+    const QImage drawn = Shown();
+    const QRect blockInWindow = InWindow(cells);
+    ASSERT_GT(Pixels(drawn, blockInWindow, art::kRed), 50) << "the occupied block's track";
+    const QImage printed = PrintedPage();
+    ASSERT_GT(Pixels(printed, cells, art::kRed), 50);
+
+    ASSERT_NO_FATAL_FAILURE(refuse(fleet));
+    layout().ScrollCellIntoView(data.LeftCellX, data.LeftCellY);
+    QCoreApplication::processEvents();
+    bool dark = false, lit = false;
+    for (int step = 0; step < 4; ++step) {
+      blink();
+      const QImage shown = Shown();
+      EXPECT_TRUE(shown == Painted()) << FirstDifference(shown, Painted());
+      if ((store().Run.BlinkCounter & 1) != 0) {
+        dark = true;
+        // The train is drawn: only its track goes.
+        EXPECT_LT(Pixels(shown, blockInWindow, art::kRed), Pixels(drawn, blockInWindow, art::kRed) - 50)
+            << "the dark phase hides the block's track";
+      } else {
+        lit = true;
+        EXPECT_TRUE(shown.copy(blockInWindow) == drawn.copy(blockInWindow)) << "the lit phase shows it";
+      }
+      EXPECT_TRUE(PrintedPage() == printed) << "paper shows the block as it stands";
+    }
+    EXPECT_TRUE(dark && lit);
+
+    // In the dark phase, the next click (on no device) ends the flash.
+    if ((store().Run.BlinkCounter & 1) == 0) blink();
+    Click(Qt::LeftButton, 2, data.LeftCellY + 2);
+    EXPECT_EQ(store().Run.SelectedDevice, -1);
+    EXPECT_EQ(store().GetNoPaintStatus(block), 0);
+    layout().ScrollCellIntoView(data.LeftCellX, data.LeftCellY);
+    QCoreApplication::processEvents();
+    for (int step = 0; step < 2; ++step) {
+      blink();
+      const QImage shown = Shown();
+      EXPECT_TRUE(shown == Painted()) << FirstDifference(shown, Painted());
+      EXPECT_TRUE(shown.copy(blockInWindow) == drawn.copy(blockInWindow)) << "drawn in its true state";
+    }
+    EXPECT_TRUE(PrintedPage() == printed);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "shell/layout_painter.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/store_fixture.h"
+#include "tools/territory/demo_territory.h"
 #include "tools/territory/territory_builder.h"
 
 namespace {
@@ -85,6 +86,34 @@ TEST_F(HoverTest, DeviceDescriptions) {
       {"location", hover::DescribeLocation(store(), location_, true), "Name \"WEST\" Priority = 3"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.text, c.expected) << c.what;
+}
+
+// A diamond tells the crossing railway's trains a day over each of its routes, left/right first, and is
+// automatic when it has any. The demonstration's crossing railway runs from the diamond on track 1.
+TEST_F(HoverTest, ADiamondTellsItsCrossingTraffic) {
+  struct Case {
+    int16_t LeftRight, TopBottom;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {-1, -1, "(0) Diamond, Automatic = No , OS \"X1\""},
+      {0, 12, "(0) Diamond, Automatic = Yes , Top/bottom train frequency = 12, OS \"X1\""},
+      {16, -1, "(0) Diamond, Automatic = Yes , Left/right train frequency = 16, OS \"X1\""},
+      {4, 9,
+       "(0) Diamond, Automatic = Yes , Left/right train frequency = 4, Top/bottom train frequency = 9, OS \"X1\""},
+  };
+  for (const Case& c : cases) {
+    CrossData data = store().GetCrossData(diamond_);
+    data.TrafficRouteA = c.LeftRight;
+    data.TrafficRouteB = c.TopBottom;
+    store().UpdateCrossData(diamond_, data);
+    EXPECT_EQ(hover::DescribeDiamond(store(), diamond_), c.Expected);
+  }
+
+  Corvane3Data demonstration;
+  territory::BuildDemonstrationTerritory(demonstration);
+  EXPECT_EQ(hover::DescribeDiamond(demonstration, 0), "(0) Diamond, Automatic = Yes , Top/bottom train frequency = 16");
+  EXPECT_EQ(hover::DescribeDiamond(demonstration, 1), "(1) Diamond, Automatic = No ");
 }
 
 TEST_F(HoverTest, SlowOrdersAndTrainTypesInSpeedTexts) {

@@ -52,14 +52,7 @@ class LayoutMouseTest : public SignalLineTest {
     const QPointF at(corner.X + view.CellSize() / 2, corner.Y + view.CellSize() / 2);
     ClickAt(button, at);
   }
-  void ClickAt(Qt::MouseButton button, QPointF at) {
-    QWidget* viewport = window().viewport();
-    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), button, button, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), button, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &release);
-  }
+  void ClickAt(Qt::MouseButton button, QPointF at) { ClickWidget(window().viewport(), button, at); }
   void ClickSignal(Qt::MouseButton button, int signal) {
     const SignalData data = store().GetSignalData(signal);
     Click(button, data.CellX, data.CellY);
@@ -190,6 +183,26 @@ TEST_F(LayoutMouseTest, AClickElsewhereDropsAPendingEntrance) {
   ClickSignal(Qt::RightButton, s1);
   EXPECT_EQ(window().PopupMenu.data(), nullptr);
   EXPECT_NE(Aspect(s0), 5);
+}
+
+// With an entrance pending, a click on an occupied switch is refused: the switch flashes in the entrance's
+// place, and dropping the entrance leaves it flashing; the next click ends its flash.
+TEST_F(LayoutMouseTest, ASwitchRefusedWhileAnEntranceIsPendingFlashesUntilTheNextClick) {
+  Ready();
+  ClickSignal(Qt::RightButton, s0);
+  Choose(res::CM_ENTRANCE_SIGNAL);
+  SwitchStatus occupied = store().GetSwitchStatus(sw0);
+  occupied.Occupancy = 3;
+  store().UpdateSwitchStatus(sw0, occupied);
+  Click(Qt::LeftButton, 10, 4);
+  EXPECT_EQ(store().Run.PendingRouteEntrance, -1);
+  EXPECT_EQ(+store().GetSignalStatus(s0).Highlight, 0);
+  EXPECT_EQ(store().Run.SelectedDevice, SwitchDevice(sw0));
+  EXPECT_EQ(store().GetNoPaintStatus(SwitchDevice(sw0)), 1);
+
+  Click(Qt::LeftButton, 5, 4);  // on B0
+  EXPECT_EQ(store().Run.SelectedDevice, -1);
+  EXPECT_EQ(store().GetNoPaintStatus(SwitchDevice(sw0)), 0);
 }
 
 TEST_F(LayoutMouseTest, AStackedCommandIsOfferedForDeletionAndDeletedFromTheMenu) {

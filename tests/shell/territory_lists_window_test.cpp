@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "lists/detector_list.h"
 #include "lists/entexit_list.h"
@@ -102,6 +104,27 @@ TEST_F(TerritoryListsWindowTest, EachDataItemOpensItsOneList) {
   // Closing the data windows (as a new territory does) leaves every slot empty.
   TheMainFrame->CloseDataWindows();
   for (const auto& list : lists) EXPECT_TRUE(list.Slot->isNull()) << list.Title;
+}
+
+// The demonstration as shipped holds its start times as the start time list stores them back: opening the
+// list changes no record, and the territory saved after it is the one saved before it, byte for byte.
+TEST_F(TerritoryListsWindowTest, OpeningTheStartTimesOfTheDemonstrationChangesNothing) {
+  ASSERT_EQ(TrackFile(store()).Load(CORVANE_DEFAULT_TRK, -1), 0);
+  std::vector<StartTime> loaded;
+  for (int i = 0; i < kMaxStartTimes; ++i) loaded.push_back(store().GetStartTime(i));
+  const std::string before = folder_.filePath("before.trk").toStdString();
+  ASSERT_EQ(TrackFile(store()).Write(before, 0), 0);
+
+  TListFrame* window = Open(res::CM_START_TIME, TheDataWindows.StartTimes);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->List()->model()->rowCount(), 3);
+  for (int i = 0; i < kMaxStartTimes; ++i) {
+    const StartTime now = store().GetStartTime(i);
+    EXPECT_EQ(std::memcmp(&now, &loaded[static_cast<size_t>(i)], sizeof now), 0) << "start time " << i;
+  }
+  const std::string after = folder_.filePath("after.trk").toStdString();
+  ASSERT_EQ(TrackFile(store()).Write(after, 0), 0);
+  EXPECT_TRUE(track_test::ReadBytes(after) == track_test::ReadBytes(before));
 }
 
 TEST_F(TerritoryListsWindowTest, TheDetectorDisplayOpensFromItsList) {

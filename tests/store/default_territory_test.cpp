@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,8 +11,8 @@
 
 #include "store/fixed_text.h"
 #include "store/track_file.h"
-#include "tools/territory/demo_territory.h"
 #include "tests/support/store_fixture.h"
+#include "tools/territory/demo_territory.h"
 
 namespace {
 
@@ -143,6 +144,37 @@ TEST_F(DefaultTerritoryTest, HoldsWhatTheDemonstrationPromises) {
         FieldText(texts.TrackFileName), FieldText(texts.Author), FieldText(texts.Address), FieldText(texts.Email),
         FieldText(texts.CommentsFile), FieldText(texts.CopyrightNotice)})
     EXPECT_FALSE(text.empty());
+}
+
+// Every end of a block of the main tracks, the siding and the branch that a train leaves by into the
+// territory has its signal, so that a route given from it can be taken back; only an end that leads off the
+// territory (an entrance/exit location) has none.
+TEST_F(DefaultTerritoryTest, EveryBlockEndATrainLeavesByHasItsSignal) {
+  ASSERT_EQ(TrackFile(store()).Load(CORVANE_DEFAULT_TRK, 0), 0);
+  const std::set<std::string> dispatched{"1", "2", "Siding", "Branch"};
+  int ends = 0;
+  for (int b = 0; b < store().GetCountData().Words[kCountBlocks]; ++b) {
+    const BlockData block = store().GetBlockData(b);
+    if (dispatched.count(FieldText(block.TrackPart)) == 0) continue;
+    const struct {
+      const char* Side;
+      int16_t Neighbour, Signal;
+      const char* Location;
+    } sides[] = {{"left", block.LeftNeighbour, block.LeftSignal, block.LeftLocation},
+                 {"right", block.RightNeighbour, block.RightSignal, block.RightLocation}};
+    for (const auto& end : sides) {
+      if (end.Neighbour == -1 || end.Location[0] != 0) continue;
+      ++ends;
+      ASSERT_GE(end.Signal, 0) << FieldText(block.Name) << "'s " << end.Side << " end";
+      const SignalData signal = store().GetSignalData(end.Signal);
+      EXPECT_EQ(signal.Block, b) << FieldText(signal.Name);
+      // It stands below the block's own track, near that end.
+      const int endX = end.Side[0] == 'l' ? block.LeftCellX : block.RightCellX;
+      EXPECT_EQ(signal.CellY, block.LeftCellY + 1) << FieldText(signal.Name);
+      EXPECT_LE(std::abs(signal.CellX - endX), 3) << FieldText(signal.Name);
+    }
+  }
+  EXPECT_GE(ends, 56);
 }
 
 // Beside the track file the build writes its comments file and its settings, with the detectors' alarm rates.

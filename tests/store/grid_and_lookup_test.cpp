@@ -158,12 +158,18 @@ TEST_F(GridTest, DeviceStatusByDeviceNumber) {
   SignalStatus signalStatus{};
   signalStatus.Aspect = 2;
   store().UpdateSignalStatus(7, signalStatus);
+  CrossData cross{};
+  cross.InUse = 1;
+  store().UpdateCrossData(2, cross);
+  CrossStatus crossStatus{};
+  crossStatus.Highlight2 = 1;  // a refusing diamond in its flash's dark phase
+  store().UpdateCrossStatus(2, crossStatus);
 
   struct Case {
     int device, status, noPaint;
   };
   const Case cases[] = {{12, 4, 1},   {13, -1, 0},   {2003, -1, 1}, {2004, -1, 0},
-                        {3007, 2, 0}, {3008, -1, 0}, {4001, -1, 0}};
+                        {3007, 2, 0}, {3008, -1, 0}, {4001, -1, 0}, {4002, -1, 1}};
   for (const Case& c : cases) {
     EXPECT_EQ(store().GetDeviceStatus(c.device), c.status) << c.device;
     EXPECT_EQ(store().GetDevicePaintStatus(c.device), c.status) << c.device;

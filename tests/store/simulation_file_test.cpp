@@ -178,6 +178,36 @@ TEST_F(SimulationFileTest, ALoadedRunsSignalsAndSwitchesWithTimedWorkAreWalked) 
   EXPECT_EQ(store().NextSignalWithTimedWork(-1), 5);
 }
 
+// A run saved while a refused block, switch and diamond flashed (or by a build whose flashes never ended)
+// loads with nothing flashing, so each is drawn again; a switch waiting for the field keeps its blink.
+TEST_F(SimulationFileTest, ALoadedRunHasNothingFlashing) {
+  LoadDemo();
+  MakeRun();
+  BlockStatus block = store().GetBlockStatus(4);
+  block.Highlight = block.Highlight2 = 1;
+  store().UpdateBlockStatus(4, block, 1);
+  for (const int sw : {2, 3}) {
+    SwitchStatus status = store().GetSwitchStatus(sw);
+    status.Highlight = status.Highlight2 = 1;
+    status.ReverseRequested = sw == 3 ? 1 : 0;
+    store().UpdateSwitchStatus(sw, status, 1);
+  }
+  CrossStatus cross = store().GetCrossStatus(0);
+  cross.Highlight = cross.Highlight2 = 1;
+  store().UpdateCrossStatus(0, cross);
+  store().Run.SelectedDevice = 4;
+  ASSERT_EQ(SimulationFile(store()).Save(In("run.ssm")), 0);
+  store().InitSimulationStatus();
+  ASSERT_EQ(SimulationFile(store()).Load(In("run.ssm"), -1), 0);
+
+  EXPECT_EQ(store().Run.SelectedDevice, -1);
+  for (const int device : {4, 2002, 2003, 4000}) EXPECT_EQ(store().GetNoPaintStatus(device), 0) << device;
+  EXPECT_EQ(+store().GetBlockStatus(4).Highlight2, 0);
+  EXPECT_EQ(+store().GetSwitchStatus(2).Highlight2, 0);
+  EXPECT_EQ(+store().GetSwitchStatus(3).Highlight2, 1) << "its request still blinks";
+  EXPECT_EQ(+store().GetCrossStatus(0).Highlight, 0);
+}
+
 // A run that never started still holds one train record, two entrance/exit records and one archive hour.
 TEST_F(SimulationFileTest, AnUnstartedRunKeepsItsMinimumRecords) {
   store().InitSimulationStatus();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "store/fixed_text.h"
+#include "store/start_entries.h"
 #include "store/track_file.h"
 
 namespace territory {
@@ -183,13 +184,16 @@ std::pair<Cell, int16_t> TerritoryBuilder::SignalCell(int block, End end, Side s
                             : std::pair{Cell{endCell.X, endCell.Y + 1}, int16_t{22}};
   }
   // Below the track, beside the end cell; where the track there is taken (a diagonal leaving it, a crossing
-  // line), one cell further along the block.
+  // line), one cell further along the block, or two where the diagonal also takes the fleet mark's cell.
   const int16_t code = end == End::Left ? 21 : 22;
   const int inwards = end == End::Left ? 1 : -1;
   const Cell beside{endCell.X + (end == End::Left ? 1 : 0), endCell.Y + 1};
-  const Cell further{beside.X + inwards, beside.Y};
-  const bool roomFurther = data.RightCellX - data.LeftCellX >= 2;
-  if (!SignalClear(beside, code, side) && roomFurther && SignalClear(further, code, side)) return {further, code};
+  if (SignalClear(beside, code, side)) return {beside, code};
+  const int length = data.RightCellX - data.LeftCellX;
+  for (int step = 1; step <= 2 && length >= 2 * step; ++step) {
+    const Cell further{beside.X + inwards * step, beside.Y};
+    if (SignalClear(further, code, side)) return {further, code};
+  }
   return {beside, code};
 }
 
@@ -583,6 +587,8 @@ int TerritoryBuilder::StartTime(int minutes, const std::vector<StartEntry>& trai
     start.PairedIndex[k] = static_cast<uint16_t>(trains[k].Block);
     start.Bytes210[k] = trains[k].Direction;
   }
+  // Stored as the start time list stores it back.
+  NormaliseStartEntries(start);
   store_.UpdateStartTime(index, start);
   return index;
 }
