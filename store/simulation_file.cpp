@@ -57,6 +57,26 @@ std::string FolderPart(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// A refusal's flash belongs to the screen of the moment, not to the run: a saved run carries none and a loaded
+// one shows none (a file saved in a flash, or by a build that never ended one, is drawn again). A switch
+// waiting for the field's answer keeps blinking for it.
+void WithoutFlash(BlockStatus& block) { block.Highlight = block.Highlight2 = 0; }
+void WithoutFlash(SwitchStatus& sw) {
+  sw.Highlight = 0;
+  sw.Highlight2 = sw.NormalRequested == 1 || sw.ReverseRequested == 1 ? 1 : 0;
+}
+void WithoutFlash(CrossStatus& cross) { cross.Highlight = cross.Highlight2 = 0; }
+
+// Writes the first `count` records of a device status table as a saved run keeps them.
+template <class Record, class Table>
+void PutWithoutFlash(ByteWriter& out, const Table& table, int count) {
+  for (int i = 0; i < count; ++i) {
+    Record record = table[i];
+    WithoutFlash(record);
+    out.Put(record);
+  }
+}
+
 // Overlays the bytes [from, to] of an old record on a record that holds the reset values.
 template <class Record>
 void TakeBytes(Record& record, const uint8_t* old, size_t from, size_t to) {
@@ -139,10 +159,10 @@ int SimulationFile::Save(const std::string& path) {
   out.Write(store_.trainStops_.data(), sizeof(TrainStop) * counts[kSimTrains]);
   out.Write(store_.permitStatus_.data(), sizeof(PermitStatus) * counts[kSimPermits]);
   out.Write(store_.slowStatus_.data(), sizeof(SlowStatus) * counts[kSimSlowOrders]);
-  out.Write(store_.blockStatus_.data(), sizeof(BlockStatus) * counts[kSimBlocks]);
-  out.Write(store_.switchStatus_.data(), sizeof(SwitchStatus) * counts[kSimSwitches]);
+  PutWithoutFlash<BlockStatus>(out, store_.blockStatus_, counts[kSimBlocks]);
+  PutWithoutFlash<SwitchStatus>(out, store_.switchStatus_, counts[kSimSwitches]);
   out.Write(store_.signalStatus_.data(), sizeof(SignalStatus) * counts[kSimSignals]);
-  out.Write(store_.crossStatus_.data(), sizeof(CrossStatus) * counts[kSimDiamonds]);
+  PutWithoutFlash<CrossStatus>(out, store_.crossStatus_, counts[kSimDiamonds]);
   out.Write(store_.orgStatus_.data(), sizeof(OrgStatus) * counts[kSimLocations]);
   out.Write(store_.osHits_.data(), sizeof(OSHit) * counts[kSimOSHits]);
   out.Put(counts[kSimOSHits]);
@@ -358,16 +378,9 @@ int SimulationFile::Load(const std::string& path, int report) {
     record = DeviceRecord(record, old, crossBytes, kOldCrossKept);
     store_.UpdateCrossStatus(i, record);
   }
-  // Nothing flashes after a load: a device saved in a refusal's flash (or saved by a build that never ended
-  // one) is drawn again. A switch waiting for the field's answer keeps blinking for it.
-  for (int i = 0; i < counts[kSimBlocks]; ++i) store_.blockStatus_[i].Highlight = store_.blockStatus_[i].Highlight2 = 0;
-  for (int i = 0; i < counts[kSimSwitches]; ++i) {
-    SwitchStatus& sw = store_.switchStatus_[i];
-    sw.Highlight = 0;
-    sw.Highlight2 = sw.NormalRequested == 1 || sw.ReverseRequested == 1 ? 1 : 0;
-  }
-  for (int i = 0; i < counts[kSimDiamonds]; ++i)
-    store_.crossStatus_[i].Highlight = store_.crossStatus_[i].Highlight2 = 0;
+  for (int i = 0; i < counts[kSimBlocks]; ++i) WithoutFlash(store_.blockStatus_[i]);
+  for (int i = 0; i < counts[kSimSwitches]; ++i) WithoutFlash(store_.switchStatus_[i]);
+  for (int i = 0; i < counts[kSimDiamonds]; ++i) WithoutFlash(store_.crossStatus_[i]);
   store_.NoteTimedWorkOfAllDevices();
   std::memcpy(store_.orgStatus_.data(), orgs, sizeof(OrgStatus) * counts[kSimLocations]);
   std::memcpy(store_.osHits_.data(), hits, sizeof(OSHit) * counts[kSimOSHits]);

@@ -180,7 +180,9 @@ TEST_F(SimulationFileTest, ALoadedRunsSignalsAndSwitchesWithTimedWorkAreWalked) 
 
 // A run saved while a refused block, switch and diamond flashed (or by a build whose flashes never ended)
 // loads with nothing flashing, so each is drawn again; a switch waiting for the field keeps its blink.
-TEST_F(SimulationFileTest, ALoadedRunHasNothingFlashing) {
+// A refusal's flash is the screen's, not the run's: the save leaves the screen flashing but writes none, so a
+// run opened and saved again is the file it was opened from, and the opened run shows nothing flashing.
+TEST_F(SimulationFileTest, ASavedRunCarriesNoFlashAndALoadedOneShowsNone) {
   LoadDemo();
   MakeRun();
   BlockStatus block = store().GetBlockStatus(4);
@@ -197,8 +199,11 @@ TEST_F(SimulationFileTest, ALoadedRunHasNothingFlashing) {
   store().UpdateCrossStatus(0, cross);
   store().Run.SelectedDevice = 4;
   ASSERT_EQ(SimulationFile(store()).Save(In("run.ssm")), 0);
+  EXPECT_EQ(store().GetNoPaintStatus(4), 1) << "the screen goes on flashing";
   store().InitSimulationStatus();
   ASSERT_EQ(SimulationFile(store()).Load(In("run.ssm"), -1), 0);
+  ASSERT_EQ(SimulationFile(store()).Save(In("again.ssm")), 0);
+  EXPECT_EQ(ReadBytes(In("again.ssm")), ReadBytes(In("run.ssm")));
 
   EXPECT_EQ(store().Run.SelectedDevice, -1);
   for (const int device : {4, 2002, 2003, 4000}) EXPECT_EQ(store().GetNoPaintStatus(device), 0) << device;
