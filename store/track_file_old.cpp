@@ -157,13 +157,14 @@ int OldTrackFile::Read(ByteReader& in, int version, const std::string& path) {
   territory.CopyrightProtected = I16(&old[264]);
   const std::string commentsText = OldText(&old[266], 201);
   SetFieldText(territory.CopyrightNotice, OldText(&old[467], kHeaderBytes - 467));
-  const std::string base = PathFolder(path) + PathBaseName(path);
-  SetFieldText(territory.TrackFileName, base + ".trk");
-  const std::string commentsPath = base + ".txt";
+  const std::string commentsPath = CommentsPathFor(path);
+  // The track file's own name is as long as the comments file's: neither is kept cut.
+  if (!CommentsPathFits(commentsPath)) return file_result::kPathTooLong;
+  SetFieldText(territory.TrackFileName, PathFolder(path) + PathBaseName(path) + ".trk");
   SetFieldText(territory.CommentsFile, commentsPath);
   store_.UpdateTerritoryData(territory);
-  // The comments go to their own file, unless one is there already (or its name does not fit the field).
-  if (commentsPath.size() < sizeof territory.CommentsFile) WriteCommentsFile(commentsPath, commentsText);
+  // The comments go to their own file, unless one is there already.
+  WriteCommentsFile(commentsPath, commentsText);
 
   in.Get(store_.TerritoryCounters);
   // The grids are whole and run column by column as the store's do: read in place.
