@@ -10,9 +10,9 @@
 #   as a bare number: compared either way round, assigned, or as a case label
 #   of a switch over such a value.
 #   No program folder keeps a copy of a named code in a constant of its own: a
-#   constant with a named code's value whose name is the code's, or shares two
-#   words with the code's name and namespace (kOccupiedRight, kStopAspect,
-#   kSlowSwitchBase).
+#   constant with a named code's value whose name is the code's (kOccupiedRight,
+#   kStopped), or shares two words with the code's name and namespace
+#   (kStopAspect, kSlowSwitchBase).
 #   No program folder writes the day in seconds, the crew shift or the empty
 #   train slot of a block as a bare number, nor the day as a product of
 #   hours, minutes and seconds, outside their one definition
@@ -131,6 +131,7 @@ foreach(header IN LISTS code_headers)
       math(EXPR codes "${codes} + 1")
       set(code_${codes}_name "${CMAKE_MATCH_2}")
       set(code_${codes}_value "${CMAKE_MATCH_4}")
+      words_of("${CMAKE_MATCH_2}" code_${codes}_own)
       words_of("${space}${CMAKE_MATCH_2}" code_${codes}_words)
     endif()
   endforeach()
@@ -150,7 +151,7 @@ function(copied_code name value result)
         math(EXPR shared "${shared} + 1")
       endif()
     endforeach()
-    if(name STREQUAL code_${n}_name OR shared GREATER_EQUAL 2)
+    if(words STREQUAL code_${n}_own OR shared GREATER_EQUAL 2)
       set(${result} "${code_${n}_name}" PARENT_SCOPE)
       return()
     endif()

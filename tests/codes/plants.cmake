@@ -54,6 +54,7 @@ plant(shell/layout_popup.cpp "a local copy of the named code kOccupiedRight" "co
 plant(store/clock.cpp "a local copy of the named code kPlatformPlaceBase" "constexpr int32_t kPlatformPlaces = 10000;")
 plant(store/clock.cpp "a local copy of the named code kSwitchBase" "constexpr int32_t kSlowSwitchBase{2000};")
 plant(engine/tick.cpp "a local copy of the named code Gone" "static constexpr int kTrainStateGone = 13;")
+plant(dialogs/dialog_kit.cpp "a local copy of the named code Stopped" "constexpr uint8_t kStopped = 3;")
 plant(interface/outgoing.cpp "a local copy of the named code kSignalRight" "const int kRightSignalTrack = 22;")
 
 # The day, the crew shift and the empty slot, in any program folder.
