@@ -10,8 +10,6 @@ using namespace interlocking;
 namespace {
 
 constexpr int kStopAspect = aspect::kStop;
-constexpr int kClearedRight = 1;
-constexpr int kClearedLeft = 2;
 
 // Signals drawn for vertical track have no fleeting.
 bool CanBeFleeted(int trackCode) { return !track::IsStubSignal(trackCode); }
@@ -37,7 +35,7 @@ void LockRouteSwitches(Corvane3Data& store, const DevicePath& path, int count, u
 
 void Engine::FleetSignal(int signalDevice, int source) {
   Corvane3Data& store = Store();
-  if (signalDevice >= 10000) signalDevice -= 10000;
+  if (signalDevice >= device::kSignalBesideOffset) signalDevice -= device::kSignalBesideOffset;
   if (!IsSignal(signalDevice) || signalDevice - kSignalBase >= kMaxSignals) {
     store.InternalErrorTrap(signalDevice, "Signal index error - FleetSignal");
     return;
@@ -65,7 +63,7 @@ void Engine::FleetSignal(int signalDevice, int source) {
   if (status.Fleet == 1) {
     status.Fleet = 0;
     LockRouteSwitches(store, path, count, 0);
-  } else if (status.Aspect == kClearedRight || status.Aspect == kClearedLeft) {
+  } else if (aspect::IsClear(status.Aspect)) {
     status.Fleet = 1;
     LockRouteSwitches(store, path, count, 1);
   }

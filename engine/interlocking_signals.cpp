@@ -16,7 +16,6 @@ namespace {
 
 // A report source other than the screen: refusals show no message box.
 constexpr int kWithoutMessages = 0;
-constexpr int kTrainStateGone = 13;
 
 int SignalDirection(const SignalStatus& status) { return track::SignalDirection(status.TrackCode); }
 
@@ -73,7 +72,7 @@ int ApproachingTrain(Corvane3Data& store, int block, int signalAspect) {
     return -1;
   for (int t = 0; t < kMaxTrainStatus; ++t) {
     const TrainStatus& train = store.TrainStatusRef(t);
-    if (train.InUse == 1 && train.State != kTrainStateGone && train.HeadBlock == block) return t;
+    if (train.InUse == 1 && train.State != TrainState::Gone && train.HeadBlock == block) return t;
   }
   return -1;
 }

@@ -10,6 +10,7 @@
 #include "store/device_numbers.h"
 #include "store/file_commands.h"
 #include "store/fixed_text.h"
+#include "store/kept_paths.h"
 #include "store/operating_mode.h"
 #include "store/playback_file.h"
 #include "store/playback_format.h"
@@ -524,6 +525,10 @@ void RunControl::CmPlayback() {
   if (chosen.empty()) {
     store_.OperatingMode = store_.PreviousOperatingMode;
     CmStart();
+    return;
+  }
+  if (!PathKeptWhole(store_, "recording", chosen)) {
+    store_.OperatingMode = store_.PreviousOperatingMode;
     return;
   }
   // Only a regular file: a FIFO would hold the program and a device would never end.

@@ -57,7 +57,8 @@ void TSendFile::Browse() {
   const std::string folder =
       last.empty() ? data_.ProgramFolder() : QFileInfo(QString::fromStdString(last)).absolutePath().toStdString();
   const std::string chosen = AskOpenFileName(this, "Send File", "Send File (*.txt)|*.txt", folder);
-  if (!chosen.empty()) file_->setText(QString::fromStdString(chosen));
+  // Shown whole, past the typing limit: a cut path would send another file.
+  if (!chosen.empty()) ShowStoredText(file_, QString::fromStdString(chosen));
 }
 
 void TSendFile::Open() {

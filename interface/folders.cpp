@@ -5,6 +5,7 @@
 
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "store/whole_file/path_field.h"
 
 namespace xfer {
 
@@ -24,15 +25,22 @@ bool FolderIsWritable(const std::string& folder) {
   return true;
 }
 
-bool CheckInterfaceFolder(Corvane3Data& store, std::string_view typed) {
+bool CheckInterfaceFolder(Corvane3Data& store, Channel channel, std::string_view typed) {
+  // Kept with a "/" added: the folder as typed may fill the field but for that and the terminator.
+  const std::string_view given = typed.ends_with('/') ? typed.substr(0, typed.size() - 1) : typed;
+  if (!path_field::Fits(given, kFolderChars)) {
+    const char* what = channel == Channel::CTCControl ? "CTC folder" : "External I/O folder";
+    store.ShowMessage(path_field::TooLongMessage(what, given, kFolderChars), MessageIcon::Error);
+    return false;
+  }
   // An empty folder would mean the filesystem's root, which is never the folder meant.
-  if (!typed.empty() && FolderIsWritable(FolderWithSeparator(typed.substr(0, kFolderChars)))) return true;
+  if (!typed.empty() && FolderIsWritable(FolderWithSeparator(typed))) return true;
   store.ShowMessage(kFolderRefused, MessageIcon::Error);
   return false;
 }
 
 void StoreInterfaceFolder(Corvane3Data& store, Channel channel, std::string_view typed, bool logOn) {
-  const std::string folder = FolderWithSeparator(typed.substr(0, kFolderChars));
+  const std::string folder = FolderWithSeparator(typed);
   OptionData options = store.GetOptionData();
   if (channel == Channel::CTCControl) {
     SetFieldText(options.CTCFolder, folder);

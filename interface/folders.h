@@ -19,9 +19,10 @@ inline constexpr const char* kFolderRefused =
 std::string FolderWithSeparator(std::string_view typed);
 // Writes and removes the probe file in the folder; false when it cannot be written.
 bool FolderIsWritable(const std::string& folder);
-// Whether the typed folder can take the interface's files; when it cannot
-// (or is empty) the refusal message is shown with the stop icon.
-bool CheckInterfaceFolder(Corvane3Data& store, std::string_view typed);
+// Whether the typed folder can take the interface's files and fits the channel's
+// field; when it cannot (or is empty, or is too long) the refusal message is
+// shown with the stop icon.
+bool CheckInterfaceFolder(Corvane3Data& store, Channel channel, std::string_view typed);
 // Keeps the folder, with its separator, and the log switch in the channel's options.
 void StoreInterfaceFolder(Corvane3Data& store, Channel channel, std::string_view typed, bool logOn);
 

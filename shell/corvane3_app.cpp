@@ -25,6 +25,7 @@
 #include "shell/track_path.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "store/kept_paths.h"
 #include "store/settings_files.h"
 
 TCorvane3App::TCorvane3App(QStringList arguments, MessageService* messages)
@@ -94,7 +95,10 @@ void TCorvane3App::InitMainWindow() {
   std::vector<std::string> words;
   for (qsizetype i = 1; i < arguments_.size(); ++i) words.push_back(arguments_[i].toStdString());
   const bool named = !words.empty();
-  if (named) SetFieldText(store.TrackFilePath, JoinArguments(words));
+  // A path the store cannot keep whole is refused with its limit: the last territory opens instead.
+  if (named && PathKeptWhole(store, "track file", JoinArguments(words))) {
+    SetFieldText(store.TrackFilePath, JoinArguments(words));
+  }
   SetFieldText(store.TrackFilePath,
                ResolveTrackPath(FieldText(store.TrackFilePath), FieldText(store.ProgramFolder), res::kSampleTerritory));
 

@@ -167,12 +167,6 @@ void TCorvane3Window::EvTimer(int timerId) {
   }
 }
 
-void TCorvane3Window::ReloadDisplayResources() {
-  pictures_.FreeDisplayResources();
-  pictures_.LoadDisplayResources(store_.GetOptionData().ClassicDisplay != 0);
-  RepaintLayout();
-}
-
 QRgb TCorvane3Window::BackgroundColour() const { return store_.GetOptionData().ClassicDisplay != 0 ? kBlack : kWhite; }
 
 layout::View TCorvane3Window::CurrentView() const {

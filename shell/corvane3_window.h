@@ -128,9 +128,6 @@ class TCorvane3Window : public QAbstractScrollArea, public DisplayService {
   // Start, Stop, the clock speed, the sound switch and the operating modes.
   RunControl& TheRunControl() { return runControl_; }
   DisplayPictures& Pictures() { return pictures_; }
-  // Frees and rebuilds the display pictures in the present display style, then repaints
-  // (a Classic Display change).
-  void ReloadDisplayResources();
 
   // ---- fields other windows read and write (the run's flags live in the store's RunState)
   QList<QRgb> Palette16;

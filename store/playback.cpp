@@ -7,6 +7,7 @@
 #include "store/atomic_file.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "store/kept_paths.h"
 #include "store/operating_mode.h"
 #include "store/playback_file.h"
 #include "store/playback_format.h"
@@ -59,7 +60,9 @@ int PlaybackFile::Create(int32_t clockAtStart) {
       store_.PlaybackWriteFailed = 1;
       return 3;
     }
-    if (path.size() < kPathChars && WriteHeaderFile(path, header)) {
+    // Records are appended by the kept name: a cut one would write them to another file.
+    if (!PathKeptWhole(store_, "recording", path)) continue;
+    if (WriteHeaderFile(path, header)) {
       store_.HeldTrainStatus.Time = -1;
       store_.HeldBlockStatus.Time = -1;
       store_.PlaybackWriteFailed = 0;

@@ -5,18 +5,13 @@
 
 #include "store/corvane3_data.h"
 #include "store/option_limits.h"
+#include "store/device_numbers.h"
 #include "store/run_times.h"
 
 namespace {
 
 // -1 (none) or a slot of a table of `capacity`.
 bool SlotOrNone(int32_t index, int capacity) { return index >= -1 && index < capacity; }
-
-// A crew change place: a block, or 10000 + a platform.
-constexpr int32_t kPlatformPlaces = 10000;
-
-// A slow order's devices: blocks, or 2000 + a switch.
-constexpr int32_t kSlowSwitchBase = 2000;
 
 }  // namespace
 
@@ -46,7 +41,7 @@ bool RunCheck::Train(const TrainStatus& status) const {
   }
   const int32_t crewPlace = status.CrewChangeLocation;
   if (!SlotOrNone(crewPlace, kMaxBlocks) &&
-      !(crewPlace >= kPlatformPlaces && crewPlace < kPlatformPlaces + kMaxPlatforms)) {
+      !(crewPlace >= device::kPlatformPlaceBase && crewPlace < device::kPlatformPlaceBase + kMaxPlatforms)) {
     return false;
   }
 
@@ -97,7 +92,7 @@ bool RunCheck::Slow(const SlowStatus& status) const {
     const int16_t device = status.Devices[i];
     if (device == -1) break;
     const bool block = device >= 0 && device < kMaxBlocks;
-    const bool switchDevice = device >= kSlowSwitchBase && device < kSlowSwitchBase + kMaxSwitches;
+    const bool switchDevice = device >= device::kSwitchBase && device < device::kSwitchBase + kMaxSwitches;
     if (!block && !switchDevice) return false;
   }
   return true;

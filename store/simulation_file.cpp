@@ -18,6 +18,7 @@
 #include "store/file_commands.h"
 #include "store/file_results.h"
 #include "store/fixed_text.h"
+#include "store/kept_paths.h"
 #include "store/run_check.h"
 #include "store/run_times.h"
 #include "store/simulation_file_format.h"
@@ -111,6 +112,8 @@ Record RecordAt(const uint8_t* table, int i) {
 }  // namespace
 
 int SimulationFile::Save(const std::string& path) {
+  // The recent-file list keeps the saved run's path: a cut one would open another file.
+  if (!PathKeptWhole(store_, "saved simulation", path)) return file_result::kCannotOpen;
   int32_t counts[kSimCountWords] = {};
   counts[kSimTrains] = SlotsInUse(kMaxTrainStatus, 0, [&](int i) { return store_.trainStatus_[i].InUse == 1; });
   counts[kSimPermits] = SlotsInUse(kMaxPermitStatus, 0, [&](int i) { return store_.permitStatus_[i].InUse == 1; });
@@ -194,6 +197,7 @@ int SimulationFile::Load(const std::string& path, int report) {
       kMaxLocations * sizeof(OrgStatus) + kMaxOSHits * sizeof(OSHit) + 4 + kMaxStack * sizeof(StackData) +
       kAlertLines * kAlertLineChars + sizeof(SimulationRunState) + sizeof(PerformStatus) +
       kMaxArchivePerform * sizeof(PerformStatus) + 16;
+  if (!PathKeptWhole(store_, "saved simulation", path)) return file_result::kCannotOpen;
   std::vector<uint8_t> bytes;
   if (!ReadFileBytes(path, bytes, kLargest)) {
     if (tell) store_.ShowMessage(kCannotOpen, MessageIcon::Error);

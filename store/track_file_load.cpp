@@ -16,9 +16,11 @@
 #include "store/file_commands.h"
 #include "store/file_results.h"
 #include "store/fixed_text.h"
+#include "store/kept_paths.h"
 #include "store/settings_files.h"
 #include "store/track_file.h"
 #include "store/track_file_format.h"
+#include "store/whole_file/path_field.h"
 #include "store/whole_file/whole_file.h"
 
 namespace {
@@ -108,6 +110,9 @@ int TrackFile::LoadTerritory(const std::string& path, int report) {
     if (tell) store_.ShowMessage("Could not open track territory file \"" + path + "\".", MessageIcon::Error);
     return file_result::kCannotOpen;
   };
+  // The store keeps the territory's path whole or not at all; the refusal is shown whoever asked, or a path
+  // chosen again and again would fail with no word why.
+  if (!PathKeptWhole(store_, "track file", path)) return file_result::kCannotOpen;
   // The head alone first: a file is judged by the length its version allows before it is read whole.
   std::vector<uint8_t> head;
   if (whole_file::ReadHead(path, head, kTrackHeadBytes) != whole_file::Result::Read) return cannotOpen();
@@ -153,7 +158,12 @@ int TrackFile::LoadTerritory(const std::string& path, int report) {
     ForgetTables();
     store_.LoadedChangeCount =
         store_.ChangeCount;  // the empty territory counts as unchanged, whatever the reader had read
-    if (tell) {
+    if (result == file_result::kPathTooLong) {
+      const std::string comments = CommentsPathFor(path);
+      store_.ShowMessage(path_field::TooLongMessage("comments file \"" + comments + "\"", comments,
+                                                    path_field::Limit(sizeof(TerritoryData::CommentsFile))),
+                         MessageIcon::Error);
+    } else if (tell) {
       store_.ShowMessage("The track file you attempted to open \"" + path +
                              "\" has corruptd data. A new layout file was loaded instead.",
                          MessageIcon::Error);

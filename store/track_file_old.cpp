@@ -23,6 +23,7 @@
 
 #include "store/binary_io.h"
 #include "store/corvane3_data.h"
+#include "store/device_numbers.h"
 #include "store/file_results.h"
 #include "store/fixed_text.h"
 #include "store/track_file.h"
@@ -76,11 +77,18 @@ std::string OldText(const uint8_t* p, size_t width) {
   return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), width));
 }
 
-// Device numbers of the old layout: switches were 1000-1999 and signals 2000-2999. A number outside
-// them leaves the current value. Values in and out: the fields are packed, never bound by reference.
+// Device numbers of the old layout: switches were 1000-1999 and signals 2000-2999, each a thousand below
+// where they are now.
+constexpr int kOldSwitchBase = 1000;
+constexpr int kOldSignalBase = 2000;
+constexpr int kOldDeviceLimit = 3000;
+constexpr int kOldRenumbering = device::kSwitchBase - kOldSwitchBase;
+
+// A device number of the old layout as it is now; a number outside the old devices leaves the current
+// value. Values in and out: the fields are packed, never bound by reference.
 int16_t RenumberDevice(int16_t old, int16_t current) {
-  if (old == -1 || (old >= 0 && old < 1000)) return old;
-  if (old >= 1000 && old < 3000) return static_cast<int16_t>(old + 1000);
+  if (old == -1 || (old >= 0 && old < kOldSwitchBase)) return old;
+  if (old >= kOldSwitchBase && old < kOldDeviceLimit) return static_cast<int16_t>(old + kOldRenumbering);
   return current;
 }
 
@@ -149,13 +157,14 @@ int OldTrackFile::Read(ByteReader& in, int version, const std::string& path) {
   territory.CopyrightProtected = I16(&old[264]);
   const std::string commentsText = OldText(&old[266], 201);
   SetFieldText(territory.CopyrightNotice, OldText(&old[467], kHeaderBytes - 467));
-  const std::string base = PathFolder(path) + PathBaseName(path);
-  SetFieldText(territory.TrackFileName, base + ".trk");
-  const std::string commentsPath = base + ".txt";
+  const std::string commentsPath = CommentsPathFor(path);
+  // The track file's own name is as long as the comments file's: neither is kept cut.
+  if (!CommentsPathFits(commentsPath)) return file_result::kPathTooLong;
+  SetFieldText(territory.TrackFileName, PathFolder(path) + PathBaseName(path) + ".trk");
   SetFieldText(territory.CommentsFile, commentsPath);
   store_.UpdateTerritoryData(territory);
-  // The comments go to their own file, unless one is there already (or its name does not fit the field).
-  if (commentsPath.size() < sizeof territory.CommentsFile) WriteCommentsFile(commentsPath, commentsText);
+  // The comments go to their own file, unless one is there already.
+  WriteCommentsFile(commentsPath, commentsText);
 
   in.Get(store_.TerritoryCounters);
   // The grids are whole and run column by column as the store's do: read in place.
@@ -267,7 +276,9 @@ int OldTrackFile::Read(ByteReader& in, int version, const std::string& path) {
     block.RightLinked = old[13];
     for (int side = 0; side < 2; ++side) {
       int16_t neighbour = I16(&old[14 + 2 * side]);
-      if (neighbour >= 1000 && neighbour < 2000) neighbour = static_cast<int16_t>(neighbour + 1000);
+      if (neighbour >= kOldSwitchBase && neighbour < kOldSignalBase) {
+        neighbour = static_cast<int16_t>(neighbour + kOldRenumbering);
+      }
       (side == 0 ? block.LeftNeighbour : block.RightNeighbour) = neighbour;
     }
     SetFieldText(block.LeftLocation, OldText(&old[18], 3));

@@ -192,8 +192,9 @@ int TrackFile::ReadBody(ByteReader& in, int version, const std::string& path) {
   std::string commentsPath;
   std::string commentsText;
   if (territory.CommentsFile[0] != 0) {
-    commentsPath = PathFolder(path) + PathBaseName(path) + ".txt";
-    const bool fits = commentsPath.size() < sizeof territory.CommentsFile;
+    commentsPath = CommentsPathFor(path);
+    // A cut name would send a later save to another file, and the comments would be lost with it.
+    if (!CommentsPathFits(commentsPath)) return file_result::kPathTooLong;
     SetFieldText(territory.CommentsFile, commentsPath);
     store_.UpdateTerritoryData(territory);
     int32_t length = 0;
@@ -203,7 +204,6 @@ int TrackFile::ReadBody(ByteReader& in, int version, const std::string& path) {
     const uint8_t* text = in.Take(static_cast<size_t>(length));
     if (!text) return file_result::kDamaged;
     commentsText.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
-    if (!fits) commentsPath.clear();
   }
   ok = ReadTable<BitmapInsert>(in, kMaxBitmapInserts,
                                [&](int i, const BitmapInsert& r) { store_.UpdateBitmapInsert(i, r); }) &&

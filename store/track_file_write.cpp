@@ -15,6 +15,7 @@
 #include "store/device_numbers.h"
 #include "store/file_results.h"
 #include "store/fixed_text.h"
+#include "store/kept_paths.h"
 #include "store/sound_files.h"
 #include "store/track_file.h"
 #include "store/track_file_format.h"
@@ -35,6 +36,8 @@ struct ListedBitmap {
 }  // namespace
 
 int TrackFile::Write(const std::string& path, uint8_t announce) {
+  // The store remembers the saved file (to load it on a restart): it must be able to keep its path.
+  if (!PathKeptWhole(store_, "track file", path)) return file_result::kCannotOpen;
   // Checks: nothing is created unless the territory can be written.
   std::vector<ListedBitmap> bitmaps;
   for (int t = 0; t < kMaxTrainTypes; ++t) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "hollin/core/hollin_data.h"
+#include "store/whole_file/path_field.h"
 
 namespace hollin {
 
@@ -13,7 +14,12 @@ std::optional<std::string> StoreFolderSetup(THollinData& data, const std::option
   if (folderText && folderText->empty()) return std::string(kCannotWriteFolder);
   const std::string folder = folderText ? WithTrailingSlash(*folderText) : data.TestFolder();
   HollinOptions options = data.GetOptions();
-  if (folderText && folder.size() >= sizeof options.TestFileFolder) return std::string(kCannotWriteFolder);
+  if (folderText) {
+    // Kept with its '/' at the end: the folder itself has one character less.
+    const std::string_view given(folder.data(), folder.size() - 1);
+    const std::size_t limit = path_field::Limit(sizeof options.TestFileFolder) - 1;
+    if (!path_field::Fits(given, limit)) return path_field::TooLongMessage("test file folder", given, limit);
+  }
 
   const std::string probe = folder + kFolderProbeName;
   std::FILE* file = std::fopen(probe.c_str(), "w");

@@ -9,6 +9,7 @@
 
 #include "hollin/core/control_reader.h"
 #include "hollin/core/hollin_data.h"
+#include "store/whole_file/path_field.h"
 #include "store/whole_file/whole_file.h"
 
 namespace hollin {
@@ -32,6 +33,10 @@ std::optional<std::string> BuildSendLine(const std::string& line, int sequence, 
 }
 
 std::optional<std::string> SendFile(THollinData& data, const std::string& path) {
+  // The file is remembered for the next send: a path its field cannot keep whole is refused before anything
+  // goes out.
+  constexpr std::size_t kLimit = path_field::Limit(sizeof HollinOptions::FileToSend);
+  if (!path_field::Fits(path, kLimit)) return path_field::TooLongMessage("file to send", path, kLimit);
   // Only a regular file is sent: a folder, a FIFO or a device is refused before it is opened.
   const int fd = whole_file::OpenRegular(path);
   if (fd < 0) return std::string(kCannotReadSendFile);
@@ -49,9 +54,8 @@ std::optional<std::string> SendFile(THollinData& data, const std::string& path) 
     return std::string(kCannotReadSendFile);
   }
   HollinOptions options = data.GetOptions();
-  const std::string kept = path.substr(0, sizeof options.FileToSend - 1);
   std::memset(options.FileToSend, 0, sizeof options.FileToSend);
-  std::memcpy(options.FileToSend, kept.data(), kept.size());
+  std::memcpy(options.FileToSend, path.data(), path.size());
   data.SetOptions(options);
   data.FlushIndications();  // the simulator sees the lines without waiting for the next tick
   return std::nullopt;

@@ -65,10 +65,12 @@ void TInterfaceFolderDialog::accept() {
   auto* folder = FindControl<QLineEdit>(this, res::IDC_FOLDER_NAME);
   auto* log = FindControl<QCheckBox>(this, res::IDC_FOLDER_LOG);
   // The folder is proved writable before anything is kept; a refusal leaves the dialog open on the field.
-  const bool writable =
-      FieldChecks()
-          .Add(folder, [this](const QString& typed) { return xfer::CheckInterfaceFolder(store_, typed.toStdString()); })
-          .Run();
+  const bool writable = FieldChecks()
+                            .Add(folder,
+                                 [this](const QString& typed) {
+                                   return xfer::CheckInterfaceFolder(store_, channel_, typed.toStdString());
+                                 })
+                            .Run();
   if (!writable) return;
   xfer::StoreInterfaceFolder(store_, channel_, folder->text().toStdString(), log->isChecked());
   QDialog::accept();

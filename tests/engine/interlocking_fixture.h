@@ -8,7 +8,7 @@
 
 #include "engine/engine.h"
 #include "store/fixed_text.h"
-#include "store/wall_clock.h"
+#include "tests/support/pinned_wall_clock.h"
 #include "tests/support/store_fixture.h"
 #include "tools/territory/territory_builder.h"
 
@@ -24,10 +24,7 @@ class InterlockingTest : public StoreFixture {
  protected:
   InterlockingTest() : t(store()), engine(store()) {
     SetFieldText(store().Captions[1], kCaptionChars, "Corvane Dispatch");
-    wallClock_ = 1000000;
-    SetWallClockSource([]() -> std::time_t { return wallClock_; });
   }
-  ~InterlockingTest() override { SetWallClockSource(nullptr); }
 
   // Failure draws reseed from the wall clock: set it to a time whose first
   // draw of 0..999 is `value` or, failing that, satisfies `want`.
@@ -36,7 +33,7 @@ class InterlockingTest : public StoreFixture {
     for (uint32_t seed = 1; seed < 200000; ++seed) {
       RandomSource random(seed);
       if (want(random.Next(1000))) {
-        wallClock_ = seed;
+        wall_.Set(seed);
         return;
       }
     }
@@ -107,5 +104,5 @@ class InterlockingTest : public StoreFixture {
   Engine engine;
 
  private:
-  static inline std::time_t wallClock_ = 0;
+  PinnedWallClock wall_{1000000};
 };

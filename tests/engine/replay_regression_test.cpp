@@ -17,7 +17,7 @@
 #include "store/playback_recorder.h"
 #include "store/track_file.h"
 #include "store/train_codes.h"
-#include "store/wall_clock.h"
+#include "tests/support/pinned_wall_clock.h"
 #include "tests/support/store_fixture.h"
 #include "tools/territory/demo_dispatcher.h"
 
@@ -69,11 +69,7 @@ class ReplayRegressionTest : public StoreFixture {
  protected:
   // Random draws reseed from the wall clock: one that moves on with every look gives the same varied run on
   // every machine, so a train's random slowness cannot decide whether it reaches a place within the run.
-  ReplayRegressionTest() {
-    wallClock_ = 1000000;
-    SetWallClockSource([]() -> std::time_t { return ++wallClock_; });
-  }
-  ~ReplayRegressionTest() override { SetWallClockSource(nullptr); }
+  PinnedWallClock wall_{1000000, PinnedWallClock::Reading::Ticking};
 
   // Loads default.trk into a store and resets its run at the start time.
   static void PrepareRun(Corvane3Data& s, int32_t start) {
@@ -130,8 +126,6 @@ class ReplayRegressionTest : public StoreFixture {
     EXPECT_TRUE(rep.Messages.Calls.empty());
     return result;
   }
-
-  static inline std::time_t wallClock_ = 0;
 };
 
 TEST_F(ReplayRegressionTest, HoursOnTheDemonstrationTerritoryReplayToTheRecordedState) {

@@ -13,6 +13,7 @@
 #include "store/track_file.h"
 #include "tests/engine/movement_fixture.h"
 #include "tests/support/not_files.h"
+#include "tests/support/short_folder.h"
 
 namespace {
 
@@ -413,6 +414,30 @@ TEST_F(PlaybackModeTest, ARecordingWhoseTrackFileIsMissingIsRefusedAndKeepsTheTe
   EXPECT_EQ(store().OperatingMode, operating_mode::kSimulation);
   EXPECT_EQ(FieldText(store().TrackFilePath), track_);
   EXPECT_EQ(+store().GetBlockData(b[3]).InUse, 1);
+}
+
+// The store keeps the recording's path in 254 characters: a longer one is refused with the limit before it is
+// opened, never replayed under a cut name.
+TEST_F(PlaybackModeTest, ARecordingWhosePathTheStoreCannotKeepIsRefusedWithTheLimit) {
+  const ShortFolder deep;
+  const std::string longest = deep.PathOfLength(254, "/a.ply");
+  const std::string over = deep.PathOfLength(255, "/b.ply");
+  std::filesystem::copy_file(Recording(), longest);
+  std::filesystem::copy_file(Recording(), over);
+  shell.OpenFileAnswers.push_back(over);
+  control.CmPlayback();
+  EXPECT_THAT(Texts(), ElementsAre("The path of the recording is too long.  It has 255 characters, and at most 254 can "
+                                   "be kept."));
+  EXPECT_EQ(store().OperatingMode, operating_mode::kSimulation);
+  EXPECT_EQ(store().PlaybackIn, nullptr);
+
+  messages.Calls.clear();
+  shell.OpenFileAnswers.push_back(longest);
+  dialogs.PlaybackTimeResults.push_back(1);
+  control.CmPlayback();
+  EXPECT_TRUE(messages.Calls.empty());
+  EXPECT_EQ(store().OperatingMode, operating_mode::kPlayback);
+  EXPECT_EQ(FieldText(store().PlaybackFileName), longest);
 }
 
 // A folder, a FIFO or a device is a playback file that cannot be opened, refused at once; and a

@@ -194,6 +194,7 @@ TEST_F(LogTest, ALogPastOneMillionBytesKeepsItsLastLinesUpTo800000) {
   const auto size = std::filesystem::file_size(path);
   EXPECT_LE(size, 800000u);
   EXPECT_GT(size, 800000u - 100u);
+  ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "03/07/2026 14:05:09 Output ");
   EXPECT_EQ(lines.front().substr(0, 4), "2001");  // whole lines kept, from a line's start
   EXPECT_FALSE(Exists(program_ + "Test File Log.tmp"));

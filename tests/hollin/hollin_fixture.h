@@ -12,13 +12,11 @@
 #include <vector>
 
 #include "hollin/core/hollin_data.h"
+#include "tests/support/short_folder.h"
 
 class HollinTest : public ::testing::Test {
  protected:
   HollinTest() {
-    root_ = std::filesystem::temp_directory_path() / ("hollin_test_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "program");
     std::filesystem::create_directories(root_ / "shared");
     program_ = (root_ / "program").string() + "/";
@@ -30,7 +28,6 @@ class HollinTest : public ::testing::Test {
     std::snprintf(options.TestFileFolder, sizeof options.TestFileFolder, "%s", shared_.c_str());
     data_->SetOptions(options);
   }
-  ~HollinTest() override { std::filesystem::remove_all(root_); }
 
   static std::tm Time(int hour, int minute, int second) {
     std::tm t{};
@@ -61,7 +58,8 @@ class HollinTest : public ::testing::Test {
   // What the simulator finds: the lines Hollin has appended to the indication file.
   std::vector<std::string> Indications() const { return Lines(shared_ + "cv3ctcindications.txt"); }
 
-  std::filesystem::path root_;
+  ShortFolder own_;
+  const std::filesystem::path root_ = own_.Path();
   std::string program_;
   std::string shared_;
   std::tm now_ = Time(14, 5, 9);

@@ -44,7 +44,9 @@ TEST_F(SendFileTest, LinesGoOutNumberedWithOneTimeAndTheNumberingGoesOn) {
   // The next answer to the simulator continues the numbering, and it survives a restart.
   hollin::ParseControl(*data_, "SIGNAL,0044,S1,14:00:00,CLEAR");
   data_->FlushIndications();
-  EXPECT_EQ(Indications().back(), "SIGNAL,0003,S1,14:05:09,CLEARED");
+  const std::vector<std::string> lines = Indications();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines.back(), "SIGNAL,0003,S1,14:05:09,CLEARED");
   THollinData again(program_);
   again.LoadOptions();
   EXPECT_EQ(+again.GetOptions().OwnSequence, 4);
@@ -93,6 +95,22 @@ TEST_F(SendFileTest, AFileThatCannotBeReadSendsAndStoresNothing) {
   EXPECT_FALSE(Exists(shared_ + "cv3ctcindications.txt"));
 }
 
+// The file to send is remembered in 499 characters: a longer path is refused with the limit before anything
+// goes out, never remembered cut.
+TEST_F(SendFileTest, AFileWhosePathItsFieldCannotKeepIsRefusedWithTheLimit) {
+  const std::string longest = own_.PathOfLength(499, "/a.txt");
+  const std::string over = own_.PathOfLength(500, "/b.txt");
+  Write(longest, "BLOCK,B1,OCCUPIED\n");
+  Write(over, "BLOCK,B2,OCCUPIED\n");
+  EXPECT_EQ(hollin::SendFile(*data_, over),
+            "The path of the file to send is too long.  It has 500 characters, and at most 499 can be kept.");
+  EXPECT_TRUE(Indications().empty());
+  EXPECT_EQ(std::string(data_->GetOptions().FileToSend), "");
+  EXPECT_EQ(hollin::SendFile(*data_, longest), std::nullopt);
+  EXPECT_THAT(Indications(), ElementsAre("BLOCK,0000,B1,14:05:09,OCCUPIED"));
+  EXPECT_EQ(std::string(data_->GetOptions().FileToSend), longest);
+}
+
 using FolderSetupTest = HollinTest;
 
 TEST_F(FolderSetupTest, AWritableFolderIsStoredWithASlashAndTheInterval) {
@@ -117,11 +135,27 @@ TEST_F(FolderSetupTest, AWritableFolderIsStoredWithASlashAndTheInterval) {
 TEST_F(FolderSetupTest, AnUnwritableOrEmptyFolderIsRefusedAndNothingStored) {
   const std::string message =
       "We cannot write to a file in the folder you specified.  Make sure it exists.  Please check and re-enter.";
-  for (const std::string& folder : {(root_ / "missing").string(), std::string(), "/" + std::string(98, 'd') + "/"}) {
+  for (const std::string& folder : {(root_ / "missing").string(), std::string()}) {
     EXPECT_EQ(hollin::StoreFolderSetup(*data_, folder, "5"), message) << folder;
     EXPECT_EQ(std::string(data_->GetOptions().TestFileFolder), shared_);
     EXPECT_EQ(+data_->GetOptions().Interval, 10);
   }
+}
+
+// The folder is kept in 98 characters and its '/': a longer one, though it is there and can be written, is
+// refused with the limit, not blamed on the folder.
+TEST_F(FolderSetupTest, AFolderLongerThanItsFieldIsRefusedWithTheLimit) {
+  const std::string longest = own_.PathOfLength(98);
+  const std::string over = own_.PathOfLength(99);
+  for (const std::string& typed : {over, over + "/"}) {
+    EXPECT_EQ(hollin::StoreFolderSetup(*data_, typed, "5"),
+              "The path of the test file folder is too long.  It has 99 characters, and at most 98 can be kept.")
+        << typed;
+    EXPECT_EQ(std::string(data_->GetOptions().TestFileFolder), shared_);
+    EXPECT_EQ(+data_->GetOptions().Interval, 10);
+  }
+  EXPECT_EQ(hollin::StoreFolderSetup(*data_, longest, "5"), std::nullopt);
+  EXPECT_EQ(std::string(data_->GetOptions().TestFileFolder), longest + "/");
 }
 
 }  // namespace

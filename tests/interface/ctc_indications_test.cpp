@@ -13,8 +13,8 @@
 #include "interface/ctc_reader.h"
 #include "interface/outgoing.h"
 #include "store/train_codes.h"
-#include "store/wall_clock.h"
 #include "tests/interface/interface_fixture.h"
+#include "tests/support/pinned_wall_clock.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ TEST_F(CTCIndicationTest, TheTickReadsTheIndicationsFileAndAnswersTheTime) {
 TEST_F(CTCIndicationTest, AProxyTrainFollowsTheBlockIndicationsAlongTheRoute) {
   store().ProxyTrainCount = 41;
   // 14 January 1970 was a Wednesday.
-  SetWallClockSource([]() -> std::time_t { return 13 * 86400 + 12 * 3600; });
+  const PinnedWallClock wall(13 * 86400 + 12 * 3600);
   EXPECT_THAT(Indicate("BLOCK", "b0", "OCCUPIEDRIGHT"), IsEmpty());
   EXPECT_EQ(BlockCode(b0), 3);
   const int proxy = FirstSlot(b0);

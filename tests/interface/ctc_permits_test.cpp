@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tests/interface/interface_fixture.h"
+#include "tests/support/pinned_wall_clock.h"
 
 namespace {
 
@@ -55,14 +56,13 @@ class CtcPermitTest : public InterfaceTest {
     t.LinkCrossing(diamond_, b6, b5);
     Ready();
     CTCMode();
-    SetWallClockSource([]() -> std::time_t { return wallNow_; });
     At(0, 0);
     run().LastCTCPermitMinute = -1;
   }
 
   // The computer's clock reads hh:mm of the test's day (local time is UTC here) and the 500 ms tick runs.
   void At(int hour, int minute) {
-    wallNow_ = 20 * 86400 + hour * 3600 + minute * 60;
+    wall_.Set(20 * 86400 + hour * 3600 + minute * 60);
     engine.Tick();
   }
 
@@ -97,7 +97,7 @@ class CtcPermitTest : public InterfaceTest {
 
   std::vector<int> main_;
   int diamond_ = 0;
-  static inline std::time_t wallNow_ = 0;
+  PinnedWallClock wall_{0};
 };
 
 // Issued at 09:00 for 10:00-11:00: announced at 09:30, in force at 10:00, released at 11:00, and the

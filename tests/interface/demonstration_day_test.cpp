@@ -20,7 +20,7 @@
 #include "store/status_codes.h"
 #include "store/track_file.h"
 #include "store/train_codes.h"
-#include "store/wall_clock.h"
+#include "tests/support/pinned_wall_clock.h"
 #include "tests/support/store_fixture.h"
 #include "tools/territory/demo_dispatcher.h"
 
@@ -34,10 +34,6 @@ using demo::OnTerritory;
 class DemonstrationDayTest : public StoreFixture {
  protected:
   DemonstrationDayTest() {
-    // Random draws reseed from the wall clock: a clock that moves on with every look gives a day that is the
-    // same on every run and still varied.
-    wallClock_ = 1000000;
-    SetWallClockSource([]() -> std::time_t { return ++wallClock_; });
     EXPECT_EQ(TrackFile(store()).Load(CORVANE_DEFAULT_TRK, -1), 0);
     OptionData options = store().GetOptionData();
     demo::AllFunctionsOn(options);
@@ -47,8 +43,6 @@ class DemonstrationDayTest : public StoreFixture {
     store().Run.SimStopped = 0;
     store().Run.SimPaused = 0;
   }
-
-  ~DemonstrationDayTest() override { SetWallClockSource(nullptr); }
 
   // The start time of that minute of the day.
   int StartRecord(int minute) {
@@ -128,7 +122,6 @@ class DemonstrationDayTest : public StoreFixture {
     }
   }
 
-  static inline std::time_t wallClock_ = 0;
   Engine engine{store()};
   MessageInterfaceService service{engine};
   size_t entryRequests_ = 0, permitRequests_ = 0;
@@ -136,6 +129,9 @@ class DemonstrationDayTest : public StoreFixture {
   bool crossing = false, permitInForce = false, slowInForce = false;
   std::set<int> entered, leftOnce, working, crewExpired;
   std::set<std::string> became, secondEntries, workDone, detectorStops, crewChanged;
+  // Random draws reseed from the wall clock: a clock that moves on with every look gives a day that is the
+  // same on every run and still varied.
+  PinnedWallClock wall_{1000000, PinnedWallClock::Reading::Ticking};
 };
 
 TEST_F(DemonstrationDayTest, AWeekdayShowsEverythingTheTerritoryHolds) {

@@ -72,8 +72,10 @@ class IncomingTest : public InterfaceTest {
     std::filesystem::remove(File(xfer::kEIOIndicationFile));
     return sent;
   }
+  // The error line as it goes out: the queue keeps the first 199 characters of a line, which a command that
+  // names a file in a long folder can pass.
   static std::string Error(const std::string& text, const std::string& line) {
-    return "CMDERROR,nnnn,\"" + text + "\",\"" + line + "\"";
+    return ("CMDERROR,nnnn,\"" + text + "\",\"" + line + "\"").substr(0, xfer::kLineChars);
   }
   std::string Track() {
     const std::string path = (folder() / "east line.trk").string();
@@ -428,7 +430,8 @@ TEST_F(IncomingTest, AFortyGigabyteCommandFileIsCarriedOutLineByLineInAFewMegaby
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[0], "TIME,0000,01-08:00:00");
   EXPECT_THAT(sent[1], ::testing::HasSubstr(
-                           "\"The track file name in the fifth field of the message could not be loaded\",\"" + load));
+                           Error("The track file name in the fifth field of the message could not be loaded", load)
+                               .substr(std::string("CMDERROR,nnnn,").size())));
   EXPECT_THAT(sent[2], ::testing::HasSubstr("\"The message is longer than 399 characters\""));
   EXPECT_THAT(sent[3], ::testing::HasSubstr("\"The message does not have a legal command type in the first field\""));
   EXPECT_FALSE(std::filesystem::exists(File(xfer::kEIOCommandFile)));

@@ -6,6 +6,12 @@ plant(store/clock.cpp "reaches engine/" "#include \"engine/engine.h\"" "engine/e
 plant(store/clock.cpp "reaches engine/" "#include <engine/tick.h>" "engine/tick.h")
 plant(store/clock.cpp "reaches interface/" "#include \"interface/outgoing.h\"" "interface/outgoing.h")
 plant(store/clock.cpp "by a relative path" "#include \"../engine/engine.h\"" "../engine/engine.h")
+# A path that takes a step in place or climbs back is read as the compiler finds it through the source root.
+plant(store/clock.cpp "reaches engine/" "#include \"./engine/engine.h\"" "./engine/engine.h")
+plant(store/clock.cpp "reaches engine/" "#include <.//engine/./tick.h>" ".//engine/./tick.h")
+plant(store/clock.cpp "reaches interface/" "#include \"store/../interface/outgoing.h\"" "store/../interface/outgoing.h")
+plant(engine/tick.cpp "includes a Qt header" "#include <./QString>" "./QString")
+plant(engine/tick.cpp "by a relative path" "#include \"engine/../../engine.h\"" "engine/../../engine.h")
 plant(engine/tick.cpp "reaches interface/" "#include \"interface/outgoing.h\"" "interface/outgoing.h")
 plant(engine/tick.cpp "reaches tests/" "#include \"tests/support/fake_services.h\"" "tests/support/fake_services.h")
 plant(engine/tick.cpp "reaches shell/" "#include \"shell/globals.h\"" "shell/globals.h")

@@ -12,10 +12,10 @@
 
 #include "lists/train_report.h"
 #include "store/fixed_text.h"
-#include "store/wall_clock.h"
 #include "tests/lists/pdf_printer_fixture.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/pdf_images.h"
+#include "tests/support/pinned_wall_clock.h"
 #include "tests/support/store_fixture.h"
 
 namespace {
@@ -81,11 +81,8 @@ class OneStateEachPrintout : public TPrintout {
 
 class PrintoutPagesTest : public PdfPrinterFixture {
  protected:
-  PrintoutPagesTest() {
-    // The header line's time stays the same from one job to the next.
-    SetWallClockSource([]() -> std::time_t { return 1765400000; });
-  }
-  ~PrintoutPagesTest() override { SetWallClockSource(nullptr); }
+  // The header line's time stays the same from one job to the next.
+  PinnedWallClock wall_{1765400000};
 
   // A train whose fields run over their columns: a days text wider than its cells and a change line
   // longer than the 80 cells it has.

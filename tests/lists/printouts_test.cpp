@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "store/wall_clock.h"
 #include "tests/lists/pdf_printer_fixture.h"
+#include "tests/support/pinned_wall_clock.h"
 
 namespace {
 
@@ -25,11 +25,8 @@ std::time_t FixedNow() {
 
 class PrintoutTest : public PdfPrinterFixture {
  protected:
-  PrintoutTest() {
-    SetWallClockSource(FixedNow);
-    SetFieldText(store().TrackFilePath, kPathChars, "/home/dispatcher/Alder Valley.trk");
-  }
-  ~PrintoutTest() override { SetWallClockSource(nullptr); }
+  PrintoutTest() { SetFieldText(store().TrackFilePath, kPathChars, "/home/dispatcher/Alder Valley.trk"); }
+  PinnedWallClock wall_{FixedNow()};
 
   void TrainType(int slot, const char* name) {
     ::TrainType type = store().GetTrainType(slot);

@@ -16,8 +16,8 @@
 #include <ctime>
 #include <memory>
 
-#include "engine/engine.h"
 #include "engine/ctc_permits.h"
+#include "engine/engine.h"
 #include "lists/ctc_permit_list.h"
 #include "platform/controls.h"
 #include "resources/ctc_permit_ids.h"
@@ -30,18 +30,16 @@
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 #include "store/operating_mode.h"
-#include "store/wall_clock.h"
 #include "tests/shell/gui_app.h"
 #include "tests/shell/list_window_helpers.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/pinned_wall_clock.h"
 #include "tools/territory/territory_builder.h"
 
 namespace {
 
-std::time_t g_now = 0;
-
 // The wall clock at a time of day in local time.
-void SetClock(int hour, int minute) {
+std::time_t LocalTime(int hour, int minute) {
   std::tm local{};
   local.tm_year = 126;
   local.tm_mon = 11;
@@ -49,8 +47,7 @@ void SetClock(int hour, int minute) {
   local.tm_hour = hour;
   local.tm_min = minute;
   local.tm_isdst = -1;
-  g_now = std::mktime(&local);
-  SetWallClockSource([] { return g_now; });
+  return std::mktime(&local);
 }
 
 struct Permit {
@@ -82,11 +79,9 @@ class CTCPermitWindowTest : public ::testing::Test {
     store().OperatingMode = operating_mode::kNone;
     messages.Calls.clear();
   }
-  ~CTCPermitWindowTest() override {
-    delete layout().PopupMenu.data();
-    SetWallClockSource(nullptr);
-  }
+  ~CTCPermitWindowTest() override { delete layout().PopupMenu.data(); }
   Corvane3Data& store() { return *TheStore; }
+  void SetClock(int hour, int minute) { wall_.Set(LocalTime(hour, minute)); }
   TCorvane3Window& layout() { return *app_->LayoutWindow(); }
 
   void Put(int slot, const Permit& spec) {
@@ -111,6 +106,7 @@ class CTCPermitWindowTest : public ::testing::Test {
   static QComboBox* Track(QWidget* dialog) { return FindControl<QComboBox>(dialog, res::IDC_PERMIT_DEF_TRACK); }
   std::string LastMessage() const { return messages.Calls.empty() ? "" : messages.Calls.back().Text; }
 
+  PinnedWallClock wall_{LocalTime(10, 0)};
   QTemporaryDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;

@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +18,7 @@
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 #include "tests/shell/gui_app.h"
+#include "tests/support/short_folder.h"
 
 namespace {
 
@@ -69,10 +69,12 @@ TEST(ExternalIOBoxTest, ADamagedLoadShowsItsBoxWhileTheInterfaceGoesOnAnswering)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    QTemporaryDir folder;
-    const std::string io = folder.filePath("io").toStdString() + "/";
+    // Short: the interface folder is kept in 98 characters.
+    const ShortFolder folder;
+    const std::string io = folder.In("io") + "/";
     std::filesystem::create_directories(io);
-    auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")});  // real boxes
+    auto app =
+        std::make_unique<TCorvane3App>(QStringList{QString::fromStdString(folder.In("corvane3"))});  // real boxes
     app->InitMainWindow();
     app->ShowFrame();
     Corvane3Data& store = app->Store();

@@ -150,6 +150,15 @@ TEST_F(FrameTest, CommandLineWordsMakeTheTrackPath) {
   app_.reset();
   Start({"main.trk"});
   EXPECT_EQ(FieldText(store().TrackFilePath), Folder().toStdString() + "main.trk");
+
+  // Longer than the store keeps: refused with the limit, never kept cut; the last territory opens instead.
+  app_.reset();
+  messages.Calls.clear();
+  Start({"/" + QString(200, 'd'), QString(54, 'f') + ".trk"});
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text,
+            "The path of the track file is too long.  It has 260 characters, and at most 254 can be kept.");
+  EXPECT_EQ(FieldText(store().TrackFilePath), Folder().toStdString() + "default.trk");
 }
 
 TEST_F(FrameTest, SetupFollowsTheOptions) {

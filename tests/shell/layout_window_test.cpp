@@ -22,8 +22,8 @@
 #include "store/track_file.h"
 #include "store/train_icons.h"
 #include "tests/shell/gui_app.h"
-#include "tools/territory/demo_territory.h"
 #include "tests/support/store_fixture.h"
+#include "tools/territory/demo_territory.h"
 #include "tools/territory/territory_builder.h"
 
 namespace {
@@ -238,14 +238,13 @@ TEST_F(LayoutWindowTest, ClassicDisplayOnAndOffAgainGivesThePicturesOfStartUp) {
   StartWith((folder() / "none.trk").string());
   const auto tiles = pictures_.TrackTileBitmap;
   const auto images = pictures_.TrackTileDib;
-  OptionData options = store().GetOptionData();
-  options.ClassicDisplay = 1;
-  store().UpdateOptionData(options);
-  window().ReloadDisplayResources();
+  window().CmClassicDisplay();
+  EXPECT_EQ(store().GetOptionData().ClassicDisplay, 1);
   EXPECT_NE(pictures_.TrackTileBitmap, tiles);
-  options.ClassicDisplay = 0;
-  store().UpdateOptionData(options);
-  window().ReloadDisplayResources();
+  EXPECT_EQ(window().viewport()->grab().toImage().pixel(20, 20), qRgb(0, 0, 0));
+  window().CmClassicDisplay();
+  EXPECT_EQ(store().GetOptionData().ClassicDisplay, 0);
+  EXPECT_EQ(window().viewport()->grab().toImage().pixel(20, 20), qRgb(255, 255, 255));
   EXPECT_EQ(pictures_.TrackTileBitmap, tiles);
   EXPECT_EQ(pictures_.TrackTileDib, images);
 }

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "store/wall_clock.h"
+#include "tests/support/pinned_wall_clock.h"
 #include "tests/support/store_fixture.h"
 
 namespace {
@@ -85,7 +85,7 @@ std::time_t FixedWallClock() {
 }
 
 TEST_F(ClockTest, CTCModeShowsTheWallClockWhateverTheSimulationClockHolds) {
-  SetWallClockSource(FixedWallClock);
+  const PinnedWallClock wall(FixedWallClock());
   OptionData options = store().GetOptionData();
   options.CTCControlOn = 1;
   store().UpdateOptionData(options);
@@ -96,7 +96,6 @@ TEST_F(ClockTest, CTCModeShowsTheWallClockWhateverTheSimulationClockHolds) {
   const std::tm now = store().GetRealTime();
   EXPECT_EQ(now.tm_mday, 7);
   EXPECT_EQ(now.tm_mon, 2);
-  SetWallClockSource(nullptr);
 }
 
 TEST_F(ClockTest, TimeFieldParsesEveryFormat) {

@@ -2,15 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "store/file_results.h"
 #include "store/fixed_text.h"
 #include "store/simulation_file.h"
 #include "store/simulation_file_format.h"
 #include "store/track_file.h"
-#include "store/wall_clock.h"
 #include "tests/store/track_file_test_util.h"
 #include "tests/support/huge_files.h"
 #include "tests/support/not_files.h"
+#include "tests/support/pinned_wall_clock.h"
 #include "tools/territory/demo_territory.h"
 
 namespace {
@@ -120,7 +122,7 @@ TEST_F(FileCommandsTest, RestartReloadsTheMostRecentFile) {
 
 // Changed track data: No loses the changes; Yes saves under a date-stamped name, and restart offers that file.
 TEST_F(FileCommandsTest, ChangedTrackDataIsOfferedForSaving) {
-  SetWallClockSource([]() -> std::time_t { return 1078668300; });  // 7 March 2004, 14:05 UTC
+  std::optional<PinnedWallClock> wall(std::in_place, 1078668300);  // 7 March 2004, 14:05 UTC
   std::filesystem::copy_file(In("demo.trk"), In("other.trk"));
   store().ChangeCount = store().LoadedChangeCount + 2;
   PutRecent(In("other.trk"));
@@ -139,7 +141,7 @@ TEST_F(FileCommandsTest, ChangedTrackDataIsOfferedForSaving) {
   shell.SaveFileAnswers.push_back(In("saved.trk"));
   messages.ScriptAnswers({MessageResult::Yes, MessageResult::Yes, MessageResult::Ok, MessageResult::Yes});
   FileCommands(store()).CmRestartSimulation();
-  SetWallClockSource(nullptr);
+  wall.reset();
   ASSERT_EQ(shell.SaveFileRequests.size(), 1u);
   const std::time_t stamp = 1078668300;
   std::tm local{};

@@ -161,6 +161,22 @@ TEST_F(PlaybackTest, CancelReturnsThreeAndLeavesAnOlderRecordingAlone) {
   EXPECT_TRUE(messages.Calls.empty());
 }
 
+// The store appends the records by the kept name, in 254 characters: a longer one is refused with the limit
+// and asked again, never cut to another file's name.
+TEST_F(PlaybackTest, ARecordingWhosePathTheStoreCannotKeepIsAskedAgain) {
+  const ShortFolder deep;
+  const std::string over = deep.PathOfLength(255, "/b.ply");
+  const std::string longest = deep.PathOfLength(254, "/a.ply");
+  shell.SaveFileAnswers = {over, longest};
+  EXPECT_EQ(PlaybackFile(store()).Create(0), 0);
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text,
+            "The path of the recording is too long.  It has 255 characters, and at most 254 can be kept.");
+  EXPECT_FALSE(std::filesystem::exists(over));
+  EXPECT_TRUE(std::filesystem::exists(longest));
+  EXPECT_EQ(FieldText(store().PlaybackFileName), longest);
+}
+
 TEST_F(PlaybackTest, AFailedCreationAsksAgain) {
   std::ofstream(path_) << "an older recording that is replaced";
   shell.SaveFileAnswers = {(dir_ / "missing" / "x.ply").string(), path_};

@@ -8,6 +8,7 @@
 #include "store/fixed_text.h"
 #include "store/simulation_file_format.h"
 #include "store/track_file.h"
+#include "store/track_file_format.h"
 #include "tests/store/track_file_test_util.h"
 #include "tools/territory/demo_territory.h"
 
@@ -275,6 +276,43 @@ TEST_F(SimulationFileTest, ASaveThatCannotBeWrittenIsReported) {
   ASSERT_EQ(messages.Calls.size(), 1u);
   EXPECT_EQ(messages.Calls[0].Text, "Could not save simulation file");
   EXPECT_FALSE(std::filesystem::exists(In("missing")));
+}
+
+// The recent-file list keeps a saved run's path in 254 characters: a longer one is refused, saved or opened,
+// with the limit, and never listed cut.
+TEST_F(SimulationFileTest, ASavedRunWhosePathTheStoreCannotKeepIsRefusedWithTheLimit) {
+  territory::BuildDemonstrationTerritory(store());
+  // Without comments: their file could not sit beside the track file in so deep a folder.
+  TerritoryData territory = store().GetTerritoryData();
+  SetFieldText(territory.CommentsFile, "");
+  store().UpdateTerritoryData(territory);
+  ASSERT_EQ(TrackFile(store()).Write(In("demo.trk"), 0), 0);
+  ASSERT_EQ(TrackFile(store()).Load(In("demo.trk"), -1), 0);
+  SetFieldText(store().TrackFilePath, In("demo.trk"));
+  store().InitSimulationStatus();
+  MakeRun();
+  // Named as long as its track file, which is looked for beside it.
+  const std::string longest = own_.PathOfLength(254, "/demo.ssm");
+  ASSERT_EQ(SimulationFile(store()).Save(longest), 0);
+  const std::string over = own_.PathOfLength(255, "/b.ssm");
+  const std::string message =
+      "The path of the saved simulation is too long.  It has 255 characters, and at most 254 can be kept.";
+  messages.Calls.clear();
+  EXPECT_EQ(SimulationFile(store()).Save(over), 3);
+  EXPECT_FALSE(std::filesystem::exists(over));
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, message);
+
+  std::filesystem::copy_file(longest, over);
+  messages.Calls.clear();
+  EXPECT_EQ(SimulationFile(store()).Load(over, -1), 3);
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, message);
+  EXPECT_NE(FileCommands(store()).GetOldFile(0).size(), 254u) << "nothing listed cut";
+  std::filesystem::copy_file(In("demo.trk"), PathFolder(longest) + "demo.trk");
+  EXPECT_EQ(SimulationFile(store()).Load(longest, -1), 0);
+  EXPECT_EQ(FieldText(store().TrackFilePath), PathFolder(longest) + "demo.trk");
+  EXPECT_EQ(FileCommands(store()).GetOldFile(0), longest);
 }
 
 // Refusals: their results, and their messages only when a report is asked for.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "store/fixed_text.h"
-#include "store/wall_clock.h"
+#include "tests/support/pinned_wall_clock.h"
 #include "tests/support/store_fixture.h"
 
 namespace {
@@ -430,17 +430,16 @@ TEST_F(OSHitTest, CTCControlStampsTheWallClock) {
   OptionData options{};
   options.CTCControlOn = 1;
   store().UpdateOptionData(options);
-  SetWallClockSource([] {
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mday = 3;
-    t.tm_hour = 14;
-    t.tm_min = 25;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-  });
-  store().CheckOSHits(12, 0);
-  SetWallClockSource(nullptr);
+  std::tm t{};
+  t.tm_year = 126;
+  t.tm_mday = 3;
+  t.tm_hour = 14;
+  t.tm_min = 25;
+  t.tm_isdst = -1;
+  {
+    const PinnedWallClock wall(std::mktime(&t));
+    store().CheckOSHits(12, 0);
+  }
   EXPECT_EQ(+store().GetOSHit(0).Minutes, 14 * 60 + 25);
 }
 

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "store/file_results.h"
 #include "store/fixed_text.h"
+#include "store/track_file_format.h"
 #include "tests/store/track_file_test_util.h"
 #include "tests/support/not_files.h"
 
@@ -630,6 +632,64 @@ TEST_F(TrackFileTest, SaveResetsTheChangeCountAndKeepsTheOldFileWhenItCannotWrit
   ASSERT_EQ(messages.Calls.size(), 2u);
   EXPECT_EQ(messages.Calls[1].Text, "Could not save track file");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);  // no temporary left
+}
+
+// The store keeps a track file's path in 254 characters, and the territory the comments file beside it in
+// 120 (as long as the track file's own path): a longer path is refused with the limit, never kept cut.
+TEST_F(TrackFileTest, APathLongerThanItsFieldIsRefusedWithItsLimit) {
+  BuildSample(store(), "");
+  NameSpareTypes(store());
+  ASSERT_EQ(TrackFile(store()).Write(In("plain.trk"), 0), 0);
+  const Bytes plain = ReadBytes(In("plain.trk"));
+  WriteBytes(In("notes.txt"), Bytes{'h', 'i', '\n'});
+  TerritoryData territory = store().GetTerritoryData();
+  SetFieldText(territory.CommentsFile, In("notes.txt"));
+  store().UpdateTerritoryData(territory);
+  ASSERT_EQ(TrackFile(store()).Write(In("commented.trk"), 0), 0);
+  const Bytes commented = ReadBytes(In("commented.trk"));
+  const auto tooLong = [](const std::string& what, size_t length, size_t limit) {
+    return "The path of the " + what + " is too long.  It has " + std::to_string(length) + " characters, and at most " +
+           std::to_string(limit) + " can be kept.";
+  };
+
+  // Saved: at 254 characters the store remembers the file whole; at 255 nothing is written.
+  const std::string longest = own_.PathOfLength(254, "/a.trk");
+  messages.Calls.clear();
+  EXPECT_EQ(TrackFile(store()).Write(longest, 0), 0);
+  EXPECT_EQ(FieldText(store().LastSavedTrackPath), longest);
+  const std::string over = own_.PathOfLength(255, "/b.trk");
+  EXPECT_EQ(TrackFile(store()).Write(over, 0), 3);
+  EXPECT_FALSE(std::filesystem::exists(over));
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, tooLong("track file", 255, 254));
+  EXPECT_EQ(FieldText(store().LastSavedTrackPath), longest);
+
+  // Opened: the same edge, told whoever asked for the load.
+  WriteBytes(longest, plain);
+  WriteBytes(over, plain);
+  messages.Calls.clear();
+  EXPECT_EQ(TrackFile(store()).Load(longest, -1), 0);
+  EXPECT_TRUE(messages.Calls.empty());
+  EXPECT_EQ(TrackFile(store()).Load(over, -1), 3);
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, tooLong("track file", 255, 254));
+  EXPECT_STREQ(store().TrackFilePath, kEmptyTrackName);
+
+  // A territory with comments: its comments file follows at 120 characters, and at 121 the load is refused
+  // rather than the comments lost at the next save.
+  const std::string fits = own_.PathOfLength(120, "/c.trk");
+  const std::string cut = own_.PathOfLength(121, "/d.trk");
+  WriteBytes(fits, commented);
+  WriteBytes(cut, commented);
+  messages.Calls.clear();
+  EXPECT_EQ(TrackFile(store()).Load(fits, -1), 0);
+  EXPECT_EQ(FieldText(store().GetTerritoryData().CommentsFile), CommentsPathFor(fits));
+  EXPECT_EQ(ReadBytes(CommentsPathFor(fits)), (Bytes{'h', 'i', '\n'}));
+  EXPECT_EQ(TrackFile(store()).Load(cut, 0), file_result::kPathTooLong);
+  EXPECT_FALSE(std::filesystem::exists(CommentsPathFor(cut)));
+  EXPECT_EQ(FieldText(store().GetTerritoryData().CommentsFile), "");
+  ASSERT_EQ(messages.Calls.size(), 1u) << "not also called damaged";
+  EXPECT_EQ(messages.Calls[0].Text, tooLong("comments file \"" + CommentsPathFor(cut) + "\"", 121, 120));
 }
 
 TEST_F(TrackFileTest, CheckWaveFileLooksAtTheFormTag) {

@@ -52,18 +52,10 @@ inline Sections FindSections(const Bytes& file) {
 // A fresh folder per test, removed afterwards.
 class TrackFileTest : public StoreFixture {
  protected:
-  TrackFileTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::filesystem::temp_directory_path() / ("corvane-" + std::string(info->test_suite_name()) + "-" +
-                                                        info->name() + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  ~TrackFileTest() override { std::filesystem::remove_all(folder_); }
+  std::string In(const std::string& name) const { return own_.In(name); }
 
-  std::string In(const std::string& name) const { return (folder_ / name).string(); }
-
-  std::filesystem::path folder_;
+  ShortFolder own_;
+  const std::filesystem::path folder_ = own_.Path();
 };
 
 }  // namespace track_test

@@ -11,6 +11,7 @@
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/short_folder.h"
 #include "tests/support/test_store.h"
 
 class StoreFixture : public ::testing::Test {
@@ -25,19 +26,13 @@ class StoreFixture : public ::testing::Test {
     store_->SetPlaybackSink(&playback);
     store_->SetDisplayService(&display);
     // Settings files land in the program folder: give each test its own.
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
-    if (mkdtemp(pattern.data())) folder_ = pattern;
-    SetFieldText(store_->ProgramFolder, kPathChars, folder_.string());
+    SetFieldText(store_->ProgramFolder, kPathChars, folder_.Path().string());
   }
-  ~StoreFixture() override {
-    TheStore = nullptr;
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
+  ~StoreFixture() override { TheStore = nullptr; }
 
   Corvane3Data& store() { return *store_; }
   // The test's own program folder, removed with everything in it after the test.
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& folder() const { return folder_.Path(); }
 
   FakeMessageService messages;
   FakeShellService shell;
@@ -49,5 +44,5 @@ class StoreFixture : public ::testing::Test {
 
  private:
   std::unique_ptr<Corvane3Data> store_;
-  std::filesystem::path folder_;
+  ShortFolder folder_;
 };

@@ -14,8 +14,11 @@
 
 #include "engine/engine.h"
 #include "store/corvane3_data.h"
+#include "store/device_numbers.h"
 #include "store/fixed_text.h"
 #include "store/run_times.h"
+#include "store/status_codes.h"
+#include "store/track_codes.h"
 #include "store/train_codes.h"
 
 namespace demo {
@@ -62,7 +65,7 @@ inline int ClearSignalsForWaitingTrains(Corvane3Data& store, Engine& engine) {
   const int running = std::clamp(+store.GetCountData().Words[kCountRunningTrains], 0, kMaxTrainStatus);
   for (int slot = store.NextLiveTrainSlot(-1); slot >= 0 && slot < running; slot = store.NextLiveTrainSlot(slot)) {
     const int signal = SignalAtStopAhead(store, store.TrainStatusRef(slot));
-    if (signal >= 0 && engine.ClearSignal(3000 + signal, 0, kSource) == 1) ++cleared;
+    if (signal >= 0 && engine.ClearSignal(device::SignalNumber(signal), 0, kSource) == 1) ++cleared;
   }
   return cleared;
 }
@@ -101,16 +104,16 @@ class DemoDispatcher {
       open.pop();
       const Key key{s.Device, s.Previous};
       if (std::get<2>(from[key]) < s.Cost) continue;
-      if (s.Device < 2000) {
+      if (device::IsBlock(s.Device)) {
         if (s.Previous != -2 && done(s.Device)) return Unwind(from, key);
         const BlockData data = store_.GetBlockData(s.Device);
         const int next = s.Direction == 1 ? data.RightNeighbour : data.LeftNeighbour;
         if (next == -1) continue;
         Visit(open, from, key, next, s.Device, s.Direction, s.Cost + Cost(next, s.Direction), -1);
-      } else if (s.Device < 3000) {
-        const int index = s.Device - 2000;
+      } else if (device::IsSwitch(s.Device)) {
+        const int index = device::SwitchIndex(s.Device);
         const SwitchData sw = store_.GetSwitchData(index);
-        const bool rightDiverging = sw.TrackCode == 10 || sw.TrackCode == 13;
+        const bool rightDiverging = track::DivergesRight(sw.TrackCode);
         const auto go = [&](int leg, int position) {
           const int next = sw.Legs[leg];
           if (next == -1) return;
@@ -131,8 +134,8 @@ class DemoDispatcher {
             go(1, 1);
           }
         }
-      } else if (s.Device >= 4000) {
-        const CrossData cross = store_.GetCrossData(s.Device - 4000);
+      } else if (device::IsDiamond(s.Device)) {
+        const CrossData cross = store_.GetCrossData(device::DiamondIndex(s.Device));
         for (int leg = 0; leg < 4; ++leg) {
           if (cross.Legs[leg] != s.Previous) continue;
           const int next = cross.Legs[leg ^ 1];
@@ -170,15 +173,15 @@ class DemoDispatcher {
       if (way.empty()) continue;
       int cleared = 0;
       for (size_t i = 0; i < way.size() && cleared < 3; ++i) {
-        if (way[i].Device >= 2000) continue;
+        if (!device::IsBlock(way[i].Device)) continue;
         const BlockData data = store_.GetBlockData(way[i].Device);
         const int signal = direction == 1 ? data.RightSignal : data.LeftSignal;
         if (signal < 0) continue;
-        if (store_.GetSignalStatus(signal).Aspect != 5) {
+        if (store_.GetSignalStatus(signal).Aspect != aspect::kStop) {
           ++cleared;
           continue;
         }
-        if (!LineUp(way, i + 1) || engine_.ClearSignal(3000 + signal, 0, kSource) != 1) break;
+        if (!LineUp(way, i + 1) || engine_.ClearSignal(device::SignalNumber(signal), 0, kSource) != 1) break;
         if (store_.GetSignalStatus(signal).Aspect == 5) break;
         ++cleared;
       }
@@ -197,7 +200,9 @@ class DemoDispatcher {
       if (signal < 0) continue;
       const std::vector<Step> way = WayOut(train);
       if (!way.empty() && !LineUp(way, 1)) continue;
-      if (engine_.ClearSignal(3000 + signal, 0, kSource) == 1 && store_.GetSignalStatus(signal).Aspect != 5) ++cleared;
+      if (engine_.ClearSignal(device::SignalNumber(signal), 0, kSource) == 1 &&
+          store_.GetSignalStatus(signal).Aspect != aspect::kStop)
+        ++cleared;
     }
     return cleared;
   }
@@ -205,9 +210,9 @@ class DemoDispatcher {
   // Throws the switches of the way from step `first` up to its next block; true when they all lie right.
   bool LineUp(const std::vector<Step>& way, size_t first) {
     bool lined = true;
-    for (size_t k = first; k < way.size() && way[k].Device >= 2000; ++k) {
-      if (way[k].Device >= 3000) continue;
-      const int index = way[k].Device - 2000;
+    for (size_t k = first; k < way.size() && way[k].Device >= device::kSwitchBase; ++k) {
+      if (!device::IsSwitch(way[k].Device)) continue;
+      const int index = device::SwitchIndex(way[k].Device);
       if (store_.GetSwitchStatus(index).Position != way[k].Position) engine_.ThrowSwitch(way[k].Device, 0, 0, kSource);
       lined = lined && store_.GetSwitchStatus(index).Position == way[k].Position;
     }
@@ -216,7 +221,7 @@ class DemoDispatcher {
 
  private:
   int Cost(int device, int direction) const {
-    if (device < 0 || device >= 2000) return 0;
+    if (!device::IsBlock(device)) return 0;
     const BlockData data = store_.GetBlockData(device);
     if (store_.GetBlockStatus(device).PermitActive == 1) return 100000;
     const std::string track = FieldText(data.TrackPart);

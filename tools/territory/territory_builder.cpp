@@ -48,9 +48,9 @@ void PutAt(Record& record, int offset, Value value) {
   std::memcpy(reinterpret_cast<uint8_t*>(&record) + offset, &value, sizeof value);
 }
 
-bool IsBlock(int device) { return device >= 0 && device < 2000; }
-bool IsSwitch(int device) { return device >= 2000 && device < 3000; }
-bool IsDiamond(int device) { return device >= 4000 && device < 5000; }
+using device::IsBlock;
+using device::IsDiamond;
+using device::IsSwitch;
 
 }  // namespace
 
@@ -338,13 +338,13 @@ void TerritoryBuilder::Link(int leftDevice, int rightDevice) {
     data.RightNeighbour = static_cast<int16_t>(rightDevice);
     store_.UpdateBlockData(leftDevice, data);
   } else if (IsSwitch(leftDevice)) {
-    SwitchData data = store_.GetSwitchData(leftDevice - 2000);
+    SwitchData data = store_.GetSwitchData(device::SwitchIndex(leftDevice));
     data.Legs[3] = static_cast<int16_t>(rightDevice);
-    store_.UpdateSwitchData(leftDevice - 2000, data);
+    store_.UpdateSwitchData(device::SwitchIndex(leftDevice), data);
   } else if (IsDiamond(leftDevice)) {
-    CrossData data = store_.GetCrossData(leftDevice - 4000);
+    CrossData data = store_.GetCrossData(device::DiamondIndex(leftDevice));
     data.Legs[1] = static_cast<int16_t>(rightDevice);
-    store_.UpdateCrossData(leftDevice - 4000, data);
+    store_.UpdateCrossData(device::DiamondIndex(leftDevice), data);
   } else {
     Require(false, "link from a device that is not a block, switch or diamond");
   }
@@ -353,13 +353,13 @@ void TerritoryBuilder::Link(int leftDevice, int rightDevice) {
     data.LeftNeighbour = static_cast<int16_t>(leftDevice);
     store_.UpdateBlockData(rightDevice, data);
   } else if (IsSwitch(rightDevice)) {
-    SwitchData data = store_.GetSwitchData(rightDevice - 2000);
+    SwitchData data = store_.GetSwitchData(device::SwitchIndex(rightDevice));
     data.Legs[1] = static_cast<int16_t>(leftDevice);
-    store_.UpdateSwitchData(rightDevice - 2000, data);
+    store_.UpdateSwitchData(device::SwitchIndex(rightDevice), data);
   } else if (IsDiamond(rightDevice)) {
-    CrossData data = store_.GetCrossData(rightDevice - 4000);
+    CrossData data = store_.GetCrossData(device::DiamondIndex(rightDevice));
     data.Legs[0] = static_cast<int16_t>(leftDevice);
-    store_.UpdateCrossData(rightDevice - 4000, data);
+    store_.UpdateCrossData(device::DiamondIndex(rightDevice), data);
   } else {
     Require(false, "link to a device that is not a block, switch or diamond");
   }

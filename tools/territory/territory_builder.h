@@ -64,6 +64,7 @@
 #include <vector>
 
 #include "store/corvane3_data.h"
+#include "store/device_numbers.h"
 
 namespace territory {
 
@@ -82,9 +83,9 @@ enum class Side { Above, Below };
 enum class Diverge : int16_t { UpRight = 10, UpLeft = 11, DownLeft = 12, DownRight = 13 };
 
 inline int BlockDevice(int block) { return block; }
-inline int SwitchDevice(int index) { return 2000 + index; }
-inline int SignalDevice(int index) { return 3000 + index; }
-inline int DiamondDevice(int index) { return 4000 + index; }
+inline int SwitchDevice(int index) { return device::SwitchNumber(index); }
+inline int SignalDevice(int index) { return device::SignalNumber(index); }
+inline int DiamondDevice(int index) { return device::DiamondNumber(index); }
 
 inline constexpr std::array<uint8_t, 7> kEveryDay = {1, 1, 1, 1, 1, 1, 1};
 inline constexpr std::array<uint8_t, 7> kWeekdays = {0, 1, 1, 1, 1, 1, 0};

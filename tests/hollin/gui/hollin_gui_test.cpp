@@ -24,6 +24,7 @@
 #include "hollin/send_file_dialog.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/short_folder.h"
 
 namespace {
 
@@ -52,18 +53,12 @@ class HollinWindowTest : public ::testing::Test {
  protected:
   HollinWindowTest() {
     EnsureQApplication();
-    root_ = std::filesystem::temp_directory_path() / ("hollin_gui_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "program");
     std::filesystem::create_directories(root_ / "shared");
     program_ = (root_ / "program").string() + "/";
     shared_ = (root_ / "shared").string();
   }
-  ~HollinWindowTest() override {
-    app_.reset();
-    std::filesystem::remove_all(root_);
-  }
+  ~HollinWindowTest() override { app_.reset(); }
 
   // Starts the program and answers its first folder set-up with the shared folder, polling
   // every tenth of a second.
@@ -85,7 +80,8 @@ class HollinWindowTest : public ::testing::Test {
     QTimer::singleShot(0, window, [window, id] { Trigger(window, id); });
   }
 
-  std::filesystem::path root_;
+  ShortFolder own_;
+  const std::filesystem::path root_ = own_.Path();
   std::string program_;
   std::string shared_;
   std::unique_ptr<TOrderApp> app_;
@@ -96,7 +92,9 @@ TEST_F(HollinWindowTest, StartsMaximizedWaitingThenAsksForTheFolderAndRefusesAnU
   QString refusal, caption, waitingLine;
   std::string missing = (root_ / "missing").string();
   OnModal<TFileFolder>([&](TFileFolder* dialog) {
-    waitingLine = app_->MainWindow()->ScreenLines().front();
+    const auto shown = app_->MainWindow()->ScreenLines();
+    ASSERT_FALSE(shown.isEmpty());
+    waitingLine = shown.front();
     EXPECT_EQ(dialog->windowTitle(), "Test File Folder Setup");
     Child<QLineEdit>(dialog, 104)->setText(QString::fromStdString(missing));
     OnModal<QMessageBox>([&](QMessageBox* box) {
@@ -119,7 +117,9 @@ TEST_F(HollinWindowTest, StartsMaximizedWaitingThenAsksForTheFolderAndRefusesAnU
             "We cannot write to a file in the folder you specified.  Make sure it exists.  Please check and re-enter.");
   EXPECT_EQ(caption, "File Testing Program ");
   EXPECT_EQ(app_->Data().TestFolder(), shared_ + "/");
-  EXPECT_TRUE(window->ScreenLines().front().startsWith("Running   Time "));
+  const auto shown = window->ScreenLines();
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_TRUE(shown.front().startsWith("Running   Time "));
   EXPECT_EQ(window->Timers().Interval(0), 1000);  // the default interval, one second
 }
 

@@ -108,6 +108,33 @@ TEST_F(FolderDialogTest, AFolderTypedWithItsSeparatorKeepsOneAndTheLogSwitchGoes
   EXPECT_TRUE(messages.Calls.empty());
 }
 
+// A channel's folder is kept in 98 characters and the separator: a longer one, though it is there and can be
+// written, is refused with the limit and never kept cut. The dialog takes 98 characters, kept whole.
+TEST_F(FolderDialogTest, AFolderLongerThanItsFieldIsRefusedWithTheLimit) {
+  const ShortFolder deep;
+  const std::string longest = deep.PathOfLength(98);
+  const std::string over = deep.PathOfLength(99);
+  for (const auto& [channel, what] :
+       {std::pair{xfer::Channel::CTCControl, "CTC"}, std::pair{xfer::Channel::ExternalIO, "External I/O"}}) {
+    for (const std::string& typed : {over, over + "/"}) {
+      SCOPED_TRACE(typed);
+      messages.Calls.clear();
+      EXPECT_FALSE(xfer::CheckInterfaceFolder(store(), channel, typed));
+      ASSERT_EQ(messages.Calls.size(), 1u);
+      EXPECT_EQ(messages.Calls[0].Text, "The path of the " + std::string(what) +
+                                            " folder is too long.  It has 99 characters, and at most 98 can be kept.");
+    }
+  }
+  messages.Calls.clear();
+  TCTCFolder dialog(nullptr, store());
+  dialog.show();
+  Name(dialog)->setText(QString::fromStdString(longest));
+  Click(dialog, 1);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(xfer::ChannelFolder(store(), xfer::Channel::CTCControl), longest + "/");
+  EXPECT_TRUE(messages.Calls.empty());
+}
+
 TEST_F(FolderDialogTest, CancelChangesNothing) {
   TCTCFolder dialog(nullptr, store());
   dialog.show();

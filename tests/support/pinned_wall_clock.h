@@ -1,0 +1,42 @@
+// The wall clock pinned for a scope: while the object lives the program's
+// WallClockNow() reads the time the test sets, and the real clock is back when
+// it goes, however the test ends. A test that leaves a fake clock behind
+// changes what every later test in the same program reads.
+#pragma once
+
+#include <ctime>
+
+#include "store/wall_clock.h"
+
+class PinnedWallClock {
+ public:
+  // Fixed: every reading gives the time set. Ticking: each reading is one second after the one before,
+  // for code that would wait on a clock that never moves.
+  enum class Reading { Fixed, Ticking };
+
+  explicit PinnedWallClock(std::time_t now, Reading reading = Reading::Fixed) {
+    Held() = {now, reading};
+    SetWallClockSource(&Read);
+  }
+  ~PinnedWallClock() { SetWallClockSource(nullptr); }
+  PinnedWallClock(const PinnedWallClock&) = delete;
+  PinnedWallClock& operator=(const PinnedWallClock&) = delete;
+
+  void Set(std::time_t now) { Held().Now = now; }
+  std::time_t Now() const { return Held().Now; }
+
+ private:
+  struct State {
+    std::time_t Now = 0;
+    Reading How = Reading::Fixed;
+  };
+  // The source is a plain function: what it reads lives here, one clock at a time.
+  static State& Held() {
+    static State state;
+    return state;
+  }
+  static std::time_t Read() {
+    State& state = Held();
+    return state.How == Reading::Ticking ? ++state.Now : state.Now;
+  }
+};

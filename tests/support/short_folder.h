@@ -1,0 +1,53 @@
+// A fresh folder for one test, under the temporary folder with a short name of
+// its own ("cv-" and six random characters), removed with everything in it when
+// the test ends. The program keeps the paths it is given in fixed-length fields
+// (a comments file in 120 characters, an interface folder in 98): a folder named
+// after the test would fill them on a machine whose TMPDIR is long, and the test
+// would fail for a reason of its own.
+#pragma once
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+class ShortFolder {
+ public:
+  ShortFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "cv-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder beside " + pattern);
+    path_ = pattern;
+  }
+  ~ShortFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ShortFolder(const ShortFolder&) = delete;
+  ShortFolder& operator=(const ShortFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  // A file or folder in it.
+  std::string In(const std::string& name) const { return (path_ / name).string(); }
+
+  // A path of exactly `length` characters in the folder that ends in `tail` ("/x.trk", or "" for a folder
+  // of that length), through folders made on the way: for the edges of the fields that keep a path.
+  std::string PathOfLength(std::size_t length, const std::string& tail = "") const {
+    std::string path = path_.string();
+    if (path.size() + tail.size() + 2 > length) throw std::invalid_argument("the temporary folder is too long");
+    std::size_t rest = length - tail.size() - path.size();
+    while (rest > 0) {
+      // "/" and a name of up to 200 characters, never leaving one character that no name could take.
+      std::size_t step = std::min<std::size_t>(rest, 201);
+      if (rest - step == 1) --step;
+      path += "/" + std::string(step - 1, 'p');
+      rest -= step;
+    }
+    std::filesystem::create_directories(path);
+    return path + tail;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
