@@ -44,8 +44,8 @@
 #include "store/stop_status.h"
 #include "store/track_file.h"
 #include "store/train_codes.h"
-#include "store/wall_clock.h"
 #include "tests/support/kept_state.h"
+#include "tests/support/pinned_wall_clock.h"
 #include "tests/support/store_fixture.h"
 #include "tools/territory/demo_dispatcher.h"
 #include "tools/territory/demo_territory.h"
@@ -73,11 +73,7 @@ class KeptRunTest : public StoreFixture {
  protected:
   // The wall clock the random draws reseed from keeps pace with the run's clock: the draws are the same on
   // every machine, and the same whether or not the run was saved and reopened on the way.
-  KeptRunTest() {
-    clockStore_ = &store();
-    SetWallClockSource([]() -> std::time_t { return kWallClockStart + clockStore_->SimClock; });
-  }
-  ~KeptRunTest() override { SetWallClockSource(nullptr); }
+  KeptRunTest() { clockStore_ = &store(); }
 
   // The run's settings: every random event and request the territory offers is on.
   void Settings() {
@@ -517,6 +513,8 @@ class KeptRunTest : public StoreFixture {
   }
 
   static inline const Corvane3Data* clockStore_ = nullptr;
+  PinnedWallClock wallClock_{
+      PinnedWallClock::Following{[]() -> std::time_t { return kWallClockStart + clockStore_->SimClock; }}};
   Engine engine{store()};
   DemoDispatcher dispatcher{store(), engine};
   std::vector<Step> steps_ = Script();

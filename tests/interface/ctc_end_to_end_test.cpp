@@ -14,8 +14,8 @@
 
 #include "hollin/core/control_reader.h"
 #include "hollin/core/hollin_data.h"
-#include "hollin/core/send_file.h"
 #include "interface/outgoing.h"
+#include "tests/interface/field_send.h"
 #include "tests/interface/interface_fixture.h"
 
 namespace {
@@ -68,14 +68,7 @@ class CTCEndToEndTest : public InterfaceTest {
   }
 
   // Hollin's Send File with these lines.
-  void SendFile(const std::vector<std::string>& lines) {
-    const std::string path = (folder() / "send.txt").string();
-    {
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      for (const std::string& line : lines) out << line << "\r\n";
-    }
-    ASSERT_EQ(hollin::SendFile(*hollin_, path), std::nullopt);
-  }
+  void SendFile(const std::vector<std::string>& lines) { SendFieldLines(*hollin_, folder(), lines); }
   // One poll of each program: the simulator's tick, then Hollin's read of the control file.
   void Exchange() {
     engine.Tick();

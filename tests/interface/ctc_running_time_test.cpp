@@ -14,12 +14,13 @@
 
 #include "hollin/core/control_reader.h"
 #include "hollin/core/hollin_data.h"
-#include "hollin/core/send_file.h"
 #include "store/file_results.h"
 #include "store/simulation_file.h"
 #include "store/track_file.h"
 #include "store/train_codes.h"
+#include "tests/interface/field_send.h"
 #include "tests/interface/interface_fixture.h"
+#include "tests/support/pinned_wall_clock.h"
 
 namespace {
 
@@ -50,12 +51,11 @@ class CTCRunningTimeTest : public InterfaceTest {
     store().UpdateOptionData(options);
 
     // Local time is UTC here (the interface fixture pins the zone).
-    SetWallClockSource([] { return now_; });
     std::filesystem::create_directory(folder() / "hollin");
     hollin_ = std::make_unique<THollinData>((folder() / "hollin").string() + "/");
-    hollin_->SetClock([] {
+    hollin_->SetClock([this] {
       std::tm local{};
-      const std::time_t now = now_;
+      const std::time_t now = wall_.Now();
       localtime_r(&now, &local);
       return local;
     });
@@ -64,10 +64,9 @@ class CTCRunningTimeTest : public InterfaceTest {
     std::snprintf(field.TestFileFolder, sizeof field.TestFileFolder, "%s/", io().c_str());
     hollin_->SetOptions(field);
   }
-  ~CTCRunningTimeTest() override { SetWallClockSource(nullptr); }
 
   // The computer's clock reads this second of the test's day; beyond 86,400 it is the next day.
-  static void At(int32_t second) { now_ = 20 * 86400 + second; }
+  void At(int32_t second) { wall_.Set(20 * 86400 + second); }
 
   // One poll of each program: the office's 500 ms tick, then the field's read of the control file.
   void Exchange() {
@@ -77,12 +76,7 @@ class CTCRunningTimeTest : public InterfaceTest {
   }
   // The field reports these lines (Hollin's Send File); the office reads them on its next tick.
   void FieldReports(const std::vector<std::string>& lines) {
-    const std::string path = (folder() / "send.txt").string();
-    {
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      for (const std::string& line : lines) out << line << "\r\n";
-    }
-    ASSERT_EQ(hollin::SendFile(*hollin_, path), std::nullopt);
+    SendFieldLines(*hollin_, folder(), lines);
     Exchange();
   }
   int ClickS1() { return engine.ClearSignal(SignalDevice(s1), 0, kScreenRequest); }
@@ -115,7 +109,7 @@ class CTCRunningTimeTest : public InterfaceTest {
 
   int b1 = 0, b2 = 0, sw = 0, s1 = 0;
   std::unique_ptr<THollinData> hollin_;
-  static inline std::time_t now_ = 0;
+  PinnedWallClock wall_{0};
 };
 
 // The second of the day at which the dispatcher cancels S1.

@@ -35,15 +35,15 @@
 #include "engine/train_commands.h"
 #include "hollin/core/control_reader.h"
 #include "hollin/core/hollin_data.h"
-#include "hollin/core/send_file.h"
 #include "interface/interface_service.h"
 #include "interface/outgoing.h"
 #include "store/fixed_text.h"
 #include "store/status_codes.h"
 #include "store/stop_status.h"
 #include "store/track_file.h"
-#include "store/wall_clock.h"
+#include "tests/interface/field_send.h"
 #include "tests/support/kept_state.h"
+#include "tests/support/pinned_wall_clock.h"
 #include "tests/support/store_fixture.h"
 
 namespace {
@@ -58,16 +58,11 @@ class KeptCTCRunTest : public StoreFixture {
     // Time stamps are local time: pin the zone so that they read the same everywhere.
     setenv("TZ", "UTC", 1);
     tzset();
-    wallClock_ = kWallClockStart;
-    SetWallClockSource([] { return wallClock_; });
     std::filesystem::create_directory(io_);
     std::filesystem::create_directory(folder() / "hollin");
     store().SetInterfaceService(&service);
   }
-  ~KeptCTCRunTest() override {
-    store().SetInterfaceService(nullptr);
-    SetWallClockSource(nullptr);
-  }
+  ~KeptCTCRunTest() override { store().SetInterfaceService(nullptr); }
 
   void Open() {
     // A copy: a track file writes its comments file beside itself when it is read.
@@ -82,9 +77,10 @@ class KeptCTCRunTest : public StoreFixture {
     store().UpdateOptionData(options);
 
     hollin_ = std::make_unique<THollinData>((folder() / "hollin").string() + "/");
-    hollin_->SetClock([] {
+    hollin_->SetClock([this] {
       std::tm now{};
-      gmtime_r(&wallClock_, &now);
+      const std::time_t wall = wallClock_.Now();
+      gmtime_r(&wall, &now);
       return now;
     });
     hollin_->LoadOptions();
@@ -124,20 +120,13 @@ class KeptCTCRunTest : public StoreFixture {
   }
 
   // The field reports lines through the test program's Send File.
-  void Field(const std::vector<std::string>& lines) {
-    const std::string path = (folder() / "send.txt").string();
-    {
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      for (const std::string& line : lines) out << line << "\r\n";
-    }
-    ASSERT_EQ(hollin::SendFile(*hollin_, path), std::nullopt);
-  }
+  void Field(const std::vector<std::string>& lines) { SendFieldLines(*hollin_, folder(), lines); }
   // One poll of each program, ten seconds of the wall clock apart.
   void Exchange() {
     engine.Tick();
     hollin::ReadControls(*hollin_);
     hollin_->FlushIndications();
-    wallClock_ += 10;
+    wallClock_.Set(wallClock_.Now() + 10);
   }
 
   // The dispatcher's script, by poll.
@@ -215,7 +204,7 @@ class KeptCTCRunTest : public StoreFixture {
     for (const MessageCall& call : messages.Calls) ASSERT_NE(call.Caption, "Internal Error Trap") << call.Text;
   }
 
-  static inline std::time_t wallClock_ = 0;
+  PinnedWallClock wallClock_{kWallClockStart};
   Engine engine{store()};
   MessageInterfaceService service{engine};
   std::filesystem::path io_;

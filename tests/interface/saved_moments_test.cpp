@@ -32,9 +32,9 @@
 #include "store/status_codes.h"
 #include "store/track_file.h"
 #include "store/train_codes.h"
-#include "store/wall_clock.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/pinned_wall_clock.h"
 #include "tests/support/test_store.h"
 #include "tools/territory/demo_dispatcher.h"
 
@@ -44,9 +44,6 @@ namespace fs = std::filesystem;
 
 // The wall clock the random draws reseed from: it moves on with every look while the saving desk works
 // alone, and stands still while both desks run on side by side, so that both draw alike.
-std::time_t wallClock = 1000000;
-bool wallClockMoves = true;
-std::time_t TestWallClock() { return wallClockMoves ? ++wallClock : wallClock; }
 
 // The layout window's part of a display reset, as far as the store sees it: the clock is not started.
 struct DeskShell : FakeShellService {
@@ -156,9 +153,6 @@ class SavedMomentsTest : public ::testing::Test {
     if (mkdtemp(pattern.data())) folder_ = pattern;
     fs::create_directory(folder_ / "ctc");
     fs::create_directory(folder_ / "other");
-    wallClock = 1000000;
-    wallClockMoves = true;
-    SetWallClockSource(TestWallClock);
     // The territory beside the saved runs, with random failures on in its settings file.
     for (const fs::path& track : {folder_ / "default.trk", folder_ / "other" / "branch.trk"}) {
       fs::copy_file(CORVANE_DEFAULT_TRK, track);
@@ -184,7 +178,6 @@ class SavedMomentsTest : public ::testing::Test {
   }
   ~SavedMomentsTest() override {
     TheStore = nullptr;
-    SetWallClockSource(nullptr);
     std::error_code ignored;
     if (!folder_.empty()) fs::remove_all(folder_, ignored);
   }
@@ -333,7 +326,7 @@ class SavedMomentsTest : public ::testing::Test {
     EXPECT_EQ(FirstDifference(again, saved), -1) << "the opened run is not the one saved";
 
     // Both run on from here with the same draws: a run not started starts at the same start time.
-    wallClockMoves = false;
+    wallClock_.SetReading(PinnedWallClock::Reading::Fixed);
     int day = 0, minute = 0, record = 0;
     FirstStart(day, minute, record);
     const bool ended = store().Run.RunEnded == 1;
@@ -351,7 +344,7 @@ class SavedMomentsTest : public ::testing::Test {
       other.engine.Tick();
       other.dispatcher.Dispatch();
     }
-    wallClockMoves = true;
+    wallClock_.SetReading(PinnedWallClock::Reading::Ticking);
     const fs::path uninterrupted = folder_ / ("uninterrupted" + std::to_string(moments_) + ".ssm"),
                    continued = folder_ / ("continued" + std::to_string(moments_) + ".ssm");
     user_->Save(uninterrupted);
@@ -361,6 +354,7 @@ class SavedMomentsTest : public ::testing::Test {
     if (!ended) user_->Start(day, minute, record);
   }
 
+  PinnedWallClock wallClock_{1000000, PinnedWallClock::Reading::Ticking};
   fs::path folder_;
   std::unique_ptr<Desk> user_;
   std::map<int, int32_t> askedAt_;  // train slot -> when it first asked to come out of the yard

@@ -15,7 +15,15 @@ class PinnedWallClock {
   enum class Reading { Fixed, Ticking };
 
   explicit PinnedWallClock(std::time_t now, Reading reading = Reading::Fixed) {
-    Held() = {now, reading};
+    Held() = {now, reading, nullptr};
+    SetWallClockSource(&Read);
+  }
+  // Following: every reading asks the source, for a clock that keeps pace with something the test drives.
+  struct Following {
+    std::time_t (*Source)();
+  };
+  explicit PinnedWallClock(Following following) {
+    Held() = {0, Reading::Fixed, following.Source};
     SetWallClockSource(&Read);
   }
   ~PinnedWallClock() { SetWallClockSource(nullptr); }
@@ -23,12 +31,14 @@ class PinnedWallClock {
   PinnedWallClock& operator=(const PinnedWallClock&) = delete;
 
   void Set(std::time_t now) { Held().Now = now; }
+  void SetReading(Reading reading) { Held().How = reading; }
   std::time_t Now() const { return Held().Now; }
 
  private:
   struct State {
     std::time_t Now = 0;
     Reading How = Reading::Fixed;
+    std::time_t (*Follow)() = nullptr;
   };
   // The source is a plain function: what it reads lives here, one clock at a time.
   static State& Held() {
@@ -37,6 +47,7 @@ class PinnedWallClock {
   }
   static std::time_t Read() {
     State& state = Held();
+    if (state.Follow != nullptr) return state.Follow();
     return state.How == Reading::Ticking ? ++state.Now : state.Now;
   }
 };
