@@ -155,6 +155,7 @@ void TTPrintTrain::LayOut() {
 void TTPrintTrain::PrintPage(int page) {
   if (page < 1 || page > static_cast<int>(pages_.size())) return;
   const Page& layout = pages_[static_cast<size_t>(page - 1)];
+  const GatheredLines gathered(*this);
   SetTable(kTitles[layout.Of], kReportCells[layout.Of]);
   const Qt::Alignment left = Qt::AlignLeft, centre = Qt::AlignHCenter, right = Qt::AlignRight;
   switch (layout.Of) {
