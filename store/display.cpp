@@ -91,8 +91,11 @@ Corvane3Data::WalkedCells Corvane3Data::WalkedDeviceCells(int device) const {
 template <class Visit>
 void Corvane3Data::ForEachDeviceCell(int device, Visit visit) const {
   if (device::IsBlock(device) || device::IsSwitch(device)) {
+    const size_t slot = device::IsBlock(device) ? device : kMaxBlocks + device::SwitchIndex(device);
+    const WalkedCells walked = slot < walkedOf_.size() && walkedOf_[slot].Generation == deviceCellsGeneration_
+                                   ? walkedOf_[slot]
+                                   : WalkedDeviceCells(device);
     // By index, read afresh each time: a visit that leads to another device's walk may move the cells.
-    const WalkedCells walked = WalkedDeviceCells(device);
     for (int32_t i = walked.First; i < walked.First + walked.Count && i < std::ssize(walkedCells_); ++i)
       visit(walkedCells_[i].X, walkedCells_[i].Y);
   } else if (device::IsSignal(device)) {
