@@ -38,7 +38,7 @@ class GlyphLines {
   class Run {
    public:
     // Adds the line as Draw would draw it, under the same conditions; false, adding nothing, where Draw
-    // would refuse it or the run holds another face's glyphs.
+    // would refuse it, or the run holds another face's glyphs or another line's.
     bool Add(const GlyphLines& lines, const QPainter& painter, QPointF origin, const QString& text);
     // Draws what was gathered in the painter's pen and empties the run.
     void Draw(QPainter& painter);
@@ -53,11 +53,13 @@ class GlyphLines {
  private:
   // Whether Draw draws the text: the face usable, the text printable ASCII, the painter drawing only glyphs.
   bool Drawable(const QPainter& painter, const QString& text) const;
-  // The text's glyphs and their positions, appended.
-  void Place(QPointF origin, const QString& text, quint32* glyphs, QPointF* positions) const;
+  // The text's glyphs and their positions, written from glyphs and positions on (room for the text's length);
+  // a space is left out where its glyph draws nothing. Returns the number written.
+  qsizetype Place(QPointF origin, const QString& text, quint32* glyphs, QPointF* positions) const;
 
   static constexpr char16_t kFirst = 0x20, kLast = 0x7E;
   bool usable_ = false;
+  bool blankSpace_ = false;  // the space's glyph has no outline: a line goes down as well without it
   qreal advance_ = 0;
   QRawFont raw_;
   std::array<quint32, kLast - kFirst + 1> glyphs_{};
