@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/watched_store.h"
 #include "engine/device_walks.h"
 #include "engine/engine.h"
 #include "interface/outgoing.h"
@@ -18,7 +19,7 @@ namespace {
 // one line, every one cleared right, their counts already stored (nothing
 // changes, so the walk only reads).
 void BM_UpdateBlocksClearedAheadTwoThousandCleared(benchmark::State& state) {
-  auto store = std::make_unique<Corvane3Data>();
+  auto store = bench::NewStore();
   territory::TerritoryBuilder t(*store);
   for (int i = 0; i < kMaxBlocks; ++i) {
     const int x = 2 + i % 190;
@@ -51,7 +52,7 @@ void BM_FlushOneHundredFiftyIndications(benchmark::State& state) {
     state.SkipWithError("no temporary folder");
     return;
   }
-  auto store = std::make_unique<Corvane3Data>();
+  auto store = bench::NewStore();
   OptionData options = store->GetOptionData();
   SetFieldText(options.EIOFolder, pattern + "/");
   options.EIOLogOn = 1;

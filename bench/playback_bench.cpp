@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/watched_store.h"
 #include "engine/engine.h"
 #include "store/null_services.h"
 #include "store/playback_file.h"
@@ -44,6 +45,7 @@ const std::string& RecordedWeek() {
     const std::string file = (std::filesystem::temp_directory_path() / "corvane-bench-week.ply").string();
     RecordingShell shell(file);
     Corvane3Data store;
+    bench::Watch(store);
     store.SetShellService(&shell);
     PrepareRun(store);
     store.SetPlaybackSink(&store.Recorder());
@@ -94,7 +96,7 @@ void BM_JumpToTheEndOfARecordedWeek(benchmark::State& state) {
   int trains = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto store = std::make_unique<Corvane3Data>();
+    auto store = bench::NewStore();
     PrepareRun(*store);
     store->OperatingMode = 2;
     store->PlaybackIn = std::fopen(path.c_str(), "rb");

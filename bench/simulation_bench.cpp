@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/watched_store.h"
 #include "engine/engine.h"
 #include "store/corvane3_data.h"
 #include "store/train_codes.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr int kTicksPerDay = 86400 / Engine::kTickSeconds;
 
 struct Run {
-  std::unique_ptr<Corvane3Data> Store = std::make_unique<Corvane3Data>();
+  std::unique_ptr<Corvane3Data> Store = bench::NewStore();
   std::unique_ptr<Engine> Driver;
   std::unique_ptr<demo::DemoDispatcher> Dispatcher;
   int Cleared = 0;  // signals the dispatcher cleared

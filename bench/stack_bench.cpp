@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/watched_store.h"
 #include "engine/engine.h"
 #include "store/corvane3_data.h"
 #include "tools/territory/territory_builder.h"
@@ -17,7 +18,7 @@ constexpr int kSections = kMaxStack + 1;
 // because the last block of its route is occupied against it. Every tick
 // then checks all 200 routes to their end and carries none out.
 void BM_ProcessSignalStackTwoHundredWaiting(benchmark::State& state) {
-  auto store = std::make_unique<Corvane3Data>();
+  auto store = bench::NewStore();
   territory::TerritoryBuilder t(*store);
   const int blocks = kBlocksPerSection * kSections;
   for (int i = 0; i < blocks; ++i) {

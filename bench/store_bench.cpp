@@ -2,13 +2,14 @@
 
 #include <memory>
 
+#include "bench/watched_store.h"
 #include "store/corvane3_data.h"
 
 namespace {
 
 // The copy-out, change, copy-in pattern every engine step uses.
 void BM_BlockDataGetUpdate(benchmark::State& state) {
-  auto store = std::make_unique<Corvane3Data>();
+  auto store = bench::NewStore();
   int index = 0;
   for (auto _ : state) {
     BlockData block = store->GetBlockData(index);

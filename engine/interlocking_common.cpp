@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "engine/interlocking_devices.h"
-#include "store/fixed_text.h"
 #include "store/run_times.h"
 #include "store/wall_clock.h"
 
@@ -39,8 +38,9 @@ std::string MaintainerFixText(int32_t fixTime) {
 }
 
 bool RouteEndsAt(const BlockData& block, int d) {
-  if (d == 1) return block.RightSignal != -1 || !FieldText(block.RightLocation).empty();
-  return block.LeftSignal != -1 || !FieldText(block.LeftLocation).empty();
+  // A location is named when its field holds a first character; a route check asks at every block.
+  if (d == 1) return block.RightSignal != -1 || block.RightLocation[0] != '\0';
+  return block.LeftSignal != -1 || block.LeftLocation[0] != '\0';
 }
 
 }  // namespace interlocking

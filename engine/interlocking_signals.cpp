@@ -215,7 +215,7 @@ void Engine::SetRouteRunningTime(const DevicePath& path) {
       }
       store.UpdateBlockStatus(device, block);
       store.InvalidateDevice(device, 0, 1);
-      if (RouteEndsAt(store.GetBlockData(device), d)) break;
+      if (RouteEndsAt(store.BlockDataRef(device), d)) break;
     } else if (IsSwitch(device)) {
       SwitchStatus sw = store.GetSwitchStatus(device - kSwitchBase);
       if (!shared && sw.Occupancy == ClearedCode(d)) {
@@ -393,7 +393,7 @@ void Engine::ReleaseRoute(const int32_t* ids, const int32_t* dirs, int count) {
       status.RouteByte = 0;
       store.UpdateBlockStatus(device, status);
       store.InvalidateDevice(device, 0, 1);
-      if (RouteEndsAt(store.GetBlockData(device), d)) break;
+      if (RouteEndsAt(store.BlockDataRef(device), d)) break;
     } else if (IsSwitch(device)) {
       SwitchStatus status = store.GetSwitchStatus(device - kSwitchBase);
       if (!shared && status.Occupancy == ClearedCode(d) && status.HeldRoutes < 1) {

@@ -1,6 +1,7 @@
 #include "lists/list_frame.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,6 +11,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 
 #include "dialogs/dialog_kit.h"
@@ -73,6 +76,37 @@ namespace {
 
 // Room beside a cell's text: its margins and the focus frame.
 constexpr int kCellPadding = 12;
+
+// The width of the widest text of each column in the font, in one pass over the rows' texts: a list of a
+// thousand rows is measured as it opens, where laying out each cell (the view's size hints) costs more
+// than the rest of the opening. A text of Latin-1 characters is taken as wide as its characters' advances,
+// each character's looked up once (kerning moves a pair by a pixel at most, which the cell's padding
+// covers); any other text is laid out.
+std::vector<int> WidestTexts(const QFont& font, const std::vector<list::Row>& rows, int columns) {
+  const QFontMetricsF metrics(font);
+  std::array<qreal, 256> advances;
+  advances.fill(-1);
+  std::vector<qreal> widest(static_cast<size_t>(columns), 0);
+  for (const list::Row& row : rows) {
+    for (size_t column = 0; column < widest.size() && column < row.Texts.size(); ++column) {
+      const QString& text = row.Texts[column];
+      qreal width = 0;
+      for (const QChar c : text) {
+        if (c.unicode() > 0xFF) {
+          width = metrics.horizontalAdvance(text);
+          break;
+        }
+        qreal& advance = advances[c.unicode()];
+        if (advance < 0) advance = metrics.horizontalAdvance(c);
+        width += advance;
+      }
+      widest[column] = std::max(widest[column], width);
+    }
+  }
+  std::vector<int> pixels;
+  for (const qreal width : widest) pixels.push_back(static_cast<int>(std::ceil(width)));
+  return pixels;
+}
 
 // A saved place that lies on no screen (a screen since removed) comes back on the primary screen.
 QRect OnAScreen(QRect rect) {
@@ -195,14 +229,16 @@ void TListFrame::SetupWindow() {
 
 void TListFrame::ApplyColumnWidths() {
   QHeaderView* header = view_->horizontalHeader();
+  std::vector<int> widest;  // measured when a column first needs it
   for (int column = 0; column < model_->columnCount(); ++column) {
     const uint32_t saved = store_.GetColumnSize(spec_.ColumnProgram, column);
     int width = saved == 0 ? header->defaultSectionSize() : static_cast<int>(saved);
     // A width the user never saved is only a default: it widens to show the heading, the cells a column
     // names and the cells the list shows now whole in this font. A saved width stands as the user left it.
     if (saved == 0 || saved == DefaultColumnSize(spec_.ColumnProgram, column)) {
-      view_->resizeColumnToContents(column);  // the heading's width or the widest cell's, whichever is more
-      width = std::max({width, header->sectionSizeHint(column), view_->columnWidth(column)});
+      if (widest.empty()) widest = WidestTexts(view_->font(), model_->Rows(), model_->columnCount());
+      const int cells = widest[static_cast<size_t>(column)];
+      width = std::max({width, header->sectionSizeHint(column), cells > 0 ? cells + kCellPadding : 0});
       const QString widest =
           column < static_cast<int>(spec_.Columns.size()) ? spec_.Columns[static_cast<size_t>(column)].WidestCell : "";
       if (!widest.isEmpty()) width = std::max(width, view_->fontMetrics().horizontalAdvance(widest) + kCellPadding);

@@ -51,6 +51,7 @@ class TableModel : public QAbstractTableModel {
   void SetColumns(std::vector<Column> columns);
   // The store record of a model row, -1 outside the rows.
   int32_t Record(int row) const;
+  const std::vector<Row>& Rows() const { return rows_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

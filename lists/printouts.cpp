@@ -74,6 +74,7 @@ TTabularPrintout::TTabularPrintout(Corvane3Data& store, const QString& jobTitle,
 void TTabularPrintout::SetPrintParams(QPainter& dc, QSize page) {
   dc_ = &dc;
   inkSet_ = false;
+  gathered_ = {};
   faces_.clear();
   pageWidth_ = page.width();
   pageHeight_ = page.height();
@@ -141,7 +142,10 @@ TTabularPrintout::Face TTabularPrintout::MeasureFace(const QFont& font) const {
 bool TTabularPrintout::InkInside(const QFont& font, const QRect& cell, const QString& text, Qt::Alignment align,
                                  QPointF& origin, const Face*& measured) {
   auto face = std::find_if(faces_.begin(), faces_.end(), [&](const Face& f) { return f.Font == font; });
-  if (face == faces_.end()) face = faces_.insert(faces_.end(), MeasureFace(font));
+  if (face == faces_.end()) {
+    DrawGathered();  // the gathered glyphs name a face of faces_, which may move
+    face = faces_.insert(faces_.end(), MeasureFace(font));
+  }
   measured = &*face;
   // drawText leaves trailing spaces out of the line's width.
   if (!face->Fixed || text.back() == QChar(' ')) return false;
@@ -193,13 +197,28 @@ void TTabularPrintout::Text(const QFont& font, int left, int top, int right, int
   QPointF origin;
   const Face* face = nullptr;
   if (!InkInside(font, cell, text, align, origin, face)) {
+    DrawGathered();  // what went before stays beneath
     dc_->drawText(cell, static_cast<int>(align | Qt::TextSingleLine), text);
     return;
   }
   // Shaping a line of a fixed-pitch face costs more than printing it: its glyphs are put down where drawText
   // puts them.
-  if (face->Lines.Advance() == face->Advance && face->Lines.Draw(*dc_, origin, text)) return;
+  if (face->Lines.Advance() == face->Advance) {
+    if (!gathering_) {
+      if (face->Lines.Draw(*dc_, origin, text)) return;
+    } else if (gathered_.Add(face->Lines, *dc_, origin, text)) {
+      return;
+    } else {
+      DrawGathered();  // another face's glyphs
+      if (gathered_.Add(face->Lines, *dc_, origin, text)) return;
+    }
+  }
+  DrawGathered();
   dc_->drawText(cell, static_cast<int>(align | Qt::TextSingleLine | Qt::TextDontClip), text);
+}
+
+void TTabularPrintout::DrawGathered() {
+  if (dc_ != nullptr && !gathered_.Empty()) gathered_.Draw(*dc_);
 }
 
 void TTabularPrintout::PrintTop(int left, int right, const std::vector<std::vector<Heading>>& rows, int rowGap) {

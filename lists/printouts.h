@@ -86,6 +86,23 @@ class TTabularPrintout : public TPrintout {
 
   Corvane3Data& store_;
 
+  // While one lives, the pieces of text put down glyph by glyph are gathered and drawn in one run (a run per
+  // face) when it goes, or sooner where a piece must be drawn otherwise: a page of a thousand pieces is one
+  // text object, not a thousand. A page's printing holds one for its whole page.
+  class GatheredLines {
+   public:
+    explicit GatheredLines(TTabularPrintout& printout) : printout_(printout) { printout_.gathering_ = true; }
+    ~GatheredLines() {
+      printout_.DrawGathered();
+      printout_.gathering_ = false;
+    }
+    GatheredLines(const GatheredLines&) = delete;
+    GatheredLines& operator=(const GatheredLines&) = delete;
+
+   private:
+    TTabularPrintout& printout_;
+  };
+
   // Every piece of text of the pages goes through here: in the font, aligned in the rectangle (left, top) to
   // (right, bottom) on one line, and cut off where it leaves that rectangle or the page.
   virtual void Text(const QFont& font, int left, int top, int right, int bottom, const QString& text,
@@ -105,6 +122,8 @@ class TTabularPrintout : public TPrintout {
     GlyphLines Lines;                                              // used where they set the characters at Advance
   };
   Face MeasureFace(const QFont& font) const;
+  // Draws the lines gathered so far.
+  void DrawGathered();
   // True when drawText would put all of the text's ink inside the cell, with room to spare; origin is then
   // where drawText would start the text's line (left end of its baseline), and face the font's.
   bool InkInside(const QFont& font, const QRect& cell, const QString& text, Qt::Alignment align, QPointF& origin,
@@ -121,6 +140,8 @@ class TTabularPrintout : public TPrintout {
   bool inkSet_ = false;  // pen, clip and a font set on dc_ for the job
   QFont inkFont_;        // the font last set
   std::vector<Face> faces_;
+  bool gathering_ = false;
+  GlyphLines::Run gathered_;  // of one face of faces_
   int pageWidth_ = 0, pageHeight_ = 0;
   QFont titleFont_, headingFont_, bodyFont_, smallFont_;
   int titleLine_ = 0, headingLine_ = 0, bodyLine_ = 0;

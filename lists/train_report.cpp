@@ -1,6 +1,8 @@
 #include "lists/train_report.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstddef>
 #include <set>
 
 #include "dialogs/train_fields.h"
@@ -60,6 +62,26 @@ QString ChangeLine(const Corvane3Data& store, const TrainData& train) {
       QString("at location \"%1\" after %2 minutes").arg(FieldQText(train.ChangePlaceName)).arg(train.BecomeMinutes);
   if (!splits.isEmpty()) line += QString("%1 splits into \"%2\"").arg(becomes.isEmpty() ? "" : " and", splits);
   return line;
+}
+
+// A stop as "%02d:%02d-%03d" prints it (time of day, dwell seconds): the station schedules of a full train
+// table print tens of thousands of them, and a formatted print of each costs more than the rest of the line.
+QString StopText(int minutes, int32_t dwell) {
+  if (minutes < 0 || dwell < 0) return QString::asprintf("%02d:%02d-%03d", minutes / 60, minutes % 60, dwell);
+  char text[40];
+  char* end = text;
+  const auto put = [&](int32_t value, std::ptrdiff_t width) {
+    char digits[12];
+    const char* last = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    for (std::ptrdiff_t n = last - digits; n < width; ++n) *end++ = '0';
+    end = std::copy(static_cast<const char*>(digits), last, end);
+  };
+  put(minutes / 60, 2);
+  *end++ = ':';
+  put(minutes % 60, 2);
+  *end++ = '-';
+  put(dwell, 3);
+  return QString::fromLatin1(text, end - text);
 }
 
 }  // namespace
@@ -155,6 +177,7 @@ void TTPrintTrain::LayOut() {
 void TTPrintTrain::PrintPage(int page) {
   if (page < 1 || page > static_cast<int>(pages_.size())) return;
   const Page& layout = pages_[static_cast<size_t>(page - 1)];
+  const GatheredLines gathered(*this);
   SetTable(kTitles[layout.Of], kReportCells[layout.Of]);
   const Qt::Alignment left = Qt::AlignLeft, centre = Qt::AlignHCenter, right = Qt::AlignRight;
   switch (layout.Of) {
@@ -215,7 +238,7 @@ void TTPrintTrain::PrintPage(int page) {
 
 void TTPrintTrain::PrintTrainLine(const Piece& piece) {
   const Qt::Alignment left = Qt::AlignLeft, centre = Qt::AlignHCenter, right = Qt::AlignRight;
-  const TrainData train = store_.GetTrainData(piece.Train);
+  const TrainData& train = store_.TrainDataRef(piece.Train);
   BodyText(0, 3, QString::asprintf("%03d", piece.Train), left);
   BodyText(4, 14, FieldQText(train.TrainId), left);
   BodyText(19, 3, train.EntryDirection == 0 ? "L" : "R", centre);
@@ -237,7 +260,7 @@ void TTPrintTrain::PrintTrainLine(const Piece& piece) {
 }
 
 void TTPrintTrain::PrintStationLine(const Piece& piece, int group) {
-  const TrainData train = store_.GetTrainData(piece.Train);
+  const TrainData& train = store_.TrainDataRef(piece.Train);
   BodyText(0, 3, QString::number(piece.Train), Qt::AlignHCenter);
   BodyText(4, 14, FieldQText(train.TrainId), Qt::AlignLeft);
   for (int k = 0; k < kPlatformsPerGroup; ++k) {
@@ -246,16 +269,14 @@ void TTPrintTrain::PrintStationLine(const Piece& piece, int group) {
     const TrainStationEntry stop = train.Stations[platforms_[at]];
     const int minutes = static_cast<int16_t>(stop.Minutes);
     if (minutes < 0) continue;
-    BodyText(20 + 10 * k, 10,
-             QString::asprintf("%02d:%02d-%03d", minutes / 60, minutes % 60, static_cast<int>(stop.DwellSeconds)),
-             Qt::AlignLeft);
+    BodyText(20 + 10 * k, 10, StopText(minutes, stop.DwellSeconds), Qt::AlignLeft);
   }
   NextLine();
 }
 
 void TTPrintTrain::PrintEntryLines(Section section, const Piece& piece) {
   const Qt::Alignment left = Qt::AlignLeft, centre = Qt::AlignHCenter, right = Qt::AlignRight;
-  const TrainData train = store_.GetTrainData(piece.Train);
+  const TrainData& train = store_.TrainDataRef(piece.Train);
   const std::vector<int> entries = CountedEntries(train, section);
   for (int i = piece.First; i < piece.First + piece.Count && i < static_cast<int>(entries.size()); ++i) {
     // The train's number and ID on the first line of its entries (and of their part on a later page).

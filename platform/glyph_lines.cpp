@@ -3,6 +3,7 @@
 #include <QGlyphRun>
 #include <QList>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
 #include <QVarLengthArray>
 #include <algorithm>
@@ -30,28 +31,67 @@ GlyphLines::GlyphLines(const QFont& font, const QPaintDevice* device) {
   for (qsizetype i = 0; i < positions.size(); ++i)
     if (positions[i] != QPointF(positions[0].x() + i * advance_, positions[0].y())) return;
   std::copy(glyphs.begin(), glyphs.end(), glyphs_.begin());
+  blankSpace_ = raw_.pathForGlyph(glyphs_[0]).isEmpty();
   usable_ = advance_ > 0;
 }
 
-bool GlyphLines::Draw(QPainter& painter, QPointF origin, const QString& text) const {
+bool GlyphLines::Drawable(const QPainter& painter, const QString& text) const {
   // drawText fills an opaque background behind the line and draws a font's lines through it; a run does not.
   const QFont& font = painter.font();
   if (!usable_ || painter.backgroundMode() == Qt::OpaqueMode || font.underline() || font.overline() || font.strikeOut())
     return false;
   for (const QChar c : text)
     if (c.unicode() < kFirst || c.unicode() > kLast) return false;
+  return true;
+}
+
+qsizetype GlyphLines::Place(QPointF origin, const QString& text, quint32* glyphs, QPointF* positions) const {
   // drawText cuts the line's start to 64ths of a device unit, toward zero, and adds whole advances to it.
   const auto sixtyFourths = [](qreal v) { return std::trunc(v * 64) / 64; };
   const QPointF start(sixtyFourths(origin.x()), sixtyFourths(origin.y()));
+  qsizetype placed = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (blankSpace_ && text[i] == QChar(' ')) continue;
+    glyphs[placed] = glyphs_[text[i].unicode() - kFirst];
+    positions[placed++] = QPointF(start.x() + i * advance_, start.y());
+  }
+  return placed;
+}
+
+bool GlyphLines::Draw(QPainter& painter, QPointF origin, const QString& text) const {
+  if (!Drawable(painter, text)) return false;
   QVarLengthArray<quint32, 128> glyphs(text.size());
   QVarLengthArray<QPointF, 128> positions(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    glyphs[i] = glyphs_[text[i].unicode() - kFirst];
-    positions[i] = QPointF(start.x() + i * advance_, start.y());
-  }
+  const qsizetype placed = Place(origin, text, glyphs.data(), positions.data());
+  if (placed == 0) return true;
   QGlyphRun run;
   run.setRawFont(raw_);
-  run.setRawData(glyphs.constData(), positions.constData(), static_cast<int>(text.size()));
+  run.setRawData(glyphs.constData(), positions.constData(), static_cast<int>(placed));
   painter.drawGlyphRun(QPointF(), run);
   return true;
+}
+
+bool GlyphLines::Run::Add(const GlyphLines& lines, const QPainter& painter, QPointF origin, const QString& text) {
+  if ((!glyphs_.empty() && lines_ != &lines) || !lines.Drawable(painter, text)) return false;
+  if (!positions_.empty() && positions_.back().y() != std::trunc(origin.y() * 64) / 64) return false;
+  lines_ = &lines;
+  const size_t at = glyphs_.size();
+  glyphs_.resize(at + static_cast<size_t>(text.size()));
+  positions_.resize(glyphs_.size());
+  const qsizetype placed = lines.Place(origin, text, glyphs_.data() + at, positions_.data() + at);
+  glyphs_.resize(at + static_cast<size_t>(placed));
+  positions_.resize(glyphs_.size());
+  return true;
+}
+
+void GlyphLines::Run::Draw(QPainter& painter) {
+  if (!glyphs_.empty()) {
+    QGlyphRun run;
+    run.setRawFont(lines_->raw_);
+    run.setRawData(glyphs_.data(), positions_.data(), static_cast<int>(glyphs_.size()));
+    painter.drawGlyphRun(QPointF(), run);
+  }
+  lines_ = nullptr;
+  glyphs_.clear();
+  positions_.clear();
 }

@@ -11,6 +11,7 @@
 #include <QRawFont>
 #include <QString>
 #include <array>
+#include <vector>
 
 class QPainter;
 class QPaintDevice;
@@ -32,9 +33,33 @@ class GlyphLines {
   // glyphs (an opaque background, an underlined font).
   bool Draw(QPainter& painter, QPointF origin, const QString& text) const;
 
+  // Lines gathered to be put down in one run: a printer's page description then carries one text object
+  // for many lines, not one for each. Each glyph lies where Draw would put it.
+  class Run {
+   public:
+    // Adds the line as Draw would draw it, under the same conditions; false, adding nothing, where Draw
+    // would refuse it, or the run holds another face's glyphs or another line's.
+    bool Add(const GlyphLines& lines, const QPainter& painter, QPointF origin, const QString& text);
+    // Draws what was gathered in the painter's pen and empties the run.
+    void Draw(QPainter& painter);
+    bool Empty() const { return glyphs_.empty(); }
+
+   private:
+    const GlyphLines* lines_ = nullptr;
+    std::vector<quint32> glyphs_;
+    std::vector<QPointF> positions_;
+  };
+
  private:
+  // Whether Draw draws the text: the face usable, the text printable ASCII, the painter drawing only glyphs.
+  bool Drawable(const QPainter& painter, const QString& text) const;
+  // The text's glyphs and their positions, written from glyphs and positions on (room for the text's length);
+  // a space is left out where its glyph draws nothing. Returns the number written.
+  qsizetype Place(QPointF origin, const QString& text, quint32* glyphs, QPointF* positions) const;
+
   static constexpr char16_t kFirst = 0x20, kLast = 0x7E;
   bool usable_ = false;
+  bool blankSpace_ = false;  // the space's glyph has no outline: a line goes down as well without it
   qreal advance_ = 0;
   QRawFont raw_;
   std::array<quint32, kLast - kFirst + 1> glyphs_{};

@@ -1,6 +1,7 @@
 #include "platform/printer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
@@ -16,6 +17,7 @@ constexpr const char* kPrintErrorCaption = "Print Error";
 constexpr const char* kNoDefaultPrinter = "Cannot print without a default printer.";
 constexpr const char* kPrintingCanceled = "Printing canceled";
 constexpr const char* kPrintError = "Error encountered during print";
+constexpr qint64 kEventsEveryMs = 50;
 
 TTrainPrinter* thePrinter = nullptr;
 
@@ -95,6 +97,10 @@ bool TTrainPrinter::Print(QWidget* parent, TPrintout& printout) {
   progress.setMinimumDuration(500);
 
   printout.SetPrintParams(dc, printer.pageLayout().paintRectPixels(printer.resolution()).size());
+  // The progress box and its Cancel button are served between pages, every few hundredths of a second: a page
+  // of a long report prints in a millisecond or two, and serving the events after each one costs more.
+  QElapsedTimer sinceEvents;
+  sinceEvents.start();
   for (int page = 1; printout.HasPage(page); ++page) {
     if (page > 1 && !printer.newPage()) {
       dc.end();
@@ -102,7 +108,10 @@ bool TTrainPrinter::Print(QWidget* parent, TPrintout& printout) {
       return false;
     }
     printout.PrintPage(page);
-    QApplication::processEvents();
+    if (sinceEvents.hasExpired(kEventsEveryMs)) {
+      QApplication::processEvents();
+      sinceEvents.restart();
+    }
     if (progress.wasCanceled()) {
       printer.abort();
       dc.end();

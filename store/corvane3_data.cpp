@@ -134,8 +134,17 @@ bool Corvane3Data::UpdateRecord(std::array<Record, N>& table, int index, const R
     if (UpdateRecord(table, index, record, Kind, "Update" #Record)) ForgetResolvedNames();                   \
   }
 
-CORVANE_NAMED_ACCESSORS(BlockData, blockData_, "Block")
-CORVANE_NAMED_ACCESSORS(SwitchData, switchData_, "Switch")
+// Named tables that also place their devices on the layout: a change may move the cells a repaint covers.
+#define CORVANE_LAYOUT_ACCESSORS(Record, table, Kind)                                                        \
+  Record Corvane3Data::Get##Record(int index) const { return GetRecord(table, index, Kind, "Get" #Record); } \
+  void Corvane3Data::Update##Record(int index, const Record& record) {                                       \
+    if (!UpdateRecord(table, index, record, Kind, "Update" #Record)) return;                                 \
+    ForgetResolvedNames();                                                                                   \
+    ForgetDeviceCells();                                                                                     \
+  }
+
+CORVANE_LAYOUT_ACCESSORS(BlockData, blockData_, "Block")
+CORVANE_LAYOUT_ACCESSORS(SwitchData, switchData_, "Switch")
 CORVANE_PLAIN_ACCESSORS(SignalData, signalData_, "Signal")
 CORVANE_NAMED_ACCESSORS(CrossData, crossData_, "Crossover")
 CORVANE_NAMED_ACCESSORS(OrgData, orgData_, "Entrance/Exit")

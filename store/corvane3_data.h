@@ -494,6 +494,13 @@ class Corvane3Data {
     return GridDevice[x * kGridRows + y];
   }
   void UpdateGridDevice(int x, int y, int16_t device);
+  // The grids, a block's cells or a switch's cell changed: the cells each device was found to cover are
+  // walked again when next asked for. The update calls say so themselves; code that writes GridTrack or
+  // GridDevice in place calls it when done.
+  void ForgetDeviceCells() {
+    ++deviceCellsGeneration_;
+    walkedCells_.clear();
+  }
   uint8_t GetGridFlag(int x, int y) {
     if (!InsideGridCell(x, y)) [[unlikely]]
       return GridCellValid(x, y, true), 0;
@@ -670,6 +677,23 @@ class Corvane3Data {
   // display.cpp
   template <class Visit>
   void ForEachDeviceCell(int device, Visit visit) const;
+  // The cells of a block or a switch (see ForEachDeviceCell), walked along the track once and kept until
+  // the layout changes: a tick repaints its blocks thousands of times.
+  struct DeviceCell {
+    int16_t X;
+    int16_t Y;
+  };
+  struct WalkedCells {
+    uint32_t Generation = 0;  // valid while it equals deviceCellsGeneration_
+    int32_t First = 0;        // in walkedCells_
+    int32_t Count = 0;
+  };
+  WalkedCells WalkedDeviceCells(int device) const;
+  template <class Visit>
+  void WalkDeviceCells(int device, Visit visit) const;
+  mutable std::vector<WalkedCells> walkedOf_;
+  mutable std::vector<DeviceCell> walkedCells_;
+  uint32_t deviceCellsGeneration_ = 1;
   uint32_t LayoutBackground() const;
 
   // OSPointOfDevice of every device number asked for (kOSPointUnknown: not yet), valid while

@@ -30,12 +30,12 @@ TrackCell DivergingStep(int code) {
 
 }  // namespace
 
-// Calls visit(x, y) for every grid cell a device occupies: a block's cells from its left end to its right
-// end along the track, and the track beyond either end that still carries the block (a diagonal from a
-// switch that leads to it); a switch's cell and the cells of its diverging diagonal that carry it (half a
-// crossover); else the device's cell.
+// Calls visit(x, y) for every grid cell a block or a switch occupies: a block's cells from its left end to
+// its right end along the track, and the track beyond either end that still carries the block (a diagonal
+// from a switch that leads to it); a switch's cell and the cells of its diverging diagonal that carry it
+// (half a crossover).
 template <class Visit>
-void Corvane3Data::ForEachDeviceCell(int device, Visit visit) const {
+void Corvane3Data::WalkDeviceCells(int device, Visit visit) const {
   const auto carries = [&](int x, int y) { return InsideGridCell(x, y) && GridDevice[x * kGridRows + y] == device; };
   if (device::IsBlock(device)) {
     const BlockData& block = blockData_[device];
@@ -68,6 +68,36 @@ void Corvane3Data::ForEachDeviceCell(int device, Visit visit) const {
     if (!track::IsSwitch(sw.TrackCode)) return;
     const TrackCell step = DivergingStep(sw.TrackCode);
     for (int x = sw.CellX + step.DX, y = sw.CellY + step.DY; carries(x, y); x += step.DX, y += step.DY) visit(x, y);
+  }
+}
+
+Corvane3Data::WalkedCells Corvane3Data::WalkedDeviceCells(int device) const {
+  const int slot = device::IsBlock(device) ? device : kMaxBlocks + device::SwitchIndex(device);
+  if (walkedOf_.empty()) walkedOf_.resize(kMaxBlocks + kMaxSwitches);
+  WalkedCells& walked = walkedOf_[slot];
+  if (walked.Generation != deviceCellsGeneration_) {
+    walked.Generation = deviceCellsGeneration_;
+    walked.First = static_cast<int32_t>(walkedCells_.size());
+    WalkDeviceCells(device, [&](int x, int y) {
+      walkedCells_.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+    });
+    walked.Count = static_cast<int32_t>(walkedCells_.size()) - walked.First;
+  }
+  return walked;
+}
+
+// Calls visit(x, y) for every grid cell a device occupies: a block's or a switch's cells as
+// WalkDeviceCells finds them, else the device's cell.
+template <class Visit>
+void Corvane3Data::ForEachDeviceCell(int device, Visit visit) const {
+  if (device::IsBlock(device) || device::IsSwitch(device)) {
+    const size_t slot = device::IsBlock(device) ? device : kMaxBlocks + device::SwitchIndex(device);
+    const WalkedCells walked = slot < walkedOf_.size() && walkedOf_[slot].Generation == deviceCellsGeneration_
+                                   ? walkedOf_[slot]
+                                   : WalkedDeviceCells(device);
+    // By index, read afresh each time: a visit that leads to another device's walk may move the cells.
+    for (int32_t i = walked.First; i < walked.First + walked.Count && i < std::ssize(walkedCells_); ++i)
+      visit(walkedCells_[i].X, walkedCells_[i].Y);
   } else if (device::IsSignal(device)) {
     const SignalData& signal = signalData_[device::SignalIndex(device)];
     visit(signal.CellX, signal.CellY);

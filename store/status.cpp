@@ -687,11 +687,15 @@ bool Corvane3Data::GridCellValid(int x, int y, bool pause) const {
 }
 
 void Corvane3Data::UpdateGridTrack(int x, int y, int16_t code) {
-  if (GridCellValid(x, y, true)) GridTrack[x * kGridRows + y] = code;
+  if (!GridCellValid(x, y, true)) return;
+  GridTrack[x * kGridRows + y] = code;
+  ForgetDeviceCells();
 }
 
 void Corvane3Data::UpdateGridDevice(int x, int y, int16_t device) {
-  if (GridCellValid(x, y, true)) GridDevice[x * kGridRows + y] = device;
+  if (!GridCellValid(x, y, true)) return;
+  GridDevice[x * kGridRows + y] = device;
+  ForgetDeviceCells();
 }
 
 // ---------------------------------------------------------------- track-cell walk

@@ -94,6 +94,7 @@ void Corvane3Data::InitTerritoryData() {
   // Every cell lies inside the grid: no cell check is needed. Filled in bulk (-1 is all bits set).
   std::memset(GridTrack.data(), 0, sizeof GridTrack);
   std::memset(GridDevice.data(), 0xFF, sizeof GridDevice);
+  ForgetDeviceCells();
 
   auto insert = Zeroed<BitmapInsert>();
   insert.Left = insert.Top = insert.Width = insert.Height = -1;

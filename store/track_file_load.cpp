@@ -171,6 +171,8 @@ int TrackFile::LoadTerritory(const std::string& path, int report) {
     return result;
   }
 
+  store_.ForgetDeviceCells();  // the readers wrote the grids in place
+
   // Entrance/exit cells: one step beyond the block end, following the end cell's track.
   for (int i = 0; i < kMaxLocations; ++i) {
     const OrgData& held = store_.OrgDataRef(i);

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <memory>
 
+#include "bench/watched_store.h"
 #include "shell/display_pictures.h"
 #include "shell/layout_image.h"
 #include "shell/layout_painter.h"
@@ -33,7 +34,7 @@ class ImageShell : public NullShellService {
 };
 
 struct Scene {
-  std::unique_ptr<Corvane3Data> Store = std::make_unique<Corvane3Data>();
+  std::unique_ptr<Corvane3Data> Store = bench::NewStore();
   DisplayPictures Pictures;
   LayoutPaintState State;
   std::unique_ptr<LayoutPainter> Painter;
@@ -199,8 +200,5 @@ BENCHMARK(BM_RepaintOneChangedBlock)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunBenchmarks(argc, argv);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/territories.h"
 #include "lists/train_report.h"
 #include "platform/printer.h"
 #include "shell/display_pictures.h"
@@ -52,62 +53,10 @@ class CountedTrainPrintout : public TTPrintTrain {
   }
 };
 
-// 1,000 trains, half of them becoming another (a second line in the table), each leaving from 35
-// platforms (five groups of station schedules) with four multiple entries and four pieces of local work.
-void FillTrains(Corvane3Data& store) {
-  TrainType type = store.GetTrainType(0);
-  type.InUse = 1;
-  SetFieldText(type.Name, "Through Freight");
-  store.UpdateTrainType(0, type);
-  constexpr int kPlatforms = 35;
-  for (int p = 0; p < kPlatforms; ++p) {
-    PlatformData platform = store.GetPlatformData(p);
-    platform.InUse = 1;
-    SetFieldText(platform.Name, "Platform " + std::to_string(p));
-    store.UpdatePlatformData(p, platform);
-  }
-  for (int slot = 0; slot < kMaxTrains; ++slot) {
-    TrainData train = store.GetTrainData(slot);
-    train.InUse = 1;
-    SetFieldText(train.TrainId, "T" + std::to_string(slot));
-    train.Type = 0;
-    train.EntryDirection = static_cast<uint8_t>(slot % 2);
-    train.Length = 800 + slot;
-    train.CrewMinutesWorked = 30;
-    SetFieldText(train.Entrance, "E1");
-    SetFieldText(train.Exit, "X1");
-    train.EntranceMinutes = static_cast<uint16_t>((6 * 60 + slot) % (24 * 60));
-    for (uint8_t& day : train.Days) day = 1;
-    train.LinkedTrain = train.SplitTrain = -1;
-    train.BecomesTrain = slot % 2 == 0 && slot + 1 < kMaxTrains ? static_cast<int16_t>(slot + 1) : -1;
-    train.BecomeMinutes = 10;
-    train.ChangePlaceKind = 'P';
-    SetFieldText(train.ChangePlaceName, "Platform 3");
-    for (int i = 0; i < kTrainStations; ++i) {
-      train.Stations[i].Minutes = i < kPlatforms ? static_cast<uint16_t>(7 * 60 + i) : 0xFFFF;
-      train.Stations[i].DwellSeconds = 45;
-    }
-    for (int i = 0; i < kTrainMultipleEntries; ++i) {
-      TrainMultipleEntry& leg = train.Multiple[i];
-      SetFieldText(leg.NextEntrance, i < 4 ? "E2" : "");
-      SetFieldText(leg.LegExit, "X2");
-      SetFieldText(leg.Text8, "T" + std::to_string(slot) + "-" + std::to_string(i));
-      leg.ReentryMinutes = 12;
-      leg.Word19 = 0;
-      leg.CrewMinutes = -1;
-    }
-    for (int i = 0; i < kTrainLocalWork; ++i) {
-      TrainLocalWork& work = train.LocalWork[i];
-      SetFieldText(work.AreaName, i < 4 ? "Mill Spur " + std::to_string(i) : "");
-      work.Minutes = 20;
-      work.DirectionAfter = static_cast<uint8_t>(i % 2);
-    }
-    store.UpdateTrainData(slot, train);
-  }
-}
+using bench::FillTrains;
 
 void BM_PrintTrainReportToPdf(benchmark::State& state) {
-  auto store = std::make_unique<Corvane3Data>();
+  auto store = bench::NewStore();
   FillTrains(*store);
   std::vector<int16_t> order;
   for (int slot = 0; slot < kMaxTrains; ++slot) order.push_back(static_cast<int16_t>(slot));
@@ -128,7 +77,7 @@ BENCHMARK(BM_PrintTrainReportToPdf)->Unit(benchmark::kMillisecond);
 // A full layout: every cell of the 200 x 160 grid is track in blocks of 20 cells, every block named
 // and labelled with its length, a third of them occupied by a train.
 void BM_PrintTrackLayoutToPdf(benchmark::State& state) {
-  auto store = std::make_unique<Corvane3Data>();
+  auto store = bench::NewStore();
   {
     territory::TerritoryBuilder builder(*store);
     builder.TrainType("Freight");

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/watched_store.h"
 #include "lists/train_graph.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -21,7 +22,7 @@ constexpr int kTrains = kMaxOSHits / kOSCount;
 constexpr int kWeekMinutes = 7 * 1440;
 
 struct Week {
-  std::unique_ptr<Corvane3Data> Store = std::make_unique<Corvane3Data>();
+  std::unique_ptr<Corvane3Data> Store = bench::NewStore();
   std::unique_ptr<TTrainGraph> Window;
 
   Week() {

@@ -88,6 +88,38 @@ TEST_F(DisplayTest, BrokenTrackEndsTheBlockWalk) {
   EXPECT_EQ(shell.Invalidated.size(), 5u);  // stops at the empty cell beyond (14,20)
 }
 
+// A block's cells are walked once and kept: a change to the grids or to the block's ends is seen by the next
+// repaint all the same.
+TEST_F(DisplayTest, TheCellsKeptForARepaintFollowTheLayout) {
+  store().InvalidateDevice(3);
+  ASSERT_EQ(shell.Invalidated.size(), 4u);
+
+  // Track beyond the right end that carries the block.
+  store().UpdateGridTrack(14, 21, 1);
+  store().UpdateGridDevice(14, 21, 3);
+  shell.Invalidated.clear();
+  store().InvalidateDevice(3);
+  ASSERT_EQ(shell.Invalidated.size(), 5u);
+  EXPECT_EQ(shell.Invalidated.back(), (Rect{14, 20, 16, 30}));
+
+  // The block ends sooner.
+  BlockData block = store().GetBlockData(3);
+  block.RightCellX = 11;
+  block.RightCellY = 20;
+  store().UpdateBlockData(3, block);
+  shell.Invalidated.clear();
+  store().InvalidateDevice(3);
+  EXPECT_EQ(shell.Invalidated, (std::vector<Rect>{{10, 19, 16, 30}, {11, 19, 16, 30}}));
+
+  // A grid written in place, as a track file's reader writes it, with the change told.
+  store().GridDevice[12 * kGridRows + 20] = 3;
+  store().ForgetDeviceCells();
+  shell.Invalidated.clear();
+  store().InvalidateDevice(3);
+  EXPECT_EQ(shell.Invalidated, (std::vector<Rect>{{10, 19, 16, 30}, {11, 19, 16, 30}, {12, 19, 16, 30}}));
+  EXPECT_TRUE(messages.Calls.empty());
+}
+
 TEST_F(DisplayTest, DrawDevicePaintsEveryCellInTheBackground) {
   display.Scroll = {1, 0};  // 32 pixels scrolled right
   store().DrawDevice(2001);

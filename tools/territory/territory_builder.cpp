@@ -96,6 +96,7 @@ void TerritoryBuilder::Paint(Cell cell, int16_t code, int device, uint8_t flag) 
   store_.GridTrack[CellIndex(cell)] = code;
   store_.GridDevice[CellIndex(cell)] = static_cast<int16_t>(device);
   store_.GridFlags[CellIndex(cell)] = flag;
+  store_.ForgetDeviceCells();
 }
 
 Cell TerritoryBuilder::EndCell(int block, End end) const {
@@ -630,6 +631,7 @@ void TerritoryBuilder::Finish() {
     if (data.LeftNeighbour == -1 && store_.GridTrack[left] == 1) store_.GridTrack[left] = 2;
     if (data.RightNeighbour == -1 && store_.GridTrack[right] == 1) store_.GridTrack[right] = 3;
   }
+  store_.ForgetDeviceCells();
   // A track file holds a code 21 signal in the cell to its left, which must therefore stay empty.
   for (int i = 0; i < signals_; ++i) {
     const SignalData signal = store_.GetSignalData(i);
