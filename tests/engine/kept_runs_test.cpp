@@ -152,9 +152,10 @@ class KeptRunTest : public StoreFixture {
   }
   // True when a train stands in a block, head or rear.
   bool InBlock(int block, int slot) {
+    // Read by value: the packed record's train words need not be aligned.
     const BlockStatus& status = store().BlockStatusRef(block);
-    for (const uint16_t train : status.Trains)
-      if (train == slot) return true;
+    for (size_t i = 0; i < std::size(status.Trains); ++i)
+      if (status.Trains[i] == slot) return true;
     return false;
   }
   // The train standing in the next block of a train's trace, in the same direction, or -1.

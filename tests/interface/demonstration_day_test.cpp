@@ -219,7 +219,7 @@ TEST_F(DemonstrationDayTest, AStoppedEastboundTrainIsPassedThroughTheSiding) {
   ASSERT_GE(t05r, 0) << "2T05's right-end signal";
   ASSERT_GE(t04r, 0);
   ASSERT_GE(asr, 0);
-  ASSERT_EQ(store().GetBlockData(t05).RightSignal, t05r - 3000);
+  ASSERT_EQ(+store().GetBlockData(t05).RightSignal, t05r - 3000);
 
   stand(0, t05, "305");
   ASSERT_EQ(engine.ClearSignal(t05r, 0, demo::kSource), 1);

@@ -167,10 +167,10 @@ TEST_F(DefaultTerritoryTest, EveryBlockEndATrainLeavesByHasItsSignal) {
       ++ends;
       ASSERT_GE(end.Signal, 0) << FieldText(block.Name) << "'s " << end.Side << " end";
       const SignalData signal = store().GetSignalData(end.Signal);
-      EXPECT_EQ(signal.Block, b) << FieldText(signal.Name);
+      EXPECT_EQ(+signal.Block, b) << FieldText(signal.Name);
       // It stands below the block's own track, near that end.
       const int endX = end.Side[0] == 'l' ? block.LeftCellX : block.RightCellX;
-      EXPECT_EQ(signal.CellY, block.LeftCellY + 1) << FieldText(signal.Name);
+      EXPECT_EQ(+signal.CellY, block.LeftCellY + 1) << FieldText(signal.Name);
       EXPECT_LE(std::abs(signal.CellX - endX), 3) << FieldText(signal.Name);
     }
   }
