@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/engine.h"
@@ -154,7 +155,7 @@ class KeptRunTest : public StoreFixture {
   bool InBlock(int block, int slot) {
     // Read by value: the packed record's train words need not be aligned.
     const BlockStatus& status = store().BlockStatusRef(block);
-    for (size_t i = 0; i < std::size(status.Trains); ++i)
+    for (size_t i = 0; i < std::extent_v<decltype(BlockStatus::Trains)>; ++i)
       if (status.Trains[i] == slot) return true;
     return false;
   }
