@@ -4,8 +4,9 @@
 // the request windows call: switches thrown by a click and by lining up routes, entrance-exit routes, stack
 // commands added, carried out and deleted, fleeting, Stop Now, Stop in Block given and taken back, Start
 // Movement, Clear Block Ahead, reverse, passing a red signal, coupling and splitting, merging ahead and behind, crew
-// calls and changes, trains let out of the yard, block permits requested and granted, the slow order of the day, and
-// random switch and signal failures with their maintainers. Each step of the script waits for a moment the run offers
+// calls and changes, trains let out of the yard, block permits requested and granted, the slow order of the day,
+// random switch and signal failures with their maintainers, and a signal taken back in front of a
+// train with its running time. Each step of the script waits for a moment the run offers
 // (a train waiting at a signal, a train standing behind another) and must find one. The run's state every half hour of
 // its clock must be the kept one byte for byte: a change to any of those operations that alters the run fails it,
 // naming the first checkpoint and record that differ. A second run is saved half-way, reopened and run on: it must pass
@@ -481,6 +482,27 @@ class KeptRunTest : public StoreFixture {
                        }
                        return false;
                      }});
+    // A signal cleared ahead of a moving train and taken back in front of it ("Yes" to the question): its
+    // route is held for the running time, and given back five minutes later.
+    steps.push_back({"a signal cancelled in front of an approaching train", [this] {
+                       for (const int slot : Trains()) {
+                         if (!Moving(slot) || Busy(slot) || BlocksAhead(slot).size() < 2) continue;
+                         const TrainStatus& train = Train(slot);
+                         const BlockData& head = store().BlockDataRef(train.HeadBlock);
+                         const int signal = train.HeadDirection == 1 ? head.RightSignal : head.LeftSignal;
+                         if (signal < 0 || store().GetSignalStatus(signal).Aspect != aspect::kStop ||
+                             engine.ClearSignal(device::SignalNumber(signal), 0, kScreenRequest) != 1)
+                           continue;
+                         if (engine.ClearSignal(device::SignalNumber(signal), 0, kScreenRequest) != 1) return false;
+                         Take(slot);
+                         runningTimeSignal_ = signal;
+                         return store().GetSignalStatus(signal).RunningTimeEnd == store().SimClock + kRunningTimeSeconds;
+                       }
+                       return false;
+                     }});
+    steps.push_back({"the running time over", [this] {
+                       return store().GetSignalStatus(runningTimeSignal_).RunningTimeEnd == -1;
+                     }});
     return steps;
   }
 
@@ -522,7 +544,7 @@ class KeptRunTest : public StoreFixture {
   std::vector<Step> steps_ = Script();
   size_t next_ = 0;
   std::vector<int> used_;
-  int stacked_ = 0, fleeted_ = 0, leader_ = -1, follower_ = -1, crewTrain_ = -1;
+  int stacked_ = 0, fleeted_ = 0, leader_ = -1, follower_ = -1, crewTrain_ = -1, runningTimeSignal_ = -1;
   int32_t fleetedAt_ = 0, splitTime_ = 0;
   uint8_t reversedFrom_ = 0;
   std::pair<int, int> stopInBlock_{-1, -1};
