@@ -49,9 +49,7 @@ class CTCEndToEndTest : public InterfaceTest {
     options.CTCLastReceived = -1;
     store().UpdateOptionData(options);
 
-    std::filesystem::create_directory(folder() / "hollin");
-    hollin_ = std::make_unique<THollinData>((folder() / "hollin").string() + "/");
-    hollin_->SetClock([] {
+    hollin_ = FieldSide(folder() / "hollin", io().string(), [] {
       std::tm now{};
       now.tm_year = 126;
       now.tm_mon = 2;
@@ -61,10 +59,6 @@ class CTCEndToEndTest : public InterfaceTest {
       now.tm_sec = 9;
       return now;
     });
-    hollin_->LoadOptions();
-    HollinOptions field = hollin_->GetOptions();
-    std::snprintf(field.TestFileFolder, sizeof field.TestFileFolder, "%s/", io().c_str());
-    hollin_->SetOptions(field);
   }
 
   // Hollin's Send File with these lines.

@@ -51,18 +51,12 @@ class CTCRunningTimeTest : public InterfaceTest {
     store().UpdateOptionData(options);
 
     // Local time is UTC here (the interface fixture pins the zone).
-    std::filesystem::create_directory(folder() / "hollin");
-    hollin_ = std::make_unique<THollinData>((folder() / "hollin").string() + "/");
-    hollin_->SetClock([this] {
+    hollin_ = FieldSide(folder() / "hollin", io().string(), [this] {
       std::tm local{};
       const std::time_t now = wall_.Now();
       localtime_r(&now, &local);
       return local;
     });
-    hollin_->LoadOptions();
-    HollinOptions field = hollin_->GetOptions();
-    std::snprintf(field.TestFileFolder, sizeof field.TestFileFolder, "%s/", io().c_str());
-    hollin_->SetOptions(field);
   }
 
   // The computer's clock reads this second of the test's day; beyond 86,400 it is the next day.

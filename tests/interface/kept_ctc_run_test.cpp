@@ -59,7 +59,6 @@ class KeptCTCRunTest : public StoreFixture {
     setenv("TZ", "UTC", 1);
     tzset();
     std::filesystem::create_directory(io_);
-    std::filesystem::create_directory(folder() / "hollin");
     store().SetInterfaceService(&service);
   }
   ~KeptCTCRunTest() override { store().SetInterfaceService(nullptr); }
@@ -76,17 +75,12 @@ class KeptCTCRunTest : public StoreFixture {
     options.HelpMessagesOn = 1;
     store().UpdateOptionData(options);
 
-    hollin_ = std::make_unique<THollinData>((folder() / "hollin").string() + "/");
-    hollin_->SetClock([this] {
+    hollin_ = FieldSide(folder() / "hollin", io_.string(), [this] {
       std::tm now{};
       const std::time_t wall = wallClock_.Now();
       gmtime_r(&wall, &now);
       return now;
     });
-    hollin_->LoadOptions();
-    HollinOptions field = hollin_->GetOptions();
-    std::snprintf(field.TestFileFolder, sizeof field.TestFileFolder, "%s/", io_.c_str());
-    hollin_->SetOptions(field);
 
     // Mode > CTC Control, which asks the field for every device's state.
     RunControl control(engine);
