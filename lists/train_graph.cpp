@@ -179,8 +179,33 @@ QRect SegmentBounds(const Segment& segment) {
   return bounds;
 }
 
+LabelIndex::LabelIndex(const Layout& layout)
+    : columns_(std::max(1, (layout.Width() >> kColumnShift) + 1)),
+      rows_(std::max(1, (layout.Height() >> kRowShift) + 1)),
+      latest_(static_cast<size_t>(columns_) * static_cast<size_t>(rows_), -1) {}
+
+bool LabelIndex::Place(const QRect& ink) {
+  const int firstColumn = Column(ink.left()), lastColumn = Column(ink.right());
+  const int firstRow = Row(ink.top()), lastRow = Row(ink.bottom());
+  for (int column = firstColumn; column <= lastColumn; ++column)
+    for (int row = firstRow; row <= lastRow; ++row)
+      for (int at = latest_[static_cast<size_t>(column) * rows_ + row]; at >= 0; at = entries_[at].Next) {
+        const Entry& placed = entries_[at];
+        if (placed.Left <= ink.right() && ink.left() <= placed.Right && placed.Top <= ink.bottom() &&
+            ink.top() <= placed.Bottom)
+          return false;
+      }
+  for (int column = firstColumn; column <= lastColumn; ++column)
+    for (int row = firstRow; row <= lastRow; ++row) {
+      int& latest = latest_[static_cast<size_t>(column) * rows_ + row];
+      entries_.push_back({ink.left(), ink.top(), ink.right(), ink.bottom(), latest});
+      latest = static_cast<int>(entries_.size()) - 1;
+    }
+  return true;
+}
+
 HitWalk::HitWalk(const Corvane3Data& store, const Layout& layout)
-    : store_(store), layout_(layout), tracks_(kMaxTrainStatus) {}
+    : store_(store), layout_(layout), tracks_(kMaxTrainStatus), labels_(layout) {}
 
 int HitWalk::Step(const OSHit& hit, Segment out[2]) {
   if (hit.Device == kNoHitDevice || hit.TrainSlot >= kMaxTrainStatus) return 0;
@@ -231,17 +256,13 @@ int HitWalk::Step(const OSHit& hit, Segment out[2]) {
 void HitWalk::PlaceLabel(Segment& segment) {
   // The IDs are in a fixed-pitch face 7 pixels wide and 14 high, centred in a box 80 wide and 16 high.
   const int characters =
-      std::max<int>(1, static_cast<int>(FieldText(store_.TrainStatusRef(segment.Train).TrainId).size()));
+      std::max<int>(1, static_cast<int>(FieldView(store_.TrainStatusRef(segment.Train).TrainId).size()));
   const int width = std::min(80, characters * 7 + 2);
   const QPoint from = segment.From;
   for (const int top : {-20, 4, -36}) {
     const QRect box(QPoint(from.x() - 40, from.y() + top), QPoint(from.x() + 40, from.y() + top + 16));
     const QRect ink(from.x() - width / 2, box.top(), width, 16);
-    bool clear = true;
-    for (auto it = labels_.lower_bound(ink.left() - 80); clear && it != labels_.end() && it->first <= ink.right(); ++it)
-      clear = !it->second.intersects(ink);
-    if (!clear) continue;
-    labels_.emplace(ink.left(), ink);
+    if (!labels_.Place(ink)) continue;
     segment.Label = box;
     return;
   }

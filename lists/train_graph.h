@@ -11,8 +11,8 @@
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
+#include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -83,6 +83,32 @@ struct Segment {
 // The pixels a segment's line, marks and label may touch.
 QRect SegmentBounds(const Segment& segment);
 
+// The train IDs placed so far, kept in cells of the graph's area so that a new ID is checked only against
+// those standing near it: a week's graph places tens of thousands.
+class LabelIndex {
+ public:
+  explicit LabelIndex(const Layout& layout);
+  // Places an ID's ink unless one placed before touches it; whether it was placed.
+  bool Place(const QRect& ink);
+
+ private:
+  // A cell (128 x 64 pixels) is wider and higher than any ID's ink, so an ink lies in at most two columns
+  // and two rows.
+  static constexpr int kColumnShift = 7, kRowShift = 6;
+  struct Entry {
+    int Left, Top, Right, Bottom;  // the ink's edge pixels
+    int Next;                      // the entry placed before it in the same cell, or -1
+  };
+  // The cells an ink reaches: ones beyond the graph's area stand in its edge cells. The shifts divide
+  // rounding down, also left of and above the graph.
+  int Column(int x) const { return std::clamp(x >> kColumnShift, 0, columns_ - 1); }
+  int Row(int y) const { return std::clamp(y >> kRowShift, 0, rows_ - 1); }
+
+  int columns_, rows_;
+  std::vector<int> latest_;  // per cell, the entry placed last in it, or -1
+  std::vector<Entry> entries_;
+};
+
 // Follows every train from OS hit to OS hit in stored order: each hit may join its train's previous
 // point to its own in one segment, or two where the run crosses a band's right edge.
 class HitWalk {
@@ -104,7 +130,7 @@ class HitWalk {
   const Corvane3Data& store_;
   Layout layout_;
   std::vector<Track> tracks_;
-  std::multimap<int, QRect> labels_;  // the IDs drawn so far, by their left edge
+  LabelIndex labels_;  // the IDs drawn so far
 };
 
 // Draws the bands and every train's run, in graph coordinates; with a view (in graph coordinates) only
