@@ -360,4 +360,35 @@ inline void FillTrains(Corvane3Data& store) {
   }
 }
 
+// The train graph's week: a full ring of 40,000 OS hits, 100 OS points and 400 trains each passing all of
+// them a minute apart, the trains starting evenly through the week; the clock on the week's last day.
+constexpr int kGraphOSPoints = 100;
+inline void FillWeekOfOSHits(Corvane3Data& store) {
+  constexpr int kGraphTrains = kMaxOSHits / kGraphOSPoints;
+  constexpr int kWeekMinutes = 7 * 1440;
+  for (int k = 0; k < kGraphOSPoints; ++k) {
+    BlockData block = store.GetBlockData(k);
+    block.InUse = 1;
+    SetFieldText(block.Name, "OS" + std::to_string(k));
+    store.UpdateBlockData(k, block);
+    OSData os = store.GetOSData(k);
+    os.InUse = 1;
+    SetFieldText(os.Name, "OS" + std::to_string(k));
+    store.UpdateOSData(k, os);
+  }
+  store.ClearOSHits();
+  store.SetSimStartDay(0);
+  store.SetSimStartTime(0);
+  store.SetSimClock(7 * 86400 - 3 * 3600);  // the last of seven bands is the week's last day
+  store.Run.RunStarted = 1;
+  for (int t = 0; t < kGraphTrains; ++t) {
+    TrainStatus train = store.GetTrainStatus(t);
+    train.InUse = 1;
+    SetFieldText(train.TrainId, std::to_string(1000 + t));
+    store.UpdateTrainStatus(t, train, 1);
+    const int start = t * (kWeekMinutes - kGraphOSPoints - 60) / kGraphTrains;
+    for (int k = 0; k < kGraphOSPoints; ++k) store.AddNewOSHit(k, t, (start + k) * 60);
+  }
+}
+
 }  // namespace bench

@@ -117,10 +117,11 @@ void PaintBands(QPainter& painter, const Corvane3Data& store, const Layout& layo
 }  // namespace
 
 QPoint Layout::TimeToPoint(int k, int32_t seconds) const {
-  const int ofDay = ((seconds % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay;
+  const int day = FloorDiv(seconds, kSecondsPerDay);
+  const int ofDay = seconds - day * kSecondsPerDay;
   int hour = ofDay / 3600;
-  const int minute = ofDay % 3600 / 60;
-  int band = FloorDiv(seconds, kSecondsPerDay) - FirstDay;
+  const int minute = (ofDay - hour * 3600) / 60;
+  int band = day - FirstDay;
   // A band runs from 30 minutes before the start hour to 30 minutes before it on the next day.
   if (StartHour == 0) {
     if (hour * 60 + minute > 23 * 60 + 30) {
@@ -179,10 +180,27 @@ QRect SegmentBounds(const Segment& segment) {
   return bounds;
 }
 
+namespace {
+
+// Whether a segment may reach into the view: false only when it lies well clear of it, the way most of a
+// week's segments lie clear of a window's view. Wide enough for every place its ID may take (from 40 above
+// the start to 24 below it, 48 to each side, the ink's margin included).
+bool MayReach(const Segment& segment, const QRect& view) {
+  constexpr int kAcross = 50, kUp = 42, kDown = 26;
+  return std::min(segment.From.x(), segment.To.x()) - kAcross <= view.right() &&
+         std::max(segment.From.x(), segment.To.x()) + kAcross >= view.left() &&
+         std::min(segment.From.y(), segment.To.y()) - kUp <= view.bottom() &&
+         std::max(segment.From.y(), segment.To.y()) + kDown >= view.top();
+}
+
+}  // namespace
+
 LabelIndex::LabelIndex(const Layout& layout)
     : columns_(std::max(1, (layout.Width() >> kColumnShift) + 1)),
       rows_(std::max(1, (layout.Height() >> kRowShift) + 1)),
-      latest_(static_cast<size_t>(columns_) * static_cast<size_t>(rows_), -1) {}
+      latest_(static_cast<size_t>(columns_) * static_cast<size_t>(rows_), -1) {
+  entries_.reserve(kMaxOSHits);  // about one for each ID of a full ring of hits, an ID lying in one or two cells
+}
 
 bool LabelIndex::Place(const QRect& ink) {
   const int firstColumn = Column(ink.left()), lastColumn = Column(ink.right());
@@ -212,6 +230,7 @@ int HitWalk::Step(const OSHit& hit, Segment out[2]) {
   Track& track = tracks_[hit.TrainSlot];
   if (track.Device < 0) {
     track.Device = hit.Device;
+    track.Line = LineOf(store_, layout_, hit.Device);
     track.Minutes = hit.Minutes;
     return 0;
   }
@@ -222,7 +241,7 @@ int HitWalk::Step(const OSHit& hit, Segment out[2]) {
     if (piece.Labelled) PlaceLabel(piece);
     if (markStart) ++track.Labels;
   };
-  const int fromLine = LineOf(store_, layout_, track.Device);
+  const int fromLine = track.Line;
   const int toLine = LineOf(store_, layout_, hit.Device);
   if (fromLine >= 0 && toLine >= 0) {
     const int32_t edge = layout_.EndHour * 3600 + 1800;
@@ -248,6 +267,7 @@ int HitWalk::Step(const OSHit& hit, Segment out[2]) {
   if (fromLine < 0) track.Device = -1;
   if (toLine >= 0) {
     track.Device = hit.Device;
+    track.Line = toLine;
     track.Minutes = hit.Minutes;
   }
   return made;
@@ -284,7 +304,8 @@ HitWalk PaintTrainGraph(QPainter& painter, const Corvane3Data& store, const Layo
   for (int index = 0; index < kMaxOSHits; ++index) {
     const int made = walk.Step(store.GetOSHit(index), segments);
     for (int i = 0; i < made; ++i)
-      if (view.isNull() || view.intersects(SegmentBounds(segments[i]))) DrawSegment(painter, store, segments[i], fonts);
+      if (view.isNull() || (MayReach(segments[i], view) && view.intersects(SegmentBounds(segments[i]))))
+        DrawSegment(painter, store, segments[i], fonts);
   }
   painter.restore();
   return walk;

@@ -120,6 +120,7 @@ class HitWalk {
  private:
   struct Track {
     int Device = -1;
+    int Line = -1;  // the OS line of Device
     int32_t Minutes = 0;
     uint16_t Labels = 0;
   };

@@ -8,6 +8,8 @@
 #include <valgrind/callgrind.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTableView>
 #include <cstdio>
 #include <ctime>
@@ -18,6 +20,7 @@
 
 #include "bench/territories.h"
 #include "engine/engine.h"
+#include "lists/train_graph.h"
 #include "shell/train_lists.h"
 #include "store/corvane3_data.h"
 #include "store/track_file.h"
@@ -87,6 +90,24 @@ bool ListRefill(int argc, char** argv) {
   return list.List()->model()->rowCount() == bench::kTrains || Fails("the list does not show 1,000 rows");
 }
 
+// The train graph of a week of 40,000 OS hits painted once, its 1,200 x 800 view at the top: every hit is
+// walked and every train ID placed clear of those before it.
+bool TrainGraphWeek(int argc, char** argv) {
+  QApplication application(argc, argv);
+  auto store = bench::NewStore();
+  bench::FillWeekOfOSHits(*store);
+  const graph::Layout layout = graph::MakeLayout(*store, 60, 90);
+  const graph::Fonts fonts = graph::Fonts::Make();
+  QImage image(1200, 800, QImage::Format_RGB32);
+  const auto paint = [&] {
+    QPainter painter(&image);
+    graph::PaintTrainGraph(painter, *store, layout, QRect(0, 0, 1200, 800), fonts);
+  };
+  paint();
+  Measured(paint);
+  return layout.LastDay - layout.FirstDay + 1 == 7 || Fails("the week does not have seven bands");
+}
+
 // A simulated day on the demonstration territory, a dispatcher clearing the way of every waiting train.
 bool DemonstrationDay() {
   auto store = bench::NewStore();
@@ -130,6 +151,7 @@ int main(int argc, char** argv) {
       {"list_refill_1000_rows", [&] { return ListRefill(argc, argv); }},
       {"demonstration_day", DemonstrationDay},
       {"track_file_load", TrackLoad},
+      {"train_graph_week", [&] { return TrainGraphWeek(argc, argv); }},
   };
   const auto work = argc == 2 ? works.find(argv[1]) : works.end();
   if (work == works.end()) {

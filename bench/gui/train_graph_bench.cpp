@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/territories.h"
 #include "bench/watched_store.h"
 #include "lists/train_graph.h"
 #include "store/corvane3_data.h"
@@ -17,40 +18,13 @@
 
 namespace {
 
-constexpr int kOSCount = 100;
-constexpr int kTrains = kMaxOSHits / kOSCount;
-constexpr int kWeekMinutes = 7 * 1440;
-
 struct Week {
   std::unique_ptr<Corvane3Data> Store = bench::NewStore();
   std::unique_ptr<TTrainGraph> Window;
 
   Week() {
     Corvane3Data& store = *Store;
-    for (int k = 0; k < kOSCount; ++k) {
-      BlockData block = store.GetBlockData(k);
-      block.InUse = 1;
-      SetFieldText(block.Name, "OS" + std::to_string(k));
-      store.UpdateBlockData(k, block);
-      OSData os = store.GetOSData(k);
-      os.InUse = 1;
-      SetFieldText(os.Name, "OS" + std::to_string(k));
-      store.UpdateOSData(k, os);
-    }
-    store.ClearOSHits();
-    store.SetSimStartDay(0);
-    store.SetSimStartTime(0);
-    store.SetSimClock(7 * 86400 - 3 * 3600);  // the last of seven bands is the week's last day
-    store.Run.RunStarted = 1;
-    // Each train runs down the OS points a minute apart; the trains start evenly through the week.
-    for (int t = 0; t < kTrains; ++t) {
-      TrainStatus train = store.GetTrainStatus(t);
-      train.InUse = 1;
-      SetFieldText(train.TrainId, std::to_string(1000 + t));
-      store.UpdateTrainStatus(t, train, 1);
-      const int start = t * (kWeekMinutes - kOSCount - 60) / kTrains;
-      for (int k = 0; k < kOSCount; ++k) store.AddNewOSHit(k, t, (start + k) * 60);
-    }
+    bench::FillWeekOfOSHits(store);
     Window = std::make_unique<TTrainGraph>(store, nullptr);
     Window->resize(1240, 860);
     Window->show();
