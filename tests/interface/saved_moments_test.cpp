@@ -74,7 +74,17 @@ struct Desk {
     SetFieldText(options.CTCFolder, (programFolder / "ctc").string() + "/");
     store.UpdateOptionData(options);
   }
-  ~Desk() { store.SetInterfaceService(nullptr); }
+  // The services, declared after the store, end before it: the store lets go of them first, since its own
+  // end still calls its shell.
+  ~Desk() {
+    store.SetInterfaceService(nullptr);
+    store.SetShellService(nullptr);
+    store.SetDisplayService(nullptr);
+    store.SetMessageService(nullptr);
+    store.SetDialogService(nullptr);
+    store.SetListService(nullptr);
+    store.SetPlaybackSink(nullptr);
+  }
 
   // Save Simulation As, answered with `path`: the one message is the notice that it was written.
   void Save(const fs::path& path) {
