@@ -96,9 +96,8 @@ void TCorvane3App::InitMainWindow() {
   for (qsizetype i = 1; i < arguments_.size(); ++i) words.push_back(arguments_[i].toStdString());
   const bool named = !words.empty();
   // A path the store cannot keep whole is refused with its limit: the last territory opens instead.
-  if (named && PathKeptWhole(store, "track file", JoinArguments(words))) {
-    SetFieldText(store.TrackFilePath, JoinArguments(words));
-  }
+  const std::string given = named ? JoinArguments(words) : std::string();
+  if (named && PathKeptWhole(store, "track file", given)) SetFieldText(store.TrackFilePath, given);
   SetFieldText(store.TrackFilePath,
                ResolveTrackPath(FieldText(store.TrackFilePath), FieldText(store.ProgramFolder), res::kSampleTerritory));
 

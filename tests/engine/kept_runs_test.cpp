@@ -40,6 +40,7 @@
 #include "engine/permit_request.h"
 #include "engine/run_control.h"
 #include "engine/train_commands.h"
+#include "store/device_numbers.h"
 #include "store/file_commands.h"
 #include "store/fixed_text.h"
 #include "store/status_codes.h"
@@ -139,7 +140,7 @@ class KeptRunTest : public StoreFixture {
     std::vector<int> blocks;
     const std::vector<demo::Step> way = dispatcher.WayOut(Train(slot));
     for (size_t i = 1; i < way.size(); ++i)
-      if (way[i].Device < 2000 && store().GetBlockData(way[i].Device).PassThrough != 1) blocks.push_back(way[i].Device);
+      if (device::IsBlock(way[i].Device) && store().GetBlockData(way[i].Device).PassThrough != 1) blocks.push_back(way[i].Device);
     return blocks;
   }
   // The first signal beyond the train's head block on its way out, in its direction: a route's exit.
@@ -167,7 +168,7 @@ class KeptRunTest : public StoreFixture {
     engine.TraceDevicePath(train.HeadDirection == 1 ? 1 : 0, train.HeadBlock, path);
     for (int i = 1; i < kPathEntries && path.Ids[i] != -1; ++i) {
       const int device = path.Ids[i];
-      if (device >= 2000) continue;
+      if (!device::IsBlock(device)) continue;
       if (store().GetBlockData(device).PassThrough == 1) continue;
       for (const int other : Trains())
         if (other != slot && InBlock(device, other) && Train(other).HeadDirection == train.HeadDirection &&
@@ -186,7 +187,7 @@ class KeptRunTest : public StoreFixture {
     engine.TraceDevicePath(1 - direction, train.HeadBlock, path);
     for (int i = 1; i < kPathEntries && path.Ids[i] != -1; ++i) {
       const int device = path.Ids[i];
-      if (device >= 2000 || store().GetBlockData(device).PassThrough == 1) continue;
+      if (!device::IsBlock(device) || store().GetBlockData(device).PassThrough == 1) continue;
       const BlockData& data = store().BlockDataRef(device);
       return (direction == 1 ? data.RightSignal : data.LeftSignal) >= 0;
     }
@@ -275,9 +276,9 @@ class KeptRunTest : public StoreFixture {
     steps.push_back({"a switch thrown by a click and back", [this] {
                        for (int i = 0; i < store().GetCountData().Words[kCountSwitches]; ++i) {
                          const int before = store().GetSwitchStatus(i).Position;
-                         if (engine.ThrowSwitch(2000 + i, 0, 0, kScreenRequest) != 1) continue;
+                         if (engine.ThrowSwitch(device::SwitchNumber(i), 0, 0, kScreenRequest) != 1) continue;
                          EXPECT_NE(+store().GetSwitchStatus(i).Position, before);
-                         return engine.ThrowSwitch(2000 + i, 0, 0, kScreenRequest) == 1;
+                         return engine.ThrowSwitch(device::SwitchNumber(i), 0, 0, kScreenRequest) == 1;
                        }
                        return false;
                      }});
@@ -313,7 +314,7 @@ class KeptRunTest : public StoreFixture {
                          const int exit = ExitSignal(slot);
                          if (entrance < 0 || exit < 0 || Busy(slot)) continue;
                          if (engine.AddStackCommand(entrance, exit) != 1) continue;
-                         store().Run.PopupSignal = 3000 + entrance;
+                         store().Run.PopupSignal = device::SignalNumber(entrance);
                          engine.DeleteStackCommand(0);
                          for (int i = 0; i < kMaxStack; ++i)
                            if (store().GetStackData(i).InUse == 1 && store().GetStackData(i).EntranceSignal == entrance)
@@ -356,7 +357,7 @@ class KeptRunTest : public StoreFixture {
                        for (const int slot : Trains()) {
                          const int signal = demo::SignalAtStopAhead(store(), Train(slot));
                          if (signal < 0 || Busy(slot)) continue;
-                         engine.FleetSignal(3000 + signal, kScreenRequest);
+                         engine.FleetSignal(device::SignalNumber(signal), kScreenRequest);
                          if (store().GetSignalStatus(signal).Fleet != 0) {
                            fleeted_ = signal;
                            fleetedAt_ = store().SimClock;
@@ -367,7 +368,7 @@ class KeptRunTest : public StoreFixture {
                      }});
     steps.push_back({"the fleet taken off after half an hour", [this] {
                        if (store().SimClock < fleetedAt_ + 1800) return false;
-                       engine.FleetSignal(3000 + fleeted_, kScreenRequest);
+                       engine.FleetSignal(device::SignalNumber(fleeted_), kScreenRequest);
                        return store().GetSignalStatus(fleeted_).Fleet == 0;
                      }});
     // Stop in Block: a moving train told to stop in the second block of its way.

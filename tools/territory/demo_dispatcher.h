@@ -55,7 +55,7 @@ inline int SignalAtStopAhead(const Corvane3Data& store, const TrainStatus& train
     return -1;
   const BlockData& head = store.BlockDataRef(train.HeadBlock);
   const int signal = train.HeadDirection == 1 ? head.RightSignal : head.LeftSignal;
-  return signal >= 0 && signal < kMaxSignals && store.GetSignalStatus(signal).Aspect == 5 ? signal : -1;
+  return signal >= 0 && signal < kMaxSignals && store.GetSignalStatus(signal).Aspect == aspect::kStop ? signal : -1;
 }
 
 // The plainest dispatcher: it clears the signal in front of every train waiting at one and throws no switch
@@ -182,7 +182,7 @@ class DemoDispatcher {
           continue;
         }
         if (!LineUp(way, i + 1) || engine_.ClearSignal(device::SignalNumber(signal), 0, kSource) != 1) break;
-        if (store_.GetSignalStatus(signal).Aspect == 5) break;
+        if (store_.GetSignalStatus(signal).Aspect == aspect::kStop) break;
         ++cleared;
       }
     }
