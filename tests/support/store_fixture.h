@@ -28,7 +28,18 @@ class StoreFixture : public ::testing::Test {
     // Settings files land in the program folder: give each test its own.
     SetFieldText(store_->ProgramFolder, kPathChars, folder_.Path().string());
   }
-  ~StoreFixture() override { TheStore = nullptr; }
+  // A test's own services (a window, its shell) end before this: the store gets the fixture's back for its
+  // own end, which still calls its shell.
+  ~StoreFixture() override {
+    TheStore = nullptr;
+    store_->SetMessageService(&messages);
+    store_->SetShellService(&shell);
+    store_->SetInterfaceService(&interface);
+    store_->SetDialogService(&dialogs);
+    store_->SetListService(&lists);
+    store_->SetPlaybackSink(&playback);
+    store_->SetDisplayService(&display);
+  }
 
   Corvane3Data& store() { return *store_; }
   // The test's own program folder, removed with everything in it after the test.
