@@ -18,13 +18,7 @@ class StoreFixture : public ::testing::Test {
  protected:
   StoreFixture() : store_(std::make_unique<Corvane3Data>()) {
     TheStore = store_.get();
-    store_->SetMessageService(&messages);
-    store_->SetShellService(&shell);
-    store_->SetInterfaceService(&interface);
-    store_->SetDialogService(&dialogs);
-    store_->SetListService(&lists);
-    store_->SetPlaybackSink(&playback);
-    store_->SetDisplayService(&display);
+    UseOwnServices();
     // Settings files land in the program folder: give each test its own.
     SetFieldText(store_->ProgramFolder, kPathChars, folder_.Path().string());
   }
@@ -32,13 +26,7 @@ class StoreFixture : public ::testing::Test {
   // own end, which still calls its shell.
   ~StoreFixture() override {
     TheStore = nullptr;
-    store_->SetMessageService(&messages);
-    store_->SetShellService(&shell);
-    store_->SetInterfaceService(&interface);
-    store_->SetDialogService(&dialogs);
-    store_->SetListService(&lists);
-    store_->SetPlaybackSink(&playback);
-    store_->SetDisplayService(&display);
+    UseOwnServices();
   }
 
   Corvane3Data& store() { return *store_; }
@@ -54,6 +42,16 @@ class StoreFixture : public ::testing::Test {
   FakeDisplayService display;
 
  private:
+  void UseOwnServices() {
+    store_->SetMessageService(&messages);
+    store_->SetShellService(&shell);
+    store_->SetInterfaceService(&interface);
+    store_->SetDialogService(&dialogs);
+    store_->SetListService(&lists);
+    store_->SetPlaybackSink(&playback);
+    store_->SetDisplayService(&display);
+  }
+
   std::unique_ptr<Corvane3Data> store_;
   ShortFolder folder_;
 };
