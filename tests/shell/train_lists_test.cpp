@@ -32,6 +32,7 @@
 #include "tests/shell/gui_app.h"
 #include "tests/shell/list_window_helpers.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/running_clock.h"
 #include "tools/territory/territory_builder.h"
 
 namespace {
@@ -101,16 +102,6 @@ class TrainListsTest : public ::testing::Test {
     return items;
   }
   std::string LastMessage() const { return messages.Calls.empty() ? "" : messages.Calls.back().Text; }
-  // The clock runs, so that its tick does the minute's work.
-  void RunClock() {
-    RunState& run = store().Run;
-    run.ClockSpeed = 20;
-    run.SimStopped = 0;
-    run.SimPaused = 0;
-    run.RunStarted = 1;
-    store().SimStartTime = 0;
-    store().SimEndTime = -1;
-  }
 
   QTemporaryDir folder_;
   FakeMessageService messages;
@@ -296,7 +287,7 @@ TEST_F(TrainListsTest, AStatusRequestOpensTheListOnThatTrainAndTheMinuteStepRefr
   store().UpdateTrainStatus(0, train);
   EXPECT_EQ(store().ActiveListDirty, 1);
   EXPECT_EQ(Column(list, 4)[0], "");
-  RunClock();
+  RunTheClock(store());
   layout().TheEngine().Tick();
   EXPECT_EQ(store().ActiveListDirty, 0);
   EXPECT_EQ(Column(list, 4)[0], "- ");
@@ -318,7 +309,7 @@ TEST_F(TrainListsTest, ACellThatGrowsAfterTheListOpensIsShownWhole) {
   train.Reason = StopReason::WaitSignal;
   train.HeadBlock = train.RearBlock = 0;
   store().UpdateTrainStatus(0, train);
-  RunClock();
+  RunTheClock(store());
   layout().TheEngine().Tick();
   ASSERT_EQ(Column(list, 1)[1], "stopped waiting signal.");
   ASSERT_GT(view->sizeHintForIndex(view->model()->index(1, 1)).width(), before) << "the status grew past its column";
