@@ -20,7 +20,10 @@ bool Has(const std::string& page, const std::string& text) { return page.find(te
 
 class TerritoryReportTest : public PdfPrinterFixture {
  protected:
+  // The comments file is named as a territory names it, beside the track file: the name fits its field
+  // however long the test's folder.
   TerritoryData Territory(const std::string& comments) {
+    SetFieldText(store().TrackFilePath, Path("alder.trk"));
     TerritoryData data = store().GetTerritoryData();
     SetFieldText(data.Name, "Alder Valley");
     SetFieldText(data.Address, "12 Depot Road\nAlder\nNorth Province");
@@ -54,7 +57,7 @@ TEST_F(TerritoryReportTest, FieldsTakeTheirBandsAndTheCommentsRunOverFurtherPage
     for (int i = 1; i <= 150; ++i) text += "Comment line " + std::to_string(1000 + i) + "\n";
     return text;
   }();
-  TTPrintTerritory printout(store(), Territory(Path("comments.txt")));
+  TTPrintTerritory printout(store(), Territory("comments.txt"));
   const auto pages = Print(printout);
   ASSERT_GE(pages.size(), 3u);
   const auto first = LinesOf(pages[0]);
@@ -92,7 +95,7 @@ TEST_F(TerritoryReportTest, CommentLinesBreakAtBlanksAndKeepTheFilesLines) {
   std::string longLine = "A";
   while (longLine.size() < 400) longLine += "   " + word;
   std::ofstream(Path("comments.txt")) << "Heading  \r\n" << longLine << "\n  - an item\r\n" << longLine << "\nLast\n";
-  TTPrintTerritory printout(store(), Territory(Path("comments.txt")));
+  TTPrintTerritory printout(store(), Territory("comments.txt"));
   Print(printout);
   const QStringList lines = printout.CommentLines();
   ASSERT_GE(lines.size(), 6);
@@ -111,7 +114,7 @@ TEST_F(TerritoryReportTest, CommentLinesBreakAtBlanksAndKeepTheFilesLines) {
 }
 
 TEST_F(TerritoryReportTest, ACommentsFileThatCannotBeReadLeavesTheFields) {
-  TTPrintTerritory printout(store(), Territory(Path("missing.txt")));
+  TTPrintTerritory printout(store(), Territory("missing.txt"));
   const auto pages = Print(printout);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_TRUE(Has(pages[0], "Alder Valley"));
@@ -123,7 +126,7 @@ TEST_F(TerritoryReportTest, ACommentsFileThatCannotBeReadLeavesTheFields) {
 // refused from its size, unread, and the fields print alone.
 TEST_F(TerritoryReportTest, ACommentsFileLongerThanATrackFileCarriesLeavesTheFields) {
   ASSERT_TRUE(huge_files::MakeSparse(Path("huge.txt"), huge_files::kFortyGB, "Comment line 1\n"));
-  TTPrintTerritory printout(store(), Territory(Path("huge.txt")));
+  TTPrintTerritory printout(store(), Territory("huge.txt"));
   const auto pages = Print(printout);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_TRUE(Has(pages[0], "Alder Valley"));
