@@ -77,30 +77,64 @@ namespace {
 // Room beside a cell's text: its margins and the focus frame.
 constexpr int kCellPadding = 12;
 
-// The width of the widest text of each column in the font, in one pass over the rows' texts: a list of a
-// thousand rows is measured as it opens, where laying out each cell (the view's size hints) costs more
-// than the rest of the opening. A text of Latin-1 characters is taken as wide as its characters' advances,
-// each character's looked up once (kerning moves a pair by a pixel at most, which the cell's padding
-// covers); any other text is laid out.
-std::vector<int> WidestTexts(const QFont& font, const std::vector<list::Row>& rows, int columns) {
-  const QFontMetricsF metrics(font);
-  std::array<qreal, 256> advances;
-  advances.fill(-1);
-  std::vector<qreal> widest(static_cast<size_t>(columns), 0);
+}  // namespace
+
+namespace list {
+
+// Texts' widths in one font, for a list of a thousand rows measured as it opens and on every refill, where
+// laying out each cell (the view's size hints) costs more than the rest of the work. A text of Latin-1
+// characters is taken as wide as its characters' advances, each character's looked up once (kerning moves a
+// pair by a pixel at most, which the cell's padding covers); any other text is laid out.
+class TextWidths {
+ public:
+  explicit TextWidths(const QFont& font) : font_(font), metrics_(font) { advances_.fill(-1); }
+  const QFont& Font() const { return font_; }
+
+  qreal Width(const QString& text) {
+    qreal width = 0;
+    for (const QChar c : text) {
+      if (c.unicode() > 0xFF) return metrics_.horizontalAdvance(text);
+      width += Advance(c.unicode());
+    }
+    return width;
+  }
+  // No character of the font is wider: a text of n characters is at most n times this wide.
+  qreal WidestCharacter() {
+    if (widestCharacter_ < 0) {
+      widestCharacter_ = metrics_.maxWidth();
+      for (int c = 0; c <= 0xFF; ++c) widestCharacter_ = std::max(widestCharacter_, Advance(static_cast<char16_t>(c)));
+    }
+    return widestCharacter_;
+  }
+
+ private:
+  qreal Advance(char16_t c) {
+    qreal& advance = advances_[c];
+    if (advance < 0) advance = metrics_.horizontalAdvance(QChar(c));
+    return advance;
+  }
+
+  QFont font_;
+  QFontMetricsF metrics_;
+  std::array<qreal, 256> advances_;
+  qreal widestCharacter_ = -1;
+};
+
+}  // namespace list
+
+namespace {
+
+// The width of the widest text of each column, in one pass over the rows' texts. A column whose entry in
+// `fits` is negative is not measured (0 comes back), and a text of no more characters than its entry is
+// passed over as one known to fit.
+std::vector<int> WidestTexts(list::TextWidths& widths, const std::vector<list::Row>& rows,
+                             const std::vector<qsizetype>& fits) {
+  std::vector<qreal> widest(fits.size(), 0);
   for (const list::Row& row : rows) {
     for (size_t column = 0; column < widest.size() && column < row.Texts.size(); ++column) {
       const QString& text = row.Texts[column];
-      qreal width = 0;
-      for (const QChar c : text) {
-        if (c.unicode() > 0xFF) {
-          width = metrics.horizontalAdvance(text);
-          break;
-        }
-        qreal& advance = advances[c.unicode()];
-        if (advance < 0) advance = metrics.horizontalAdvance(c);
-        width += advance;
-      }
-      widest[column] = std::max(widest[column], width);
+      if (fits[column] < 0 || text.size() <= fits[column]) continue;
+      widest[column] = std::max(widest[column], widths.Width(text));
     }
   }
   std::vector<int> pixels;
@@ -227,23 +261,66 @@ void TListFrame::SetupWindow() {
   ApplyColumnWidths();
 }
 
+bool TListFrame::SavedByUser(int column) const {
+  const uint32_t saved = store_.GetColumnSize(spec_.ColumnProgram, column);
+  return saved != 0 && saved != DefaultColumnSize(spec_.ColumnProgram, column);
+}
+
+void TListFrame::SetColumnWidth(int column, int width) {
+  view_->setColumnWidth(column, width);
+  givenWidths_[static_cast<size_t>(column)] = view_->columnWidth(column);
+}
+
+list::TextWidths& TListFrame::Widths() {
+  if (!widths_ || !(widths_->Font() == view_->font())) widths_ = std::make_unique<list::TextWidths>(view_->font());
+  return *widths_;
+}
+
 void TListFrame::ApplyColumnWidths() {
   QHeaderView* header = view_->horizontalHeader();
+  const int columns = model_->columnCount();
+  givenWidths_.assign(static_cast<size_t>(columns), 0);
+  // Every text of a column whose width is not the user's is measured.
+  std::vector<qsizetype> fits(static_cast<size_t>(columns));
+  for (int column = 0; column < columns; ++column) fits[static_cast<size_t>(column)] = SavedByUser(column) ? -1 : 0;
   std::vector<int> widest;  // measured when a column first needs it
-  for (int column = 0; column < model_->columnCount(); ++column) {
+  for (int column = 0; column < columns; ++column) {
     const uint32_t saved = store_.GetColumnSize(spec_.ColumnProgram, column);
     int width = saved == 0 ? header->defaultSectionSize() : static_cast<int>(saved);
     // A width the user never saved is only a default: it widens to show the heading, the cells a column
     // names and the cells the list shows now whole in this font. A saved width stands as the user left it.
-    if (saved == 0 || saved == DefaultColumnSize(spec_.ColumnProgram, column)) {
-      if (widest.empty()) widest = WidestTexts(view_->font(), model_->Rows(), model_->columnCount());
+    if (fits[static_cast<size_t>(column)] == 0) {
+      if (widest.empty()) widest = WidestTexts(Widths(), model_->Rows(), fits);
       const int cells = widest[static_cast<size_t>(column)];
       width = std::max({width, header->sectionSizeHint(column), cells > 0 ? cells + kCellPadding : 0});
       const QString widest =
           column < static_cast<int>(spec_.Columns.size()) ? spec_.Columns[static_cast<size_t>(column)].WidestCell : "";
       if (!widest.isEmpty()) width = std::max(width, view_->fontMetrics().horizontalAdvance(widest) + kCellPadding);
     }
-    view_->setColumnWidth(column, width);
+    SetColumnWidth(column, width);
+  }
+}
+
+void TListFrame::WidenToCells() {
+  const int columns = model_->columnCount();
+  if (givenWidths_.size() != static_cast<size_t>(columns)) return;
+  // A column keeps the width the user gave it: saved, or dragged since the frame set it. In the others a text
+  // too short to be wider than its column, even in the widest character, is passed over.
+  list::TextWidths& widths = Widths();
+  std::vector<qsizetype> fits(static_cast<size_t>(columns), -1);
+  bool any = false;
+  for (int column = 0; column < columns; ++column) {
+    const int width = view_->columnWidth(column);
+    if (width != givenWidths_[static_cast<size_t>(column)] || SavedByUser(column)) continue;
+    fits[static_cast<size_t>(column)] =
+        static_cast<qsizetype>(std::max(0, width - kCellPadding) / std::max<qreal>(1, widths.WidestCharacter()));
+    any = true;
+  }
+  if (!any) return;
+  const std::vector<int> widest = WidestTexts(widths, model_->Rows(), fits);
+  for (int column = 0; column < columns; ++column) {
+    const int cells = widest[static_cast<size_t>(column)];
+    if (cells > 0 && cells + kCellPadding > view_->columnWidth(column)) SetColumnWidth(column, cells + kCellPadding);
   }
 }
 
@@ -290,6 +367,9 @@ void TListFrame::ListBuild() {
   if (columnsChanged_) {
     columnsChanged_ = false;
     ApplyColumnWidths();
+  } else {
+    // A cell longer than any before widens its column, so that nothing the list shows is cut.
+    WidenToCells();
   }
   trackedRow_ = -1;
   if (keep >= 0 && keep < model_->rowCount()) {

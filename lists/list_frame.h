@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ class QPushButton;
 class QTableView;
 
 namespace list {
+
+class TextWidths;
 
 // Button and control ids shared by the list windows.
 inline constexpr int kListControlId = 999;
@@ -140,6 +143,13 @@ class TListFrame : public QWidget {
   void SetupWindow();
   void SaveRectangle();
   void ApplyColumnWidths();
+  // Widens the columns whose width is still the frame's to show the longest cell of the rows.
+  void WidenToCells();
+  // True when the width saved for a column is the user's, not the default.
+  bool SavedByUser(int column) const;
+  void SetColumnWidth(int column, int width);
+  // Texts' widths in the list's font.
+  list::TextWidths& Widths();
   void GrowToFreshRows();
   void SelectionChanged();
   QHBoxLayout* ButtonRow(int row);
@@ -151,6 +161,9 @@ class TListFrame : public QWidget {
   int trackedRow_ = -1;
   bool setUp_ = false;
   bool columnsChanged_ = false;
+  // The width the frame last gave each column; one of another width now was sized by the user.
+  std::vector<int> givenWidths_;
+  std::unique_ptr<list::TextWidths> widths_;
   int32_t* cascadeCounter_ = nullptr;
 };
 

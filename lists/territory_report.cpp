@@ -18,51 +18,32 @@ constexpr int kLabelCells = 21;
 // Room kept under the comments of a page.
 constexpr int kCommentReserve = 6;
 
-// Text as lines of at most width characters: a line feed ends a line, a longer run breaks after its last blank
-// within the width, or at the width when it has none.
+// Text as lines of at most width characters: a line feed ends a line, a longer run breaks at its last blanks
+// within the width (which neither line keeps), or at the width when it has none. Linear in the text's length,
+// whatever its lines hold.
 QStringList Wrap(const QString& text, int width) {
   width = std::max(1, width);
   QStringList lines;
-  for (QString rest : text.split('\n')) {
-    if (rest.endsWith('\r')) rest.chop(1);
-    while (rest.size() > width) {
-      const qsizetype blank = rest.lastIndexOf(' ', width);
-      if (blank > 0) {
-        lines << rest.left(blank);
-        rest = rest.mid(blank + 1);
+  for (QStringView line : QStringView(text).split(u'\n')) {
+    if (line.endsWith(u'\r')) line.chop(1);
+    while (line.endsWith(u' ')) line.chop(1);  // unseen, and no line of their own
+    qsizetype start = 0;
+    while (line.size() - start > width) {
+      qsizetype blank = start + width;
+      while (blank > start && line[blank] != u' ') --blank;
+      qsizetype end = blank;
+      while (end > start && line[end - 1] == u' ') --end;
+      if (end > start) {
+        lines << line.sliced(start, end - start).toString();
+        start = blank + 1;
+        while (start < line.size() && line[start] == u' ') ++start;
       } else {
-        lines << rest.left(width);
-        rest = rest.mid(width);
+        lines << line.sliced(start, width).toString();
+        start += width;
       }
     }
-    lines << rest;
+    lines << line.sliced(start).toString();
   }
-  return lines;
-}
-
-// Comments as printed lines of at most width characters, filled as a word processor fills a paragraph: the
-// part of a line too long for the page runs on into the next line of its paragraph rather than standing as a
-// short line of its own. A blank line, or a line that starts with a blank (an indented or listed item), starts
-// a new paragraph; a line that fits keeps its own end.
-QStringList Fill(const QString& text, int width) {
-  QStringList lines;
-  QString carry;  // the tail of the last line, which did not fit
-  for (QString line : text.split('\n')) {
-    if (line.endsWith('\r')) line.chop(1);
-    const bool startsParagraph = line.trimmed().isEmpty() || line.front().isSpace();
-    if (!carry.isEmpty()) {
-      if (startsParagraph) {
-        lines << Wrap(carry, width);
-      } else {
-        line = carry + ' ' + line;
-      }
-      carry.clear();
-    }
-    QStringList wrapped = Wrap(line, width);
-    if (wrapped.size() > 1) carry = wrapped.takeLast();
-    lines << wrapped;
-  }
-  if (!carry.isEmpty()) lines << Wrap(carry, width);
   return lines;
 }
 
@@ -96,7 +77,9 @@ void TTPrintTerritory::SetPrintParams(QPainter& dc, QSize page) {
   }
   QString text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
   text.remove('\r');
-  if (!text.isEmpty()) comments_ = Fill(text.endsWith('\n') ? text.chopped(1) : text, width);
+  // Each line of the file starts a line of the report; a line longer than the page runs on over the lines
+  // below it, never joined to the next line of the file.
+  if (!text.isEmpty()) comments_ = Wrap(text.endsWith('\n') ? text.chopped(1) : text, width);
 }
 
 void TTPrintTerritory::PrintFields() {

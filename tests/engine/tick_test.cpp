@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "tests/support/run_image.h"
+#include "tests/support/running_clock.h"
 #include "tests/support/store_fixture.h"
 #include "tools/territory/demo_territory.h"
 
@@ -39,14 +40,8 @@ class TickTest : public StoreFixture {
     store().InitTerritoryData();
     store().SetInterfaceService(&io);
     engine.SetStepTrace([this](std::string_view name) { log.emplace_back(name); });
-    RunState& run = store().Run;
-    run.ClockSpeed = 20;
-    run.SimStopped = 0;
-    run.SimPaused = 0;
-    run.RunStarted = 1;
-    run.OutputHold = 1;
-    store().SimStartTime = 0;
-    store().SimEndTime = -1;
+    RunTheClock(store());
+    store().Run.OutputHold = 1;
   }
 
   // The log without the interface's own entries, which only confirm traced steps.

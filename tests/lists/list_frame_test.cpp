@@ -133,6 +133,34 @@ TEST_F(ListFrameTest, SaveColumnWidthsStoresEachColumnAndZeroBeyond) {
   EXPECT_EQ(messages.Calls[0].Icon, MessageIcon::Information);
 }
 
+// Cells that grow after the list opened: a column whose width is still the frame's widens on the refill that
+// brings the longer cell and never narrows; a width the user saved or dragged stands.
+TEST_F(ListFrameTest, ARefillWidensAColumnToItsLongestCellUnlessTheUserSizedIt) {
+  store().UpdateColumnSize(kColumns, 1, 77);  // the user's
+  list_->show();
+  QHeaderView* header = View()->horizontalHeader();
+  const auto whole = [&](int row, int column) {
+    return View()->columnWidth(column) >= View()->sizeHintForIndex(View()->model()->index(row, column)).width();
+  };
+  const int opened = View()->columnWidth(0);
+  const QString grown = "NB 12 Extra with a long name";
+  list_->Rows[0] = TrainRow(4, grown.toLatin1().constData(), "10:00 on Monday the twelfth");
+  list_->ListBuild();
+  EXPECT_GT(View()->columnWidth(0), opened);
+  EXPECT_TRUE(whole(0, 0));
+  EXPECT_EQ(View()->columnWidth(1), 77);
+
+  const int widened = View()->columnWidth(0);
+  list_->Rows[0] = TrainRow(4, "NB 12", "10:00");
+  list_->ListBuild();
+  EXPECT_EQ(View()->columnWidth(0), widened) << "a column never narrows under the user's eyes";
+
+  header->resizeSection(0, 60);  // as a drag of the header's divider does
+  list_->Rows[0] = TrainRow(4, (grown + " and longer still").toLatin1().constData(), "10:00");
+  list_->ListBuild();
+  EXPECT_EQ(View()->columnWidth(0), 60);
+}
+
 TEST_F(ListFrameTest, TheListTakesTheDisplaysColours) {
   OptionData options = store().GetOptionData();
   options.ClassicDisplay = 1;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QPageSize>
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -21,7 +20,10 @@ bool Has(const std::string& page, const std::string& text) { return page.find(te
 
 class TerritoryReportTest : public PdfPrinterFixture {
  protected:
+  // The comments file is named as a territory names it, beside the track file: the name fits its field
+  // however long the test's folder.
   TerritoryData Territory(const std::string& comments) {
+    SetFieldText(store().TrackFilePath, Path("alder.trk"));
     TerritoryData data = store().GetTerritoryData();
     SetFieldText(data.Name, "Alder Valley");
     SetFieldText(data.Address, "12 Depot Road\nAlder\nNorth Province");
@@ -55,7 +57,7 @@ TEST_F(TerritoryReportTest, FieldsTakeTheirBandsAndTheCommentsRunOverFurtherPage
     for (int i = 1; i <= 150; ++i) text += "Comment line " + std::to_string(1000 + i) + "\n";
     return text;
   }();
-  TTPrintTerritory printout(store(), Territory(Path("comments.txt")));
+  TTPrintTerritory printout(store(), Territory("comments.txt"));
   const auto pages = Print(printout);
   ASSERT_GE(pages.size(), 3u);
   const auto first = LinesOf(pages[0]);
@@ -85,40 +87,34 @@ TEST_F(TerritoryReportTest, FieldsTakeTheirBandsAndTheCommentsRunOverFurtherPage
   EXPECT_TRUE(Has(pages.back(), "Comment line 1150"));
 }
 
-// Comments written in lines longer than the page: each paragraph is filled, the part of a line that does not
-// fit running on into the next rather than standing alone ("the", "with its"); a heading, a blank line and an
-// indented item keep their own lines, and every word is printed once, in order.
-TEST_F(TerritoryReportTest, LongCommentLinesAreFilledAsParagraphs) {
-  std::string paragraph;
-  for (int i = 0; i < 4; ++i) {
-    for (int w = 0; w < 24; ++w) paragraph += "word" + std::to_string(i * 24 + w) + (w < 23 ? " " : "");
-    paragraph += "\n";
-  }
-  std::ofstream(Path("comments.txt")) << "Heading\n\n" << paragraph << "  - an item\nLast line\n";
-  TTPrintTerritory printout(store(), Territory(Path("comments.txt")));
-  const auto pages = Print(printout);
+// How a line of the comments is broken, beyond what the printed page shows: the blanks at a break are on
+// neither line, an indented line keeps its indentation, a Windows line end and trailing blanks make no line of
+// their own, and each line of the file starts a line of the report, however long the one before it.
+TEST_F(TerritoryReportTest, CommentLinesBreakAtBlanksAndKeepTheFilesLines) {
+  const std::string word(40, 'w');
+  std::string longLine = "A";
+  while (longLine.size() < 400) longLine += "   " + word;
+  std::ofstream(Path("comments.txt")) << "Heading  \r\n" << longLine << "\n  - an item\r\n" << longLine << "\nLast\n";
+  TTPrintTerritory printout(store(), Territory("comments.txt"));
+  Print(printout);
   const QStringList lines = printout.CommentLines();
-  ASSERT_GE(lines.size(), 7);
+  ASSERT_GE(lines.size(), 6);
   EXPECT_EQ(lines[0], "Heading");
-  EXPECT_EQ(lines[1], "");
   const qsizetype item = lines.indexOf("  - an item");
-  ASSERT_GT(item, 3) << "the item keeps its own line";
-  EXPECT_EQ(lines[item + 1], "Last line");
-  qsizetype longest = 0;
-  for (const QString& line : lines) longest = std::max(longest, line.size());
-  ASSERT_LT(longest, 24 * 7) << "the page is narrower than a written line, or nothing wraps";
-  for (qsizetype i = 2; i + 1 < item; ++i) EXPECT_GT(lines[i].size(), longest - 8) << "line " << i << " is full";
-  QStringList words;
-  for (qsizetype i = 2; i < item; ++i) words += lines[i].split(' ');
-  ASSERT_EQ(words.size(), 96);
-  for (int w = 0; w < 96; ++w) EXPECT_EQ(words[w], QString("word%1").arg(w));
-  std::string all;
-  for (const auto& page : pages) all += page;
-  EXPECT_EQ(Occurrences(all, "word95"), 1);
+  ASSERT_GT(item, 2);
+  EXPECT_EQ(lines.back(), "Last");
+  const QString words = QString::fromStdString(word);
+  for (const qsizetype first : {qsizetype{1}, item + 1}) {
+    EXPECT_TRUE(lines[first].startsWith("A   " + words)) << lines[first].toStdString();
+    for (qsizetype i = first + 1; i < lines.size() - 1 && i != item; ++i) {
+      EXPECT_TRUE(lines[i].startsWith(words)) << i << ": " << lines[i].toStdString();
+      EXPECT_FALSE(lines[i].endsWith(' ')) << i;
+    }
+  }
 }
 
 TEST_F(TerritoryReportTest, ACommentsFileThatCannotBeReadLeavesTheFields) {
-  TTPrintTerritory printout(store(), Territory(Path("missing.txt")));
+  TTPrintTerritory printout(store(), Territory("missing.txt"));
   const auto pages = Print(printout);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_TRUE(Has(pages[0], "Alder Valley"));
@@ -130,7 +126,7 @@ TEST_F(TerritoryReportTest, ACommentsFileThatCannotBeReadLeavesTheFields) {
 // refused from its size, unread, and the fields print alone.
 TEST_F(TerritoryReportTest, ACommentsFileLongerThanATrackFileCarriesLeavesTheFields) {
   ASSERT_TRUE(huge_files::MakeSparse(Path("huge.txt"), huge_files::kFortyGB, "Comment line 1\n"));
-  TTPrintTerritory printout(store(), Territory(Path("huge.txt")));
+  TTPrintTerritory printout(store(), Territory("huge.txt"));
   const auto pages = Print(printout);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_TRUE(Has(pages[0], "Alder Valley"));

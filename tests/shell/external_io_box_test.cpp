@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <filesystem>
@@ -13,7 +12,10 @@
 #include <memory>
 #include <string>
 
+#include "resources/resource_ids.h"
 #include "shell/corvane3_app.h"
+#include "shell/corvane3_dec.h"
+#include "shell/corvane3_window.h"
 #include "shell/globals.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -22,18 +24,8 @@
 
 namespace {
 
-// Runs the event loop (and with it the program's timers) until `condition` holds; false when it
-// has not held within ten seconds.
-template <class Condition>
-bool WaitFor(Condition condition) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > 10000) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+// One expiry of the program's tick, driven by hand: the interface reads its command file and answers.
+void Tick() { TheLayoutWindow->EvTimer(res::TIMER_TICK); }
 
 QMessageBox* ShownBox(const QString& text) {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -92,8 +84,11 @@ TEST(ExternalIOBoxTest, ADamagedLoadShowsItsBoxWhileTheInterfaceGoesOnAnswering)
     const std::string indications = io + "cv3indications.txt";
     Write(io + "CV3commands.txt", "switch,0001,NoSuchSwitch,x,normal\ncontrol,0002," + std::string(c.command) +
                                       ",12:00:00," + damaged + ",mo,08:00\nswitch,0003,NoSuchSwitch,x,normal\n");
-    QMessageBox* box = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (box = ShownBox(c.box)) != nullptr; }));
+    // The tick runs by hand alone.
+    TheMainFrame->Timers().Kill(res::TIMER_TICK);
+    Tick();
+    QMessageBox* box = ShownBox(c.box);
+    ASSERT_NE(box, nullptr);
 
     const std::string before = Read(indications);
     const size_t refused = before.find("\"" + c.refusal + "\"");
@@ -102,10 +97,11 @@ TEST(ExternalIOBoxTest, ADamagedLoadShowsItsBoxWhileTheInterfaceGoesOnAnswering)
     EXPECT_NE(before.find("\"switch,0003,NoSuchSwitch,x,normal\""), std::string::npos) << before;
 
     Write(io + "CV3commands.txt", "switch,0004,OtherSwitch,x,normal\n");
-    EXPECT_TRUE(WaitFor([&] { return Read(indications).find("OtherSwitch") != std::string::npos; }));
+    Tick();
+    EXPECT_NE(Read(indications).find("OtherSwitch"), std::string::npos);
     EXPECT_TRUE(box->isVisible()) << "answered while the box was up";
     box->button(QMessageBox::Ok)->click();
-    EXPECT_TRUE(WaitFor([&] { return ShownBox(c.box) == nullptr; }));
+    EXPECT_EQ(ShownBox(c.box), nullptr);
     app.reset();
   }
 }

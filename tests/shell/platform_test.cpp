@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMessageBox>
 #include <algorithm>
@@ -93,23 +92,28 @@ TEST_F(PlatformTest, WindowTimersFireByNumberUntilKilled) {
   WindowTimers timers;
   std::vector<int> fired;
   timers.SetHandler([&](int id) { fired.push_back(id); });
+  const auto times = [&](int id) { return std::count(fired.begin(), fired.end(), id); };
+  // Runs the event loop until timer `id` has fired that many times more: each wait ends on an expiry.
+  const auto waitFor = [&](int id, long more) {
+    const long until = times(id) + more;
+    while (times(id) < until) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  };
+  constexpr int kDay = 24 * 3600 * 1000;
   timers.Set(1, 5);
-  timers.Set(2, 10000);
-  EXPECT_EQ(timers.Interval(2), 10000);
-  QElapsedTimer clock;
-  clock.start();
-  while (std::count(fired.begin(), fired.end(), 1) < 2 && clock.elapsed() < 2000) QApplication::processEvents();
-  EXPECT_GE(std::count(fired.begin(), fired.end(), 1), 2) << "timer 1 repeats";
-  EXPECT_EQ(std::count(fired.begin(), fired.end(), 2), 0);
+  timers.Set(2, kDay);
+  EXPECT_EQ(timers.Interval(2), kDay);
+  waitFor(1, 2);  // timer 1 repeats
+  EXPECT_EQ(times(2), 0);
 
   timers.Kill(1);
   timers.Kill(3);  // never set: nothing happens
   EXPECT_FALSE(timers.IsActive(1));
   EXPECT_EQ(timers.Interval(1), -1);
-  const auto before = fired.size();
-  clock.restart();
-  while (clock.elapsed() < 30) QApplication::processEvents();
-  EXPECT_EQ(fired.size(), before);
+  // Timer 3 of timer 1's period fires twice; timer 1, were it still running, would have fired between.
+  const auto before = times(1);
+  timers.Set(3, 5);
+  waitFor(3, 2);
+  EXPECT_EQ(times(1), before);
 }
 
 TEST_F(PlatformTest, PostedMessagesRunLaterAndNotForAGoneReceiver) {

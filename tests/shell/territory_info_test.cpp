@@ -18,7 +18,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -33,12 +36,36 @@
 #include "store/fixed_text.h"
 #include "store/track_file.h"
 #include "tests/shell/gui_app.h"
-#include "tools/territory/demo_territory.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pdf_text.h"
+#include "tools/territory/demo_territory.h"
 
 namespace {
+
+// A printed page's lines, each without the blanks around it.
+std::vector<std::string> TrimmedLines(const std::string& page) {
+  std::vector<std::string> lines;
+  std::istringstream in(page);
+  for (std::string line; std::getline(in, line);) {
+    const size_t first = line.find_first_not_of(' ');
+    lines.push_back(first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(' ') - first + 1));
+  }
+  return lines;
+}
+
+std::string WithoutBlanks(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+  return text;
+}
+
+// A line of a timetable note, words added until it is at least that long.
+std::string Prose(std::string line, size_t atLeast) {
+  static const char* const kWords[] = {"and", "calls",   "at",        "Ashford", "and",   "Bexley", "before",
+                                       "it",  "reaches", "Westfield", "at",      "07:20", "each",   "weekday."};
+  for (size_t i = 0; line.size() < atLeast; ++i) line += std::string(" ") + kWords[i % std::size(kWords)];
+  return line;
+}
 
 class TerritoryInfoTest : public ::testing::Test {
  protected:
@@ -284,6 +311,89 @@ TEST_F(TerritoryInfoTest, ATrackFileShowsEachDescriptionTextInItsOwnFieldOnScree
     EXPECT_NE(printed[t.Label].find(t.Value.substr(0, 9)), std::string::npos) << t.Label << printed[t.Label];
   }
   EXPECT_NE(printed["Notice:"].find("Drawn by the Alder Valley"), std::string::npos) << printed["Notice:"];
+}
+
+// The comments file printed by About Territory's Print and read back from the PDF: every line of the file
+// starts a line of the report; one longer than the page breaks at its blanks over as many lines as it takes,
+// each line holding as much as the page allows, and is never joined to the line after it.
+TEST_F(TerritoryInfoTest, PrintedCommentsKeepEachLineOfTheFileAndBreakLongOnesAtBlanks) {
+  // The comments file is named as the territory names it, beside its track file.
+  SetFieldText(store().TrackFilePath, folder_.filePath("alder.trk").toStdString());
+  const auto print = [&](const std::vector<std::string>& lines) {
+    {
+      std::ofstream out(folder_.filePath("notes.txt").toStdString());
+      for (const std::string& line : lines) out << line << '\n';
+    }
+    WithDialog([&](TTerritoryData* dialog) {
+      FindControl<QLineEdit>(dialog, res::IDC_TERRITORY_COMMENTS_FILE)->setText("notes.txt");
+      FindControl<QPushButton>(dialog, res::IDC_TERRITORY_PRINT)->click();
+    });
+    const auto pages = PdfPages(Pdf().toStdString());
+    EXPECT_EQ(pages.size(), 1u);
+    std::vector<std::string> printed = pages.empty() ? std::vector<std::string>{} : TrimmedLines(pages[0]);
+    // From the first line of the comments on.
+    const std::string start = lines.front().substr(0, 12);
+    printed.erase(printed.begin(), std::find_if(printed.begin(), printed.end(),
+                                                [&](const std::string& line) { return line.rfind(start, 0) == 0; }));
+    return printed;
+  };
+
+  // The page's width: a word longer than two pages is cut at the page's edge, losing nothing.
+  std::string word;
+  while (word.size() < 300) word += static_cast<char>('0' + word.size() % 10);
+  std::vector<std::string> printed = print({word});
+  ASSERT_GE(printed.size(), 3u);
+  const size_t width = printed[0].size();
+  ASSERT_GT(width, 60u);
+  ASSERT_LT(width, 150u);
+  EXPECT_EQ(printed[0] + printed[1] + printed[2] + (printed.size() > 3 ? printed[3] : ""), word);
+
+  std::string exactly = Prose("Exactly the page:", width - 12);
+  exactly += " " + std::string(width - exactly.size() - 1, 'x');
+  ASSERT_EQ(exactly.size(), width);
+  const struct {
+    std::string Line;
+    size_t Printed;  // its printed lines; 0: three or more
+  } cases[] = {
+      {"Timetable notes", 1},
+      {Prose("Train 101 leaves Westfield at 06:10", width * 3 / 2), 2},
+      {Prose("Train 102 leaves Eastbrook at 06:35", width * 3 / 2), 2},
+      {"Signals:", 1},
+      {"", 1},
+      {exactly, 1},
+      {Prose("Crossovers X1 and X2:", width * 5 / 2), 0},
+      {word.substr(0, width + 5) + " S1", 2},
+      {"S1 at Ashford shows stop until its route is cleared.", 1},
+  };
+  std::vector<std::string> lines;
+  for (const auto& c : cases) lines.push_back(c.Line);
+  printed = print(lines);
+  size_t at = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    // The printed lines of this line of the file: together they hold its words, and no more.
+    std::vector<std::string> group;
+    std::string held;
+    do {
+      ASSERT_LT(at, printed.size());
+      group.push_back(printed[at++]);
+      held += WithoutBlanks(group.back());
+    } while (held.size() < WithoutBlanks(c.Line).size());
+    EXPECT_EQ(held, WithoutBlanks(c.Line));
+    if (c.Printed > 0) {
+      EXPECT_EQ(group.size(), c.Printed);
+    } else {
+      EXPECT_GE(group.size(), 3u);
+    }
+    for (size_t i = 0; i < group.size(); ++i) {
+      EXPECT_LE(group[i].size(), width) << group[i];
+      if (i + 1 == group.size()) continue;
+      // Full: the next line's first word did not fit on this one.
+      const std::string next = group[i + 1].substr(0, group[i + 1].find(' '));
+      EXPECT_GT(group[i].size() + 1 + next.size(), width) << group[i];
+    }
+  }
+  for (; at < printed.size(); ++at) EXPECT_EQ(printed[at], "") << "nothing follows the last line";
 }
 
 }  // namespace

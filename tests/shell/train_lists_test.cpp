@@ -32,6 +32,7 @@
 #include "tests/shell/gui_app.h"
 #include "tests/shell/list_window_helpers.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/running_clock.h"
 #include "tools/territory/territory_builder.h"
 
 namespace {
@@ -286,16 +287,36 @@ TEST_F(TrainListsTest, AStatusRequestOpensTheListOnThatTrainAndTheMinuteStepRefr
   store().UpdateTrainStatus(0, train);
   EXPECT_EQ(store().ActiveListDirty, 1);
   EXPECT_EQ(Column(list, 4)[0], "");
-  RunState& run = store().Run;
-  run.ClockSpeed = 20;
-  run.SimStopped = 0;
-  run.SimPaused = 0;
-  run.RunStarted = 1;
-  store().SimStartTime = 0;
-  store().SimEndTime = -1;
+  RunTheClock(store());
   layout().TheEngine().Tick();
   EXPECT_EQ(store().ActiveListDirty, 0);
   EXPECT_EQ(Column(list, 4)[0], "- ");
+}
+
+// Train 301 is still to arrive when the list opens; when it stands at a signal, the clock's refill brings a
+// status longer than any the list showed, and its column widens to show it whole, as every cell of the row.
+TEST_F(TrainListsTest, ACellThatGrowsAfterTheListOpensIsShownWhole) {
+  Put(0, {"301", TrainState::Scheduled, 5 * 3600 + 30 * 60});
+  Put(1, {"302", TrainState::Moving, 5 * 3600, 1});
+  TTActive* list = OpenTrains();
+  ASSERT_NE(list, nullptr);
+  QTableView* view = list->List();
+  ASSERT_EQ(Column(list, 0)[1], "301");
+  const int before = view->columnWidth(1);
+
+  TrainStatus train = store().GetTrainStatus(0);
+  train.State = TrainState::Stopped;
+  train.Reason = StopReason::WaitSignal;
+  train.HeadBlock = train.RearBlock = 0;
+  store().UpdateTrainStatus(0, train);
+  RunTheClock(store());
+  layout().TheEngine().Tick();
+  ASSERT_EQ(Column(list, 1)[1], "stopped waiting signal.");
+  ASSERT_GT(view->sizeHintForIndex(view->model()->index(1, 1)).width(), before) << "the status grew past its column";
+  for (int column = 0; column < view->model()->columnCount(); ++column) {
+    const QModelIndex cell = view->model()->index(1, column);
+    EXPECT_GE(view->columnWidth(column), view->sizeHintForIndex(cell).width()) << cell.data().toString().toStdString();
+  }
 }
 
 // ------------------------------------------------------------------------------------------ arrivals and platforms

@@ -386,16 +386,17 @@ void BuildDemonstrationTerritory(Corvane3Data& store) {
 }
 
 std::string DemonstrationComments() {
+  // One line a paragraph: the territory data report breaks a line where the page needs it.
   return "Corvane Demonstration territory\n"
          "\n"
-         "Two main tracks between Westfield and Eastbrook: track 1 carries the westbound trains, track 2 the\n"
-         "eastbound ones. Crossovers at both ends, a passing siding at Ashford, the Millbrook branch with its\n"
-         "junction J1, the mill's work area and Millbrook Yard, which asks your permission before a train comes\n"
+         "Two main tracks between Westfield and Eastbrook: track 1 carries the westbound trains, track 2 the "
+         "eastbound ones. Crossovers at both ends, a passing siding at Ashford, the Millbrook branch with its "
+         "junction J1, the mill's work area and Millbrook Yard, which asks your permission before a train comes "
          "out and takes twelve trains a day. The Crosstown Railway crosses both main tracks on diamonds.\n"
          "\n"
-         "Local 501 works the mill, runs to Eastbrook and comes back to the yard; 131 becomes the empty stock\n"
-         "931 at Bexley; freight 305's crew runs out of time on the territory: call a relief crew to Bexley.\n"
-         "The siding is out of service 10:00-11:30 on weekdays, and Ashford-Bexley track 1 has a 25 mph slow\n"
+         "Local 501 works the mill, runs to Eastbrook and comes back to the yard; 131 becomes the empty stock "
+         "931 at Bexley; freight 305's crew runs out of time on the territory: call a relief crew to Bexley. "
+         "The siding is out of service 10:00-11:30 on weekdays, and Ashford-Bexley track 1 has a 25 mph slow "
          "order from 07:00 to 18:00.\n";
 }
 

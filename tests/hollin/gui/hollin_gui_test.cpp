@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -28,15 +27,11 @@
 
 namespace {
 
-template <class Condition>
-bool WaitFor(Condition condition, int ms = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
+// The tick timer's expiry, driven by hand: the window's first tick opens the folder set-up, each later one
+// sends what is queued and reads the control file.
+void Tick(THollinWindow* window) {
+  EXPECT_TRUE(window->Timers().IsActive(0)) << "the tick is armed";
+  window->Tick(0);
 }
 
 template <class W = QWidget>
@@ -60,8 +55,8 @@ class HollinWindowTest : public ::testing::Test {
   }
   ~HollinWindowTest() override { app_.reset(); }
 
-  // Starts the program and answers its first folder set-up with the shared folder, polling
-  // every tenth of a second.
+  // Starts the program, drives its first tick and answers the folder set-up that opens with the shared
+  // folder.
   THollinWindow* Start() {
     app_ = std::make_unique<TOrderApp>(program_);
     OnModal<TFileFolder>([this](TFileFolder* dialog) {
@@ -71,7 +66,8 @@ class HollinWindowTest : public ::testing::Test {
     });
     app_->InitMainWindow();
     THollinWindow* window = app_->MainWindow();
-    EXPECT_TRUE(WaitFor([window] { return !window->Waiting(); }));
+    Tick(window);
+    EXPECT_FALSE(window->Waiting());
     return window;
   }
 
@@ -111,7 +107,9 @@ TEST_F(HollinWindowTest, StartsMaximizedWaitingThenAsksForTheFolderAndRefusesAnU
   THollinWindow* window = app_->MainWindow();
   EXPECT_EQ(window->windowTitle(), "File Testing Program 1.0");
   EXPECT_TRUE(window->isMaximized());
-  ASSERT_TRUE(WaitFor([window] { return !window->Waiting(); }));
+  EXPECT_EQ(window->Timers().Interval(0), 100) << "the first tick comes at once";
+  Tick(window);
+  ASSERT_FALSE(window->Waiting());
   EXPECT_EQ(waitingLine, "Waiting to Start");
   EXPECT_EQ(refusal,
             "We cannot write to a file in the folder you specified.  Make sure it exists.  Please check and re-enter.");
@@ -137,8 +135,9 @@ TEST_F(HollinWindowTest, RunningItAnswersTheControlFileAndShowsTheLinesTaken) {
   std::ofstream(shared_ + "/cv3ctccontrols.txt")
       << "SWITCH,0001,SW1,10:00:00,REVERSE\nSIGNAL,0002,S1,10:00:00,CLEAR\nBLOCK,0003,B1,10:00:00,OCCUPIED\n";
   const std::string indications = shared_ + "/cv3ctcindications.txt";
-  ASSERT_TRUE(WaitFor(
-      [&] { return Read(indications).size() > 0 && !std::filesystem::exists(shared_ + "/cv3ctccontrols.txt"); }));
+  Tick(window);  // the control file is taken and its answers queued
+  EXPECT_FALSE(std::filesystem::exists(shared_ + "/cv3ctccontrols.txt"));
+  Tick(window);  // and sent
   const std::string answers = Read(indications);
   EXPECT_NE(answers.find(",SW1,"), std::string::npos);
   EXPECT_NE(answers.find("REVERSE,UNOCCUPIED\n"), std::string::npos);
