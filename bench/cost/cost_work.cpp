@@ -238,6 +238,8 @@ bool StartUp(int argc, char** argv) {
   start().reset();
   std::unique_ptr<TCorvane3App> app;
   Measured([&] { app = start(); });
+  app.reset();
+  QDir(folder).removeRecursively();
   return painted || Fails("the layout of the demonstration territory was not painted");
 }
 // The train graph of a week of 40,000 OS hits painted once, its 1,200 x 800 view at the top: every hit is
