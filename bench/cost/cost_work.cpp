@@ -357,6 +357,11 @@ int Count(const std::string& path) {
     std::fprintf(stderr, "%s: not a callgrind output file of instructions, or damaged\n", path.c_str());
     return 1;
   }
+  // A file of another program, or one whose objects are named otherwise, would count nothing and pass.
+  if (counted->Own == 0) {
+    std::fprintf(stderr, "%s: no instruction ran in %s\n", path.c_str(), self.c_str());
+    return 1;
+  }
   std::printf("%lld %lld\n", static_cast<long long>(counted->Own), static_cast<long long>(counted->Total));
   return 0;
 }
