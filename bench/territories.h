@@ -55,7 +55,35 @@ inline std::string BlockName(int block) {
 
 inline int HeadBlockOf(int train) { return (train / 50) * kBlocksPerLine + 2 * (train % 50); }
 
-inline std::unique_ptr<Territory> FullTerritory() {
+// How the territory's blocks lie on the layout. OneCellBlocks: each block one cell, a line on every fourth
+// row, no track drawn in the grids (a repaint covers one cell). Drawn: the track drawn in the grids as the
+// territory-building program draws it, blocks of eight cells end to end, a line's 100 blocks over four rows
+// two apart, so that a block's repaint walks its cells along the track.
+enum class Track { OneCellBlocks, Drawn };
+constexpr int kDrawnBlockCells = 8;
+constexpr int kDrawnBlocksPerRow = kGridColumns / kDrawnBlockCells;
+static_assert(kLines * (kBlocksPerLine / kDrawnBlocksPerRow) * 2 <= kGridRows, "the drawn lines fit the grid");
+
+inline void PlaceBlock(Corvane3Data& store, BlockData& block, int b, Track track) {
+  const int j = b % kBlocksPerLine;
+  const int line = b / kBlocksPerLine;
+  if (track == Track::OneCellBlocks) {
+    block.LeftCellX = block.RightCellX = static_cast<int16_t>(2 * j);
+    block.LeftCellY = block.RightCellY = static_cast<int16_t>(2 + 4 * line);
+    return;
+  }
+  const int x = (j % kDrawnBlocksPerRow) * kDrawnBlockCells;
+  const int y = 1 + 2 * (line * (kBlocksPerLine / kDrawnBlocksPerRow) + j / kDrawnBlocksPerRow);
+  block.LeftCellX = static_cast<int16_t>(x);
+  block.RightCellX = static_cast<int16_t>(x + kDrawnBlockCells - 1);
+  block.LeftCellY = block.RightCellY = static_cast<int16_t>(y);
+  for (int cell = x; cell < x + kDrawnBlockCells; ++cell) {
+    store.GridTrack[cell * kGridRows + y] = 1;  // horizontal track
+    store.GridDevice[cell * kGridRows + y] = static_cast<int16_t>(b);
+  }
+}
+
+inline std::unique_ptr<Territory> FullTerritory(Track track = Track::OneCellBlocks) {
   auto territory = std::make_unique<Territory>();
   Corvane3Data& store = *territory->Store;
   store.InitTerritoryData();
@@ -77,8 +105,7 @@ inline std::unique_ptr<Territory> FullTerritory() {
     block.InUse = 1;
     block.LeftNeighbour = static_cast<int16_t>(j == 0 ? -1 : b - 1);
     block.RightNeighbour = static_cast<int16_t>(j == kBlocksPerLine - 1 ? -1 : b + 1);
-    block.LeftCellX = block.RightCellX = static_cast<int16_t>(2 * j);
-    block.LeftCellY = block.RightCellY = static_cast<int16_t>(2 + 4 * (b / kBlocksPerLine));
+    PlaceBlock(store, block, b, track);
     block.SignalledLeft = block.SignalledRight = 1;
     block.Length = 5280;
     for (int d = 0; d < 2; ++d)
@@ -304,6 +331,49 @@ inline void FillToCapacity(Corvane3Data& store) {
     std::memset(store.MaintImage(i), i, 50000);
     store.MaintImageSizes[i] = 50000;
   }
+}
+
+// A run on the territory FillToCapacity made with every table of a saved simulation full: every train slot
+// running, every permit and slow order slot in force, the ring of OS hits full, every alert line written and
+// the clock in the last of the archive's 2,184 hours.
+inline void FillRunToCapacity(Corvane3Data& store) {
+  store.InitSimulationStatus();
+  store.SimStartTime = 0;
+  store.SimStartDay = 0;
+  store.SimEndTime = -1;
+  store.SetSimClock(kMaxArchivePerform * 3600 - 60);
+  for (int k = 0; k < kMaxTrainStatus; ++k) {
+    TrainStatus train = store.GetTrainStatus(k);
+    train.InUse = 1;
+    train.TrainIndex = static_cast<int16_t>(k % kMaxTrains);
+    SetFieldText(train.TrainId, std::to_string(k));
+    train.State = TrainState::Moving;
+    train.HeadBlock = train.RearBlock = static_cast<int16_t>(k % kMaxBlocks);
+    train.PerformancePercent = 100;
+    store.UpdateTrainStatus(k, train, 1);
+  }
+  for (int k = 0; k < kMaxPermitStatus; ++k) {
+    PermitStatus permit = store.GetPermitStatus(k);
+    permit.InUse = 1;
+    permit.PermitIndex = static_cast<int16_t>(k);
+    store.UpdatePermitStatus(k, permit);
+  }
+  for (int k = 0; k < kMaxSlowStatus; ++k) {
+    SlowStatus slow = store.GetSlowStatus(k);
+    slow.InUse = 1;
+    slow.SlowIndex = k;
+    std::fill(std::begin(slow.Devices), std::end(slow.Devices), int16_t{-1});
+    slow.Devices[0] = static_cast<int16_t>(k);
+    store.UpdateSlowStatus(k, slow);
+  }
+  store.ClearOSHits();
+  // A saved run keeps the hits up to the ring's next place: all but one.
+  for (int k = 0; k < kMaxOSHits - 1; ++k) store.AddNewOSHit(k % kMaxPlatforms, k % kMaxTrainStatus, k * 60);
+  for (int k = 0; k < kAlertLines; ++k) {
+    const std::string text = "Alert " + std::to_string(k);
+    std::copy(text.begin(), text.end(), store.Run.AlertLines[k].begin());
+  }
+  store.Run.AlertLinesUsed = kAlertLines;
 }
 
 // 1,000 trains, half of them becoming another (a second line in the table), each leaving from 35
