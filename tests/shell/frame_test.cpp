@@ -24,6 +24,7 @@
 #include "store/fixed_text.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ class FrameTest : public ::testing::Test {
     return shown;
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };

@@ -33,10 +33,11 @@
 #include "store/fixed_text.h"
 #include "store/track_file.h"
 #include "tests/shell/gui_app.h"
-#include "tools/territory/demo_territory.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pdf_text.h"
+#include "tests/support/short_temp_dir.h"
+#include "tools/territory/demo_territory.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ class TerritoryInfoTest : public ::testing::Test {
     return texts;
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
   std::vector<std::string> opened;
