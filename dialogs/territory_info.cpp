@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -16,6 +15,7 @@
 #include "dialogs/dialog_kit.h"
 #include "platform/controls.h"
 #include "resources/territory_info_ids.h"
+#include "store/comments_file.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 #include "store/whole_file/whole_file.h"
@@ -47,12 +47,6 @@ QPlainTextEdit* MakeTextBox(QWidget* parent, int id, const QString& text) {
 }
 
 }  // namespace
-
-QString CommentsFilePath(const Corvane3Data& store, const QString& name) {
-  if (name.isEmpty() || QFileInfo(name).isAbsolute()) return name;
-  const QString track = QString::fromStdString(FieldText(store.TrackFilePath, kPathChars));
-  return track.isEmpty() ? name : QFileInfo(track).dir().filePath(name);
-}
 
 TTerritoryData::TTerritoryData(QWidget* parent, Corvane3Data& store, Actions actions)
     : QDialog(parent), store_(store), actions_(std::move(actions)) {
@@ -97,7 +91,9 @@ TTerritoryData::TTerritoryData(QWidget* parent, Corvane3Data& store, Actions act
   copyrightRow->addWidget(notice_, 1);
   form->addRow(copyrightRow);
 
-  commentsFile_ = MakeTextField(this, res::IDC_TERRITORY_COMMENTS_FILE, Text(data.CommentsFile), kFileNameChars);
+  // Shown whole, though its field may keep only the file's name.
+  commentsFile_ = MakeTextField(this, res::IDC_TERRITORY_COMMENTS_FILE, {}, kFileNameChars);
+  ShowStoredText(commentsFile_, QString::fromStdString(WholeCommentsName(store_, FieldText(data.CommentsFile))));
   auto* commentsRow = new QHBoxLayout;
   commentsRow->addWidget(commentsFile_, 1);
   connect(MakeButton(this, res::IDC_TERRITORY_OPEN, "Open"), &QPushButton::clicked, this, &TTerritoryData::CmOpen);
@@ -137,7 +133,9 @@ TerritoryData TTerritoryData::Shown() const {
   Put(data.Email, email_->text());
   Put(data.Address, address_->toPlainText());
   Put(data.CopyrightNotice, notice_->toPlainText());
-  Put(data.CommentsFile, commentsFile_->text());
+  // Unchanged, the stored field stays: it may be the mark of a path longer than it keeps.
+  if (commentsFile_->text().toStdString() != WholeCommentsName(store_, FieldText(data.CommentsFile)))
+    Put(data.CommentsFile, commentsFile_->text());
   const bool publicDomain = FindControl<QRadioButton>(this, res::IDC_TERRITORY_PUBLIC_DOMAIN)->isChecked();
   data.PublicDomain = publicDomain ? 1 : 0;
   data.CopyrightProtected = publicDomain ? 0 : 1;
@@ -151,7 +149,7 @@ void TTerritoryData::CmOpen() {
     return;
   }
   // A comments file that is not there yet is made, empty, so that the editor has something to open.
-  const QString path = CommentsFilePath(store_, name);
+  const QString path = QString::fromStdString(CommentsFilePath(store_, name.toStdString()));
   // What is there must be a regular file: a FIFO would hold the program at its open.
   QFile file(path);
   const bool there = QFileInfo::exists(path);

@@ -18,9 +18,6 @@ class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 
-// Where a comments file name points: a relative name lies beside the territory's track file.
-QString CommentsFilePath(const Corvane3Data& store, const QString& name);
-
 class TTerritoryData : public QDialog {
  public:
   struct Actions {

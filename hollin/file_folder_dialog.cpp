@@ -14,10 +14,9 @@
 
 TFileFolder::TFileFolder(THollinData& data, QWidget* parent) : QDialog(parent), data_(data) {
   setWindowTitle("Test File Folder Setup");
-  // The stored values are shown whole; the limits govern typing.
+  // The stored values are shown whole; the interval's limit governs typing, the folder is checked when kept.
   const HollinOptions options = data_.GetOptions();
-  folder_ = MakeTextField(this, hollin_ids::kFolderEdit, QString::fromStdString(data_.TestFolder()),
-                          static_cast<int>(hollin::kMaxFolderText));
+  folder_ = MakePathField(this, hollin_ids::kFolderEdit, QString::fromStdString(data_.TestFolder()));
   folder_->setMinimumWidth(420);
   interval_ = MakeNumberField(this, hollin_ids::kIntervalEdit, QString::number(options.Interval),
                               static_cast<int>(hollin::kMaxIntervalText));

@@ -21,11 +21,10 @@
 TSendFile::TSendFile(THollinData& data, QWidget* parent)
     : QDialog(parent), data_(data), opener_([](const std::string& path) { ShellOpen(path); }) {
   setWindowTitle("Send File");
-  // The stored name is shown whole (it may be longer than the characters typed).
+  // The stored name is shown whole, and a typed one taken whole: its length is checked when it is sent.
   const HollinOptions options = data_.GetOptions();
   const std::string stored(options.FileToSend, strnlen(options.FileToSend, sizeof options.FileToSend));
-  file_ = MakeTextField(this, hollin_ids::kFileEdit, QString::fromStdString(stored),
-                        static_cast<int>(hollin::kMaxSendFileName));
+  file_ = MakePathField(this, hollin_ids::kFileEdit, QString::fromStdString(stored));
   file_->setMinimumWidth(420);
 
   auto* browse = new QPushButton("Browse", this);
@@ -57,7 +56,6 @@ void TSendFile::Browse() {
   const std::string folder =
       last.empty() ? data_.ProgramFolder() : QFileInfo(QString::fromStdString(last)).absolutePath().toStdString();
   const std::string chosen = AskOpenFileName(this, "Send File", "Send File (*.txt)|*.txt", folder);
-  // Shown whole, past the typing limit: a cut path would send another file.
   if (!chosen.empty()) ShowStoredText(file_, QString::fromStdString(chosen));
 }
 

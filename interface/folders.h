@@ -11,7 +11,7 @@ class Corvane3Data;
 
 namespace xfer {
 
-inline constexpr int kFolderChars = 98;  // typed; the added "/" and the terminator fill the 100-byte field
+inline constexpr int kFolderChars = 98;  // kept; the added "/" and the terminator fill the 100-byte field
 inline constexpr const char* kFolderRefused =
     "We cannot write to a file in the folder you specified.  Make sure it exists.  Please check and re-enter.";
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dialogs/territory_info.h"
 #include "dialogs/train_fields.h"
+#include "store/comments_file.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 #include "store/track_file_format.h"
@@ -70,9 +70,8 @@ void TTPrintTerritory::SetPrintParams(QPainter& dc, QSize page) {
   // The whole file is read now and closed at once, so that a job cancelled part way leaves nothing open. A
   // file longer than a track file can carry as comments is none the territory gave: it is not printed.
   std::string bytes;
-  if (!territory_.CommentsFile[0] ||
-      whole_file::Read(CommentsFilePath(store_, FieldQText(territory_.CommentsFile)).toStdString(), bytes,
-                       kMostCommentsBytes) != whole_file::Result::Read) {
+  if (!territory_.CommentsFile[0] || whole_file::Read(CommentsFilePath(store_, FieldText(territory_.CommentsFile)),
+                                                      bytes, kMostCommentsBytes) != whole_file::Result::Read) {
     return;
   }
   QString text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -111,7 +110,8 @@ void TTPrintTerritory::PrintFields() {
   block("Address:", FieldQText(territory_.Address).remove('\r'));
   line("Copyrighted:", {territory_.PublicDomain == 1 ? "No" : "Yes"}, 2);
   block("Notice:", FieldQText(territory_.CopyrightNotice).remove('\r'));
-  line("Comments File:", Wrap(FieldQText(territory_.CommentsFile), valueCells), 2);
+  line("Comments File:",
+       Wrap(QString::fromStdString(WholeCommentsName(store_, FieldText(territory_.CommentsFile))), valueCells), 2);
 }
 
 void TTPrintTerritory::PrintPage(int page) {

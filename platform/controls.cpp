@@ -40,6 +40,11 @@ QLineEdit* MakeTextField(QWidget* parent, int id, const QString& text, int maxCh
   return MakeField(parent, id, text, maxChars, nullptr);
 }
 
+QLineEdit* MakePathField(QWidget* parent, int id, const QString& text) {
+  constexpr int kWholeText = 32767;  // QLineEdit's own default, beyond any path
+  return MakeField(parent, id, text, kWholeText, nullptr);
+}
+
 QLineEdit* MakeTimeField(QWidget* parent, int id, const QString& text, int maxChars) {
   return MakeField(parent, id, text, maxChars, "[0-9:]*");
 }

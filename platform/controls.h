@@ -27,6 +27,9 @@ QPushButton* MakeButton(QWidget* parent, int id, const QString& text);
 QLineEdit* MakeReadOnlyField(QWidget* parent, int id, const QString& text, int maxChars);
 // A field for any text up to maxChars characters.
 QLineEdit* MakeTextField(QWidget* parent, int id, const QString& text, int maxChars);
+// A field for a path, which takes whatever is typed or pasted whole: the length is checked where the path is
+// kept, with a message, since a path cut while it is typed would name another file.
+QLineEdit* MakePathField(QWidget* parent, int id, const QString& text);
 // A time of day as typed: digits and ':' only, up to five characters (X:XX, XX:XX, XXX or XXXX) unless
 // the template allows more.
 inline constexpr int kTimeFieldChars = 5;

@@ -559,6 +559,10 @@ class Corvane3Data {
   // The room the last track file was read into, kept for the next load so that a load reads into
   // memory it has had before. Only a load uses it, and only while it runs.
   whole_file::Buffer TrackFileRoom;
+  // The territory's comments file, whole, when the territory record's field cannot keep its path (a track
+  // file deep in folders): the field then holds the file's name as a mark (comments_file.h). Empty otherwise;
+  // emptied with the territory.
+  std::string WholeCommentsPath;
 
   // ------------------------------------------------------------ saved simulations (simulation_file.h)
   int16_t RunWindowWord = 0;  // a layout-window value that saved simulations carry and restore

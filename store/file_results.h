@@ -12,6 +12,5 @@ inline constexpr int kOtherTrackVersion = 5;  // a saved simulation made from an
 inline constexpr int kRefusedByChecks = 6;    // the territory fails the checks made before a track file is written
 inline constexpr int kPlaybackEnded = 7;      // the recording has ended and is closed
 inline constexpr int kPlaybackMore = 8;       // records applied, more remain
-inline constexpr int kPathTooLong = 9;        // a path the file names is longer than its field keeps
 
 }  // namespace file_result

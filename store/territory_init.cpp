@@ -86,6 +86,7 @@ constexpr int32_t kLabelPointSize = 80;  // tenths of a point
 }  // namespace
 
 void Corvane3Data::InitTerritoryData() {
+  WholeCommentsPath.clear();
   TrackReservedWord = 1000;
   TrackIdentity1 = 0;
   TrackIdentity2 = 0;

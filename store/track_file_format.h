@@ -11,7 +11,6 @@
 #include <string>
 
 #include "store/records.h"
-#include "store/whole_file/path_field.h"
 
 inline constexpr std::array<int16_t, 4> kTrackMagic = {6354, 13857, 8237, 9835};
 inline constexpr int kTrackFileVersion = 37;
@@ -43,11 +42,6 @@ inline std::string PathBaseName(const std::string& path) {
 // The comments file a track file's comments go to: beside it, under its base name, with ".txt".
 inline std::string CommentsPathFor(const std::string& trackPath) {
   return PathFolder(trackPath) + PathBaseName(trackPath) + ".txt";
-}
-
-// Whether the territory record's comments-file field keeps the path whole.
-inline bool CommentsPathFits(const std::string& commentsPath) {
-  return path_field::Fits(commentsPath, path_field::Limit(sizeof(TerritoryData::CommentsFile)));
 }
 
 // The file name and extension alone.

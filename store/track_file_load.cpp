@@ -20,7 +20,6 @@
 #include "store/settings_files.h"
 #include "store/track_file.h"
 #include "store/track_file_format.h"
-#include "store/whole_file/path_field.h"
 #include "store/whole_file/whole_file.h"
 
 namespace {
@@ -158,12 +157,7 @@ int TrackFile::LoadTerritory(const std::string& path, int report) {
     ForgetTables();
     store_.LoadedChangeCount =
         store_.ChangeCount;  // the empty territory counts as unchanged, whatever the reader had read
-    if (result == file_result::kPathTooLong) {
-      const std::string comments = CommentsPathFor(path);
-      store_.ShowMessage(path_field::TooLongMessage("comments file \"" + comments + "\"", comments,
-                                                    path_field::Limit(sizeof(TerritoryData::CommentsFile))),
-                         MessageIcon::Error);
-    } else if (tell) {
+    if (tell) {
       store_.ShowMessage("The track file you attempted to open \"" + path +
                              "\" has corruptd data. A new layout file was loaded instead.",
                          MessageIcon::Error);

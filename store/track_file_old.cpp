@@ -22,12 +22,14 @@
 #include <vector>
 
 #include "store/binary_io.h"
+#include "store/comments_file.h"
 #include "store/corvane3_data.h"
 #include "store/device_numbers.h"
 #include "store/file_results.h"
 #include "store/fixed_text.h"
 #include "store/track_file.h"
 #include "store/track_file_format.h"
+#include "store/whole_file/path_field.h"
 
 namespace {
 
@@ -158,10 +160,13 @@ int OldTrackFile::Read(ByteReader& in, int version, const std::string& path) {
   const std::string commentsText = OldText(&old[266], 201);
   SetFieldText(territory.CopyrightNotice, OldText(&old[467], kHeaderBytes - 467));
   const std::string commentsPath = CommentsPathFor(path);
-  // The track file's own name is as long as the comments file's: neither is kept cut.
-  if (!CommentsPathFits(commentsPath)) return file_result::kPathTooLong;
-  SetFieldText(territory.TrackFileName, PathFolder(path) + PathBaseName(path) + ".trk");
-  SetFieldText(territory.CommentsFile, commentsPath);
+  // The track file's name is only shown: where its field cannot keep the path, the file's name alone.
+  const std::string trackName = PathFolder(path) + PathBaseName(path) + ".trk";
+  constexpr std::size_t kTrackNameLimit = path_field::Limit(sizeof territory.TrackFileName);
+  SetFieldText(territory.TrackFileName, path_field::Fits(trackName, kTrackNameLimit)
+                                            ? std::string_view(trackName)
+                                            : path_field::WholeCharactersIn(PathFileName(trackName), kTrackNameLimit));
+  SetCommentsFile(store_, territory, commentsPath);
   store_.UpdateTerritoryData(territory);
   // The comments go to their own file, unless one is there already.
   WriteCommentsFile(commentsPath, commentsText);

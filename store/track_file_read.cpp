@@ -10,6 +10,7 @@
 
 #include "store/binary_io.h"
 #include "store/bitmap_bytes.h"
+#include "store/comments_file.h"
 #include "store/corvane3_data.h"
 #include "store/file_results.h"
 #include "store/fixed_text.h"
@@ -193,9 +194,9 @@ int TrackFile::ReadBody(ByteReader& in, int version, const std::string& path) {
   std::string commentsText;
   if (territory.CommentsFile[0] != 0) {
     commentsPath = CommentsPathFor(path);
-    // A cut name would send a later save to another file, and the comments would be lost with it.
-    if (!CommentsPathFits(commentsPath)) return file_result::kPathTooLong;
-    SetFieldText(territory.CommentsFile, commentsPath);
+    // Kept whole whatever its length: a cut name would send a later save to another file, and the comments
+    // would be lost with it.
+    SetCommentsFile(store_, territory, commentsPath);
     store_.UpdateTerritoryData(territory);
     int32_t length = 0;
     if (!in.Get(length) || length < 0) return file_result::kDamaged;

@@ -11,6 +11,7 @@
 
 #include "store/atomic_file.h"
 #include "store/binary_io.h"
+#include "store/comments_file.h"
 #include "store/corvane3_data.h"
 #include "store/device_numbers.h"
 #include "store/file_results.h"
@@ -83,7 +84,7 @@ int TrackFile::Write(const std::string& path, uint8_t announce) {
     ++errors;
   }
   const TerritoryData territory = store_.GetTerritoryData();
-  const std::string commentsPath = FieldText(territory.CommentsFile);
+  const std::string commentsPath = WholeCommentsName(store_, FieldText(territory.CommentsFile));
   std::string comments;
   std::error_code sizeError;
   const auto commentsSize = commentsPath.empty() ? 0 : std::filesystem::file_size(commentsPath, sizeError);

@@ -9,7 +9,6 @@ class THollinData;
 
 namespace hollin {
 
-inline constexpr std::size_t kMaxFolderText = 99;
 inline constexpr std::size_t kMaxIntervalText = 4;
 
 inline constexpr char kCannotWriteFolder[] =

@@ -11,7 +11,6 @@ class THollinData;
 namespace hollin {
 
 inline constexpr std::size_t kMaxSendLine = 1999;  // characters a line of the send file keeps
-inline constexpr std::size_t kMaxSendFileName = 100;
 
 inline constexpr char kCannotReadSendFile[] =
     "We cannot read the file you specified.  Make sure it exists.  Please check and re-enter.";

@@ -32,7 +32,6 @@ TInterfaceFolderDialog::TInterfaceFolderDialog(QWidget* parent, Corvane3Data& st
   auto* folder =
       new QLineEdit(QString::fromStdString(ctc ? FieldText(options.CTCFolder) : FieldText(options.EIOFolder)), this);
   folder->setObjectName(QString::number(res::IDC_FOLDER_NAME));
-  folder->setMaxLength(xfer::kFolderChars);
   folder->setMinimumWidth(360);
   label->setBuddy(folder);
   auto* log = new QCheckBox(logText, this);

@@ -11,16 +11,37 @@
 
 namespace path_field {
 
-// The characters a field of `bytes` bytes keeps: the last byte ends the text.
+// The bytes a field of `bytes` bytes keeps: the last byte ends the text.
 constexpr std::size_t Limit(std::size_t bytes) { return bytes - 1; }
 
 inline bool Fits(std::string_view path, std::size_t limit) { return path.size() <= limit; }
 
-// What the user is told when the path of `what` ("CTC folder", "recording") is longer than the `limit`
-// characters its field keeps.
+// The characters of a UTF-8 path as the user typed them: every byte but a continuation byte starts one.
+inline std::size_t Characters(std::string_view path) {
+  std::size_t count = 0;
+  for (const char c : path) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// The longest start of `text` of at most `limit` bytes that ends on a whole character.
+inline std::string_view WholeCharactersIn(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+// What the user is told when the path of `what` ("CTC folder", "recording") is longer than the `limit` bytes
+// its field keeps. The field keeps bytes, and a letter such as "é" takes two: a path with such letters is
+// told in both units, so that the count matches what was typed and the limit what is kept.
 inline std::string TooLongMessage(std::string_view what, std::string_view path, std::size_t limit) {
-  return "The path of the " + std::string(what) + " is too long.  It has " + std::to_string(path.size()) +
-         " characters, and at most " + std::to_string(limit) + " can be kept.";
+  const std::size_t characters = Characters(path);
+  const std::string has = characters == path.size()
+                              ? std::to_string(characters) + " characters"
+                              : std::to_string(characters) + " characters (" + std::to_string(path.size()) + " bytes)";
+  const std::string kept = characters == path.size() ? std::to_string(limit) : std::to_string(limit) + " bytes";
+  return "The path of the " + std::string(what) + " is too long.  It has " + has + ", and at most " + kept +
+         " can be kept.";
 }
 
 }  // namespace path_field

@@ -35,6 +35,7 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pinned_wall_clock.h"
+#include "tests/support/short_folder.h"
 #include "tests/support/test_store.h"
 #include "tools/territory/demo_dispatcher.h"
 
@@ -159,8 +160,6 @@ struct Seen {
 class SavedMomentsTest : public ::testing::Test {
  protected:
   SavedMomentsTest() {
-    std::string pattern = (fs::temp_directory_path() / "corvane-moments-XXXXXX").string();
-    if (mkdtemp(pattern.data())) folder_ = pattern;
     fs::create_directory(folder_ / "ctc");
     fs::create_directory(folder_ / "other");
     // The territory beside the saved runs, with random failures on in its settings file.
@@ -186,11 +185,7 @@ class SavedMomentsTest : public ::testing::Test {
     user_ = std::make_unique<Desk>(folder_);
     TheStore = &user_->store;
   }
-  ~SavedMomentsTest() override {
-    TheStore = nullptr;
-    std::error_code ignored;
-    if (!folder_.empty()) fs::remove_all(folder_, ignored);
-  }
+  ~SavedMomentsTest() override { TheStore = nullptr; }
 
   Corvane3Data& store() { return user_->store; }
   fs::path Track() const { return folder_ / "default.trk"; }
@@ -365,7 +360,8 @@ class SavedMomentsTest : public ::testing::Test {
   }
 
   PinnedWallClock wallClock_{1000000, PinnedWallClock::Reading::Ticking};
-  fs::path folder_;
+  const ShortFolder own_;
+  const fs::path folder_ = own_.Path();
   std::unique_ptr<Desk> user_;
   std::map<int, int32_t> askedAt_;  // train slot -> when it first asked to come out of the yard
   size_t permitRequests_ = 0;

@@ -22,6 +22,7 @@
 #include "store/fixed_text.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
 #include "tools/territory/territory_builder.h"
 
 namespace {
@@ -89,7 +90,7 @@ class AlertWindowTest : public ::testing::Test {
   }
   QPoint Scroll() { return {layout().horizontalScrollBar()->value(), layout().verticalScrollBar()->value()}; }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   PauseNotingMessages messages;
   std::unique_ptr<TCorvane3App> app_;
 };

@@ -21,6 +21,7 @@
 #include "store/train_codes.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
 #include "tools/territory/territory_builder.h"
 
 namespace {
@@ -59,7 +60,7 @@ class ClockHoldTest : public ::testing::Test {
   static void Tick() { TheLayoutWindow->EvTimer(res::TIMER_TICK); }
   static std::string RunState() { return RunStateField->text().toStdString(); }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
   int block_ = -1;

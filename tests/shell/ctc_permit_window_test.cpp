@@ -34,6 +34,7 @@
 #include "tests/shell/list_window_helpers.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/pinned_wall_clock.h"
+#include "tests/support/short_temp_dir.h"
 #include "tools/territory/territory_builder.h"
 
 namespace {
@@ -107,7 +108,7 @@ class CTCPermitWindowTest : public ::testing::Test {
   std::string LastMessage() const { return messages.Calls.empty() ? "" : messages.Calls.back().Text; }
 
   PinnedWallClock wall_{LocalTime(10, 0)};
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };

@@ -29,6 +29,7 @@
 #include "tests/shell/gui_app.h"
 #include "tests/shell/list_window_helpers.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
 #include "tools/territory/territory_builder.h"
 
 namespace {
@@ -109,7 +110,7 @@ class CTCTrainListTest : public ::testing::Test {
   static QPushButton* Button(QWidget* window, int id) { return FindControl<QPushButton>(window, id); }
   std::string LastMessage() const { return messages.Calls.empty() ? "" : messages.Calls.back().Text; }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };

@@ -22,6 +22,7 @@
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/permit_request_fixture.h"
+#include "tests/support/short_temp_dir.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ class DialogServiceTest : public ::testing::Test {
     return app_->Dialogs()->PermitRequests().Window(0);
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };

@@ -27,6 +27,7 @@
 #include "store/fixed_text.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
 #include "tools/territory/territory_builder.h"
 
 namespace {
@@ -73,7 +74,7 @@ class FindMenuTest : public ::testing::Test {
     EXPECT_EQ(QCursor::pos(), layout().viewport()->mapToGlobal(QPoint(pointer.X, pointer.Y)));
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };

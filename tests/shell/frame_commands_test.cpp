@@ -27,6 +27,7 @@
 #include "store/track_file.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
 #include "tools/territory/demo_territory.h"
 
 namespace {
@@ -64,7 +65,7 @@ class FrameCommandsTest : public ::testing::Test {
     EXPECT_TRUE(asked) << id;
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
   std::vector<std::string> opened;

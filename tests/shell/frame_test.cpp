@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenuBar>
 #include <QScreen>
@@ -24,6 +25,8 @@
 #include "store/fixed_text.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/short_temp_dir.h"
 
 namespace {
 
@@ -52,7 +55,7 @@ class FrameTest : public ::testing::Test {
     return shown;
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };
@@ -159,6 +162,19 @@ TEST_F(FrameTest, CommandLineWordsMakeTheTrackPath) {
   EXPECT_EQ(messages.Calls[0].Text,
             "The path of the track file is too long.  It has 260 characters, and at most 254 can be kept.");
   EXPECT_EQ(FieldText(store().TrackFilePath), Folder().toStdString() + "default.trk");
+}
+
+// Named on the command line at 200 characters, the demonstration copied there opens with its comments.
+TEST_F(FrameTest, ATerritoryDeepInFoldersOpensFromTheCommandLine) {
+  const QString track = QString::fromStdString(file_bytes::LongPath(folder_.path().toStdString(), 200, "terr.trk"));
+  ASSERT_TRUE(QFile::copy(CORVANE_DEFAULT_TRK, track));
+  Start({track});
+  app_->ShowFrame();
+  QCoreApplication::processEvents();  // the window's start-up loads the territory
+  EXPECT_TRUE(messages.Calls.empty()) << messages.Calls.front().Text;
+  EXPECT_EQ(FieldText(store().TrackFilePath), track.toStdString());
+  EXPECT_EQ(store().WholeCommentsPath, track.chopped(4).toStdString() + ".txt");
+  EXPECT_GT(QFileInfo(track.chopped(4) + ".txt").size(), 0) << "its comments beside it";
 }
 
 TEST_F(FrameTest, SetupFollowsTheOptions) {

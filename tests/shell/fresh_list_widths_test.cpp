@@ -19,6 +19,7 @@
 #include "store/track_file.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class FreshListWidthsTest : public ::testing::Test {
     return nullptr;
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };

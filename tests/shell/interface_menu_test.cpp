@@ -22,6 +22,7 @@
 #include "store/settings_files.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ class InterfaceMenuTest : public ::testing::Test {
     return title;
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };

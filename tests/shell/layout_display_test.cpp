@@ -31,6 +31,7 @@
 #include "tests/shell/gui_app.h"
 #include "tests/shell/image_difference.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
 #include "tools/territory/demo_territory.h"
 
 namespace {
@@ -147,7 +148,7 @@ class LayoutDisplayTest : public ::testing::Test {
     return r.translated(origin.X, origin.Y);
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
   std::map<std::string, int> blocks_;

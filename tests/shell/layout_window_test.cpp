@@ -22,6 +22,7 @@
 #include "store/track_file.h"
 #include "store/train_icons.h"
 #include "tests/shell/gui_app.h"
+#include "tests/support/short_temp_dir.h"
 #include "tests/support/store_fixture.h"
 #include "tools/territory/demo_territory.h"
 #include "tools/territory/territory_builder.h"
@@ -265,7 +266,7 @@ TEST_F(LayoutWindowTest, ReleasingTheLeftButtonEndsADragAndTheCapture) {
 
 TEST(LayoutWindowAppTest, TheFirstStartOpensTheDemonstrationTerritory) {
   EnsureQApplication();
-  QTemporaryDir folder;
+  ShortTempDir folder;
   {
     Corvane3Data writer;
     territory::BuildDemonstrationTerritory(writer);
@@ -322,7 +323,7 @@ TEST(LayoutWindowAppTest, TheFirstStartOpensTheDemonstrationTerritory) {
 
 TEST(LayoutWindowAppTest, TheTimersRunAndTheBlinkCounterRisesEvery500ms) {
   EnsureQApplication();
-  QTemporaryDir folder;
+  ShortTempDir folder;
   FakeMessageService messages;
   auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")}, &messages);
   app->InitMainWindow();

@@ -19,6 +19,7 @@
 #include "store/corvane3_data.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class MessageBoxesTest : public ::testing::Test {
     registered->close();
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };

@@ -27,6 +27,7 @@
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/permit_request_fixture.h"
+#include "tests/support/short_temp_dir.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ class PermitSlowWindowsTest : public ::testing::Test {
     return qobject_cast<TListFrame*>(slot.data());
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };

@@ -29,9 +29,10 @@
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 #include "tests/shell/gui_app.h"
-#include "tools/territory/demo_territory.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/pdf_text.h"
+#include "tests/support/short_temp_dir.h"
+#include "tools/territory/demo_territory.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ class PrintingWindowsTest : public ::testing::Test {
     store().UpdateOSData(slot, os);
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };
@@ -243,7 +244,7 @@ TEST_F(PrintingWindowsTest, InCTCControlModeTheGraphOpensWithoutAStartAndKeepsIt
 }  // namespace
 
 TEST(PrintingMenuItems, FileMenuPrintsTheLayoutAndTheTwoSettingsReports) {
-  QTemporaryDir folder;
+  ShortTempDir folder;
   FakeMessageService messages;
   auto app = StartShownProgram(folder, &messages);
   messages.Calls.clear();

@@ -29,8 +29,9 @@
 #include "store/settings_files.h"
 #include "store/track_file.h"
 #include "tests/shell/gui_app.h"
-#include "tools/territory/demo_territory.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
+#include "tools/territory/demo_territory.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ class RandomAlertMenuTest : public ::testing::Test {
   static QLineEdit* Field(QDialog* dialog, int id) { return FindControl<QLineEdit>(dialog, id); }
   static void Click(QDialog* dialog, int id) { FindControl<QPushButton>(dialog, id)->click(); }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };

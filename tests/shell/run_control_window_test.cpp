@@ -40,6 +40,7 @@
 #include "store/train_codes.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
 #include "tools/territory/demo_territory.h"
 
 namespace {
@@ -111,7 +112,7 @@ class RunControlWindowTest : public ::testing::Test {
         [](TSelectStart* dialog) { ClickRow(FindControl<QListWidget>(dialog, res::IDC_SELECT_START_LIST), 0); });
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   QString previousFolder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;

@@ -39,6 +39,7 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/pdf_text.h"
+#include "tests/support/short_temp_dir.h"
 #include "tools/territory/demo_territory.h"
 
 namespace {
@@ -124,7 +125,7 @@ class TerritoryInfoTest : public ::testing::Test {
     return texts;
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
   std::vector<std::string> opened;
@@ -394,6 +395,27 @@ TEST_F(TerritoryInfoTest, PrintedCommentsKeepEachLineOfTheFileAndBreakLongOnesAt
     }
   }
   for (; at < printed.size(); ++at) EXPECT_EQ(printed[at], "") << "nothing follows the last line";
+}
+
+// A territory deep in folders, whose comments file's path is longer than the territory's field keeps: it
+// opens, and Territory Information shows that path whole, opens it, and prints its comments.
+TEST_F(TerritoryInfoTest, CommentsBesideATrackFileDeepInFoldersAreShownOpenedAndPrinted) {
+  const std::string track = file_bytes::LongPath(folder_.path().toStdString(), 200, "deep.trk");
+  const std::string comments = track.substr(0, track.size() - 4) + ".txt";
+  ASSERT_TRUE(QFile::copy(CORVANE_DEFAULT_TRK, QString::fromStdString(track)));
+  ASSERT_EQ(TrackFile(store()).Load(track, 0), 0);
+  SetFieldText(store().TrackFilePath, track);
+  EXPECT_TRUE(messages.Calls.empty());
+  WithDialog([&](TTerritoryData* dialog) {
+    EXPECT_EQ(FindControl<QLineEdit>(dialog, res::IDC_TERRITORY_COMMENTS_FILE)->text().toStdString(), comments);
+    FindControl<QPushButton>(dialog, res::IDC_TERRITORY_OPEN)->click();
+    FindControl<QPushButton>(dialog, res::IDC_TERRITORY_PRINT)->click();
+  });
+  EXPECT_TRUE(messages.Calls.empty());
+  EXPECT_EQ(opened, std::vector<std::string>{comments});
+  const auto pages = PdfPages(Pdf().toStdString());
+  ASSERT_FALSE(pages.empty());
+  EXPECT_NE(pages[0].find("Millbrook"), std::string::npos) << "the comments are printed";
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "tests/shell/gui_app.h"
 #include "tests/store/track_file_test_util.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
 #include "tools/territory/territory_builder.h"
 
 namespace {
@@ -72,7 +73,7 @@ class TerritoryListsWindowTest : public ::testing::Test {
     store().RefreshAllWindows();
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };

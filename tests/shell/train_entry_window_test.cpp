@@ -26,8 +26,9 @@
 #include "store/fixed_text.h"
 #include "store/track_file.h"
 #include "tests/shell/gui_app.h"
-#include "tools/territory/demo_territory.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
+#include "tools/territory/demo_territory.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ class TrainEntryWindowTest : public ::testing::Test {
   TrainEntryWindows& Entries() { return app_->Dialogs()->TrainEntries(); }
   static void Click(QWidget* window, int id) { FindControl<QPushButton>(window, id)->click(); }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };

@@ -25,8 +25,9 @@
 #include "store/track_file.h"
 #include "store/train_codes.h"
 #include "tests/shell/gui_app.h"
-#include "tools/territory/demo_territory.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
+#include "tools/territory/demo_territory.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ class TrainGraphWindowTest : public ::testing::Test {
     messages.Calls.clear();
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };

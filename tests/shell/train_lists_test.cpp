@@ -33,6 +33,7 @@
 #include "tests/shell/list_window_helpers.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/running_clock.h"
+#include "tests/support/short_temp_dir.h"
 #include "tools/territory/territory_builder.h"
 
 namespace {
@@ -103,7 +104,7 @@ class TrainListsTest : public ::testing::Test {
   }
   std::string LastMessage() const { return messages.Calls.empty() ? "" : messages.Calls.back().Text; }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };

@@ -35,6 +35,7 @@
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/short_temp_dir.h"
 #include "tools/territory/territory_builder.h"
 
 namespace {
@@ -90,7 +91,7 @@ class UnchangedOkTest : public ::testing::Test {
     SetFieldText(store().TrackFilePath, In("bytes.trk"));
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };

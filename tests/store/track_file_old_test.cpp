@@ -199,6 +199,22 @@ TEST_F(OldTrackFileTest, IdentityFromVersionTenAndExistingCommentsKept) {
   EXPECT_EQ(ReadBytes(In("twenty.txt")), (Bytes{'k', 'e', 'e', 'p'}));
 }
 
+// Deep in folders, an old territory opens too: its comments go whole beside it, and the fields that show the
+// track file and comments file keep their names where the paths do not fit.
+TEST_F(OldTrackFileTest, AnOldTerritoryDeepInFoldersOpensWithItsComments) {
+  OldFile old(20);
+  old.Text(old.Header + 266, "deep text");
+  const std::string track = own_.PathOfLength(200, "/deep.trk");
+  WriteBytes(track, old.File);
+  ASSERT_EQ(TrackFile(store()).Load(track, 0), 0);
+  EXPECT_TRUE(messages.Calls.empty());
+  const TerritoryData territory = store().GetTerritoryData();
+  EXPECT_EQ(FieldText(territory.TrackFileName), "deep.trk");
+  EXPECT_EQ(FieldText(territory.CommentsFile), "deep.txt");
+  EXPECT_EQ(store().WholeCommentsPath, CommentsPathFor(track));
+  EXPECT_EQ(ReadBytes(CommentsPathFor(track)), (Bytes{'d', 'e', 'e', 'p', ' ', 't', 'e', 'x', 't'}));
+}
+
 // With no end magic, the length is the old reader's only check: one byte more or less is refused.
 TEST_F(OldTrackFileTest, FileOfAnotherLengthIsRefused) {
   OldFile old(12);

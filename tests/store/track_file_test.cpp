@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "store/comments_file.h"
 #include "store/file_results.h"
 #include "store/fixed_text.h"
 #include "store/track_file_format.h"
@@ -634,8 +635,8 @@ TEST_F(TrackFileTest, SaveResetsTheChangeCountAndKeepsTheOldFileWhenItCannotWrit
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);  // no temporary left
 }
 
-// The store keeps a track file's path in 254 characters, and the territory the comments file beside it in
-// 120 (as long as the track file's own path): a longer path is refused with the limit, never kept cut.
+// The store keeps a track file's path in 254 characters: a longer path is refused with the limit, never kept
+// cut. The comments file beside it (kept in 120) never refuses a territory.
 TEST_F(TrackFileTest, APathLongerThanItsFieldIsRefusedWithItsLimit) {
   BuildSample(store(), "");
   NameSpareTypes(store());
@@ -675,21 +676,31 @@ TEST_F(TrackFileTest, APathLongerThanItsFieldIsRefusedWithItsLimit) {
   EXPECT_EQ(messages.Calls[0].Text, tooLong("track file", 255, 254));
   EXPECT_STREQ(store().TrackFilePath, kEmptyTrackName);
 
-  // A territory with comments: its comments file follows at 120 characters, and at 121 the load is refused
-  // rather than the comments lost at the next save.
-  const std::string fits = own_.PathOfLength(120, "/c.trk");
-  const std::string cut = own_.PathOfLength(121, "/d.trk");
-  WriteBytes(fits, commented);
-  WriteBytes(cut, commented);
-  messages.Calls.clear();
-  EXPECT_EQ(TrackFile(store()).Load(fits, -1), 0);
-  EXPECT_EQ(FieldText(store().GetTerritoryData().CommentsFile), CommentsPathFor(fits));
-  EXPECT_EQ(ReadBytes(CommentsPathFor(fits)), (Bytes{'h', 'i', '\n'}));
-  EXPECT_EQ(TrackFile(store()).Load(cut, 0), file_result::kPathTooLong);
-  EXPECT_FALSE(std::filesystem::exists(CommentsPathFor(cut)));
-  EXPECT_EQ(FieldText(store().GetTerritoryData().CommentsFile), "");
-  ASSERT_EQ(messages.Calls.size(), 1u) << "not also called damaged";
-  EXPECT_EQ(messages.Calls[0].Text, tooLong("comments file \"" + CommentsPathFor(cut) + "\"", 121, 120));
+  // A territory with comments opens at every path the store keeps. Its comments file follows whole: where the
+  // field cannot keep its path, the field keeps the file's name and the store the whole path, so that a save
+  // carries the comments on and a load finds them again.
+  for (const size_t length : {size_t{120}, size_t{121}, size_t{254}}) {
+    SCOPED_TRACE(length);
+    const std::string track = own_.PathOfLength(length, "/t" + std::to_string(length) + ".trk");
+    const std::string comments = CommentsPathFor(track);
+    WriteBytes(track, commented);
+    messages.Calls.clear();
+    ASSERT_EQ(TrackFile(store()).Load(track, 0), 0);
+    EXPECT_TRUE(messages.Calls.empty());
+    SetFieldText(store().TrackFilePath, track);
+    EXPECT_EQ(ReadBytes(comments), (Bytes{'h', 'i', '\n'}));
+    const std::string field = FieldText(store().GetTerritoryData().CommentsFile);
+    EXPECT_EQ(field, length <= 120 ? comments : PathFileName(comments));
+    EXPECT_EQ(CommentsFilePath(store(), field), comments);
+
+    WriteBytes(comments, Bytes{'n', 'e', 'w'});
+    const std::string again = own_.In("again.trk");
+    std::filesystem::remove(CommentsPathFor(again));
+    ASSERT_EQ(TrackFile(store()).Write(again, 0), 0);
+    ASSERT_EQ(TrackFile(store()).Load(again, 0), 0);
+    EXPECT_EQ(ReadBytes(CommentsPathFor(again)), (Bytes{'n', 'e', 'w'}));
+    EXPECT_TRUE(store().WholeCommentsPath.empty());
+  }
 }
 
 TEST_F(TrackFileTest, CheckWaveFileLooksAtTheFormTag) {

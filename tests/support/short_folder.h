@@ -1,9 +1,9 @@
-// A fresh folder for one test, under the temporary folder with a short name of
-// its own ("cv-" and six random characters), removed with everything in it when
-// the test ends. The program keeps the paths it is given in fixed-length fields
-// (a comments file in 120 characters, an interface folder in 98): a folder named
-// after the test would fill them on a machine whose TMPDIR is long, and the test
-// would fail for a reason of its own.
+// A fresh folder for one test with a short name of its own ("cv-" and six
+// random characters), removed with everything in it when the test ends. The
+// program keeps the paths it is given in fixed-length fields (an interface
+// folder in 98 characters, a track file in 254): a folder under a long TMPDIR
+// would fill them, and the test would fail for a reason of its own. So the
+// folder goes under TMPDIR only while that is short, and under /tmp otherwise.
 #pragma once
 
 #include <stdlib.h>
@@ -13,10 +13,24 @@
 #include <stdexcept>
 #include <string>
 
+// Where the short folders go: the temporary folder while its path is this short, /tmp otherwise.
+inline constexpr std::size_t kShortTempRootChars = 32;
+
+inline std::filesystem::path ShortTempRoot() {
+  std::error_code error;
+  std::filesystem::path root = std::filesystem::temp_directory_path(error);
+  if (error || root.string().size() > kShortTempRootChars) root = "/tmp";
+  return root;
+}
+
+// The pattern a folder of the kind is made from ("XXXXXX" is replaced), for makers of temporary folders
+// other than ShortFolder.
+inline std::string ShortFolderPattern() { return (ShortTempRoot() / "cv-XXXXXX").string(); }
+
 class ShortFolder {
  public:
   ShortFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cv-XXXXXX").string();
+    std::string pattern = ShortFolderPattern();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder beside " + pattern);
     path_ = pattern;
   }

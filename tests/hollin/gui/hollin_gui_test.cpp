@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -273,6 +274,59 @@ TEST_F(HollinWindowTest, SendFileSendsBrowsesFromTheLastFolderAndRefusesAMissing
   Trigger(window, 2001);
   EXPECT_EQ(startFolder.toStdString(), (root_ / "program").string());
   EXPECT_EQ(chosen.toStdString(), other);
+}
+
+// A path typed or pasted into Setup or Send File is taken whole, past what the fields keep: one too long is
+// told with its limit, and a file named one character longer than another is never cut to it and sent.
+TEST_F(HollinWindowTest, APathTypedPastItsFieldIsToldWholeAndNothingIsSentOrStored) {
+  THollinData data(program_);
+  HollinOptions options = data.GetOptions();
+  const std::string stored = shared_ + "/";
+  std::memcpy(options.TestFileFolder, stored.data(), stored.size());
+  data.SetOptions(options);
+  const std::string before(reinterpret_cast<const char*>(&options), sizeof options);
+  const std::string events = file_bytes::LongPath(shared_, 100, "ev.txt");
+  const std::string far = file_bytes::LongPath(shared_, 500, "far.txt");
+  for (const std::string& file : {events, far}) std::ofstream(file) << "BLOCK,B7,OCCUPIED\n";
+  const std::string folder = file_bytes::LongPath(shared_, 99, "f");
+  std::filesystem::create_directory(folder);
+
+  struct Case {
+    std::function<QDialog*()> Make;
+    std::string Typed, Told;
+  };
+  const Case cases[] = {
+      {[&] { return new TSendFile(data, nullptr); }, events + "2",
+       "We cannot read the file you specified.  Make sure it exists.  Please check and re-enter."},
+      {[&] { return new TSendFile(data, nullptr); }, far,
+       "The path of the file to send is too long.  It has 500 characters, and at most 499 can be kept."},
+      {[&] { return new TFileFolder(data, nullptr); }, folder,
+       "The path of the test file folder is too long.  It has 99 characters, and at most 98 can be kept."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    std::unique_ptr<QDialog> dialog(c.Make());
+    dialog->show();
+    auto* field = Child<QLineEdit>(dialog.get(), 104);
+    // Pasted but for its last character, which is typed.
+    const QString typed = QString::fromStdString(c.Typed);
+    field->clear();
+    field->insert(typed.chopped(1));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed.right(1));
+    QCoreApplication::sendEvent(field, &key);
+    EXPECT_EQ(field->text(), typed);
+    QString told;
+    OnModal<QMessageBox>([&](QMessageBox* box) {
+      told = box->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    Child<QPushButton>(dialog.get(), 1)->click();
+    EXPECT_EQ(told.toStdString(), c.Told);
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    const HollinOptions now = data.GetOptions();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&now), sizeof now), before);
+    EXPECT_FALSE(std::filesystem::exists(shared_ + "/cv3ctcindications.txt"));
+  }
 }
 
 // Setup and Send File opened on options that hold the widest texts and the largest interval, and answered

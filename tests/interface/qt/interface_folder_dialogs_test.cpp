@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,7 +52,6 @@ TEST_F(FolderDialogTest, EachDialogShowsItsFolderAndLogSwitch) {
             "Folder that conatins the CTC cv3commands.txt and cv3indications.txt files.");
   EXPECT_EQ(qobject_cast<QLabel*>(ctc.Control(res::IDC_FOLDER_LABEL))->text(), "Folder Name");
   EXPECT_EQ(Name(ctc)->text(), "/old/ctc/");
-  EXPECT_EQ(Name(ctc)->maxLength(), 98);
   EXPECT_EQ(Log(ctc)->text(), "Log CTC File Records");
   EXPECT_TRUE(Log(ctc)->isChecked());
 
@@ -108,21 +109,53 @@ TEST_F(FolderDialogTest, AFolderTypedWithItsSeparatorKeepsOneAndTheLogSwitchGoes
   EXPECT_TRUE(messages.Calls.empty());
 }
 
-// A channel's folder is kept in 98 characters and the separator: a longer one, though it is there and can be
-// written, is refused with the limit and never kept cut. The dialog takes 98 characters, kept whole.
+// A channel's folder is kept in 98 bytes and the separator: a longer one, though it is there and can be
+// written, is refused with the limit and never kept cut. The dialog takes what is typed or pasted whole, so a
+// folder one character too long is told, not cut to the folder beside it.
 TEST_F(FolderDialogTest, AFolderLongerThanItsFieldIsRefusedWithTheLimit) {
   const ShortFolder deep;
   const std::string longest = deep.PathOfLength(98);
-  const std::string over = deep.PathOfLength(99);
+  const std::string over = longest + "x";
+  std::filesystem::create_directory(over);
+  // 95 characters, which fit, of which 50 "é" of two bytes each: 145 bytes, which do not.
+  std::string accented = deep.Path().string() + "/";
+  accented += std::string(45 - accented.size(), 'a');
+  for (int i = 0; i < 50; ++i) accented += "\u00e9";
+  std::filesystem::create_directories(accented);
+  struct Case {
+    std::string Typed, Told;
+  };
+  const Case cases[] = {
+      {over, "It has 99 characters, and at most 98 can be kept."},
+      {over + "/", "It has 99 characters, and at most 98 can be kept."},
+      {accented, "It has 95 characters (145 bytes), and at most 98 bytes can be kept."},
+  };
   for (const auto& [channel, what] :
        {std::pair{xfer::Channel::CTCControl, "CTC"}, std::pair{xfer::Channel::ExternalIO, "External I/O"}}) {
-    for (const std::string& typed : {over, over + "/"}) {
-      SCOPED_TRACE(typed);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.Typed);
+      TCTCFolder ctc(nullptr, store());
+      TExternalIOFolder io(nullptr, store());
+      QDialog& dialog = channel == xfer::Channel::CTCControl ? static_cast<QDialog&>(ctc) : io;
+      QLineEdit* name = channel == xfer::Channel::CTCControl ? Name(ctc) : Name(io);
+      dialog.show();
+      // Pasted but for its last character, which is typed.
+      const QString typed = QString::fromStdString(c.Typed);
+      name->clear();
+      name->insert(typed.chopped(1));
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed.right(1));
+      QCoreApplication::sendEvent(name, &key);
+      EXPECT_EQ(name->text(), typed) << "shown whole";
       messages.Calls.clear();
-      EXPECT_FALSE(xfer::CheckInterfaceFolder(store(), channel, typed));
+      qobject_cast<QPushButton*>(dialog.findChild<QPushButton*>("1"))->click();
       ASSERT_EQ(messages.Calls.size(), 1u);
-      EXPECT_EQ(messages.Calls[0].Text, "The path of the " + std::string(what) +
-                                            " folder is too long.  It has 99 characters, and at most 98 can be kept.");
+      EXPECT_EQ(messages.Calls[0].Text, "The path of the " + std::string(what) + " folder is too long.  " + c.Told);
+      EXPECT_TRUE(dialog.isVisible());
+      EXPECT_EQ(xfer::ChannelFolder(store(), xfer::Channel::CTCControl), "/old/ctc/");
+      EXPECT_EQ(xfer::ChannelFolder(store(), xfer::Channel::ExternalIO), "/old/io/");
+      EXPECT_TRUE(std::filesystem::is_empty(over));
+      EXPECT_TRUE(std::filesystem::is_empty(accented));
+      EXPECT_TRUE(std::filesystem::is_empty(longest)) << "nothing in the folder the typed one would be cut to";
     }
   }
   messages.Calls.clear();
