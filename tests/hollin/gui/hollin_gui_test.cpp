@@ -197,11 +197,8 @@ TEST_F(HollinWindowTest, ExitAsksFirstAndNoKeepsTheProgram) {
 // set-up left as shown keeps the default of one second.
 TEST_F(HollinWindowTest, AnIntervalTooLongForTheSetUpNeverReachesTheTick) {
   {
-    THollinData earlier(program_);
-    earlier.LoadOptions();
-    HollinOptions options = earlier.GetOptions();
-    options.Interval = 25;
-    earlier.SetOptions(options);
+    THollinData earlier(program_);  // the option file a run before left, its interval then edited
+    earlier.SetOptions(earlier.GetOptions());
   }
   const std::string path = program_ + hollin::kOptionFileName;
   std::string bytes = Read(path);
