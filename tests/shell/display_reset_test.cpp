@@ -23,6 +23,7 @@
 #include "shell/globals.h"
 #include "shell/layout_hover.h"
 #include "store/corvane3_data.h"
+#include "store/fixed_text.h"
 #include "store/track_file.h"
 #include "store/train_codes.h"
 #include "tests/shell/gui_app.h"
@@ -39,6 +40,10 @@ class DisplayResetTest : public ::testing::Test {
     QDir::setCurrent(folder_.path());  // a file dialog's stray default save stays in the test's folder
     Corvane3Data writer;
     territory::BuildDemonstrationTerritory(writer);
+    // Without comments: their file's path has a short field of its own, which a long TMPDIR would overfill.
+    TerritoryData territory = writer.GetTerritoryData();
+    SetFieldText(territory.CommentsFile, "");
+    writer.UpdateTerritoryData(territory);
     EXPECT_EQ(TrackFile(writer).Write(folder_.filePath("default.trk").toStdString(), 0), 0);
     app_ = StartShownProgram(folder_, &messages);
     store().FirstRunHints = 0;
