@@ -76,8 +76,10 @@ class DisplayResetTest : public ::testing::Test {
         train.State == TrainState::Scheduled || train.State == TrainState::Leaving)
       return std::nullopt;
     const BlockStatus head = store().GetBlockStatus(train.HeadBlock);
-    return train.HeadDirection == 1 ? std::pair<int, int>{head.RightLabelX, head.RightLabelY}
-                                    : std::pair<int, int>{head.LeftLabelX, head.LeftLabelY};
+    // The packed record's fields are read by value.
+    const int column = train.HeadDirection == 1 ? +head.RightLabelX : +head.LeftLabelX;
+    const int row = train.HeadDirection == 1 ? +head.RightLabelY : +head.LeftLabelY;
+    return std::pair<int, int>{column, row};
   }
   // Ticks until `slot` (or, with -1, any train) runs; the slot, or -1 when none ran in a simulated day.
   int TickUntilRunning(int slot) {
