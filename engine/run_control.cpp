@@ -432,15 +432,15 @@ void RunControl::CmSoundOff() {
   store_.UpdateOptionData(options);
 }
 
-bool RunControl::CeStop() const { return store_.OptionDataRef().CTCControlOn == 0 && store_.Run.SimStopped == 0; }
+bool RunControl::CeStop() const { return store_.OptionDataRef().CTCControlOn != 1 && store_.Run.SimStopped == 0; }
 bool RunControl::CeStart() const {
-  return store_.OptionDataRef().CTCControlOn == 0 && store_.Run.SimStopped == 1 && store_.Run.RunEnded == 0;
+  return store_.OptionDataRef().CTCControlOn != 1 && store_.Run.SimStopped == 1 && store_.Run.RunEnded == 0;
 }
 bool RunControl::CeFaster() const {
-  return store_.OptionDataRef().CTCControlOn == 0 && store_.Run.ClockSpeed < run_control::kHighestSpeed;
+  return store_.OptionDataRef().CTCControlOn != 1 && store_.Run.ClockSpeed < run_control::kHighestSpeed;
 }
 bool RunControl::CeSlower() const {
-  return store_.OptionDataRef().CTCControlOn == 0 && store_.Run.ClockSpeed > run_control::kLowestSpeed;
+  return store_.OptionDataRef().CTCControlOn != 1 && store_.Run.ClockSpeed > run_control::kLowestSpeed;
 }
 bool RunControl::CeSoundOn() const { return store_.OptionDataRef().AlertSoundsOn != 1; }
 bool RunControl::CeSoundOff() const { return store_.OptionDataRef().AlertSoundsOn != 0; }

@@ -48,7 +48,7 @@ int Engine::Tick() {
 
   // CTC control mode: the clock stands still; the tick polls the interface files, and running times
   // count by the computer's clock.
-  if (store.OptionDataRef().CTCControlOn) {
+  if (store.OptionDataRef().CTCControlOn == 1) {
     step("FormatClockText");
     store.FormatClockText();
     store.ShowPerformanceLine();

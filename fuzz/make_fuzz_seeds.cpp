@@ -207,6 +207,7 @@ int main(int argc, char** argv) {
   auto owned = std::make_unique<Corvane3Data>();  // far too large for the stack
   Corvane3Data& store = *owned;
   SetFieldText(store.ProgramFolder, kPathChars, (root / "settings").string());
+  store.SetDefaultOptions();  // the options the program runs with: an option file holds nothing else
   territory::BuildDemonstrationTerritory(store);
   // The saved simulations name it; the fuzz target writes the same territory beside its input.
   const fs::path demo = root / "demo.trk";

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/option_limits.h"
 #include "store/records.h"
 #include "store/status_codes.h"
 
@@ -39,7 +40,7 @@ inline constexpr int kCTCSignal = 2;
 inline constexpr int kCTCBlock = 7;
 
 // Sequence numbers run 0000 to 9999 and start again at 0000.
-inline constexpr int32_t kSequenceLimit = 10000;
+inline constexpr int32_t kSequenceLimit = kSequenceNumbers;
 
 // The two message channels.
 enum class Channel { CTCControl, ExternalIO };

@@ -142,16 +142,21 @@ std::vector<int> WidestTexts(list::TextWidths& widths, const std::vector<list::R
   return pixels;
 }
 
-// A saved place that lies on no screen (a screen since removed) comes back on the primary screen.
+// A saved place that lies on no screen (a screen since removed) comes back on the primary screen; a window
+// larger than the screen it opens on is held to that screen, which can show and draw it whole.
 QRect OnAScreen(QRect rect) {
+  const QScreen* shown = nullptr;
   for (const QScreen* screen : QGuiApplication::screens()) {
-    if (screen->availableGeometry().intersects(rect)) return rect;
+    if (screen->availableGeometry().intersects(rect)) {
+      shown = screen;
+      break;
+    }
   }
-  const QScreen* primary = QGuiApplication::primaryScreen();
-  if (!primary) return rect;
-  const QRect area = primary->availableGeometry();
+  const QScreen* screen = shown ? shown : QGuiApplication::primaryScreen();
+  if (!screen) return rect;
+  const QRect area = screen->availableGeometry();
   rect.setSize(rect.size().boundedTo(area.size()));
-  rect.moveTopLeft(area.topLeft());
+  if (!shown) rect.moveTopLeft(area.topLeft());
   return rect;
 }
 

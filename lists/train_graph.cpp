@@ -389,7 +389,7 @@ constexpr int kSpacingDigits = 4;  // the spacing fields take up to four digits
 // A stored spacing the Resize checks would refuse (a damaged option file) gives way to the default.
 
 int SpacingOption(uint16_t stored, int least, int fallback) {
-  return stored >= least && stored <= 9999 ? stored : fallback;
+  return stored >= least && stored <= kMostSpacing ? stored : fallback;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "store/option_limits.h"
 #include "store/records.h"
 
 class Corvane3Data;
@@ -29,8 +30,8 @@ inline constexpr int kTop = 40;         // above the first band's hour labels
 inline constexpr int kGap = 40;         // between two day bands
 inline constexpr int kLabelStrip = 20;  // the hour labels above each band
 inline constexpr int kScrollUnit = 32;
-inline constexpr int kMinOSSpacing = 30;
-inline constexpr int kMinHourSpacing = 50;
+inline constexpr int kMinOSSpacing = kLeastOSSpacing;
+inline constexpr int kMinHourSpacing = kLeastHourSpacing;
 inline constexpr uint16_t kNoHitDevice = 0xFFFF;  // an OS hit slot that holds no passing
 
 // Where things are on the graph: the spacings, the OS lines, the hours and the days shown.

@@ -335,7 +335,7 @@ void TCorvane3Dec::SetupWindow() {
     commands_.Check(res::CM_MODE_CTC, false);
   }
   commands_.Check(res::CM_MODE_EXTERNAL_IO, options.ExternalIOOn == 1);
-  if (options.CTCControlOn == 0) {
+  if (options.CTCControlOn != 1) {
     const bool recording = options.Flag10 != 0;
     commands_.Check(recording ? res::CM_MODE_RECORDING : res::CM_MODE_SIMULATION, true);
     store_.OperatingMode = recording ? 1 : 0;
@@ -499,7 +499,7 @@ void TCorvane3Dec::CmRandomParameters(int command) {
 
 void TCorvane3Dec::CmTrainGraph() {
   const bool started = store_.Run.RunStarted == 1 || store_.Run.RunEnded == 1;
-  if (!started && store_.GetOptionData().CTCControlOn == 0) {
+  if (!started && store_.GetOptionData().CTCControlOn != 1) {
     store_.ShowMessage("You will need to start the simulation before you can display the train graph.",
                        MessageIcon::Information);
     return;

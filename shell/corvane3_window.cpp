@@ -270,6 +270,13 @@ void TCorvane3Window::ResetSimulationDisplay() {
   run.SimStopped = 1;
   run.RunStarted = 0;
   run.SelectedDevice = -1;
+  // Nothing the pointer chose in the run before stays: the engine would follow the train that takes the
+  // selected slot next and move the pointer onto it, and the frame and the line would describe what is gone.
+  RemoveHighlight();
+  HighlightColumn = HighlightRow = -1;
+  DescribedDevice = -1;
+  run.SelectedTrain = -1;
+  ShowMessage("");
   store_.ResetSimClock();
   for (auto& line : run.AlertLines) line.fill('\0');
   run.AlertLinesUsed = 0;

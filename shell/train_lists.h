@@ -16,6 +16,7 @@
 
 #include "lists/active_lists.h"
 #include "lists/list_frame.h"
+#include "store/option_limits.h"
 
 class Corvane3Data;
 
@@ -43,7 +44,7 @@ class TTActive : public TActiveList {
   Q_OBJECT
 
  public:
-  enum SortMode { kById = 0, kByStatus = 3, kByEta = 4 };
+  enum SortMode { kById = kTrainSortById, kByStatus = kTrainSortByStatus, kByEta = kTrainSortByEta };
 
   TTActive(Corvane3Data& store, QWidget* parent);
   // Keeps the sort order and the boxes in the option record.

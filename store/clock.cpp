@@ -36,7 +36,7 @@ std::tm Corvane3Data::GetRealTime() const {
 std::string_view Corvane3Data::FormatClockText() {
   ClockTextSource source;
   std::tm now{};
-  if (options_.CTCControlOn) {
+  if (options_.CTCControlOn == 1) {
     now = GetRealTime();
     source = {2, now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec, 0};
   } else if (SimClock >= 0) {

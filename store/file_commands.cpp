@@ -99,6 +99,7 @@ void SimulationDisplay(Corvane3Data& store) {
   // A saved run goes on with Start; only one saved before its clock started still needs a start time.
   store.Run.AwaitingStart = store.SimClock < 0 ? 1 : 0;
   shell.ShowStatusText(StatusPane::Speed, std::to_string(store.Run.ClockSpeed));
+  shell.ShowStatusText(StatusPane::Message, "");  // no line of the run before
   shell.ShowTrackFileName();
   store.Run.Loading = 0;
   shell.ComputeLayoutExtent();

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "store/corvane3_data.h"
-#include "store/option_limits.h"
 #include "store/device_numbers.h"
+#include "store/option_limits.h"
 #include "store/run_times.h"
 
 namespace {
@@ -27,9 +27,11 @@ bool RunCheck::Train(const TrainStatus& status) const {
     if (!Time(time)) return false;
   // Stops of 30 seconds or more and speed lost: sums of positive amounts, held at the int32 limit.
   if (status.TotalStopTime < 0 || status.TotalLostTime < 0) return false;
-  // The engine draws 100 less or more a deviation no greater than kMostPercent; a train it does not run
-  // (one the CTC field reported) keeps the cleared slot's 0.
-  if (status.PerformancePercent < 0 || status.PerformancePercent > 100 + kMostPercent) return false;
+  // The engine draws 100 less or more a deviation no greater than kMostPercent, so never 0: a train of 0
+  // would stand at its signal for good. Only a train it does not run (one the CTC field reported, which has
+  // no scheduled train) keeps the cleared slot's 0.
+  const int least = status.TrainIndex == -1 ? 0 : 1;
+  if (status.PerformancePercent < least || status.PerformancePercent > 100 + kMostPercent) return false;
 
   for (const int32_t block :
        {status.HeadBlock, status.RearBlock, status.LimitBlock, status.StopInBlock, status.LastLocalWorkBlock})

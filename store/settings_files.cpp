@@ -136,6 +136,13 @@ void SetFolder(char (&field)[100], const char* folder) {
   SetFieldText(field, length < sizeof field ? std::string_view(folder, length) : std::string_view(""));
 }
 
+// A width no list window could show comes from a damaged save: it gives way to an ordinary one.
+void MendColumnWidths(std::array<std::array<uint32_t, kColumnsPerList>, kColumnLists>& widths) {
+  for (auto& list : widths)
+    for (auto& width : list)
+      if (width > 1000) width = 80;
+}
+
 struct ColumnDefaults {
   int List;
   std::initializer_list<uint32_t> Widths;
@@ -306,27 +313,10 @@ int SettingsFiles::LoadOptions() {
   if (version >= 34) file.Read(image->OldFiles, sizeof image->OldFiles);
   if (version >= 35) file.Read(image->ReservedB.data(), image->ReservedB.size());
   if (version >= 36) file.Read(image->PlaybackPath, sizeof image->PlaybackPath);
-  // A value no dialog accepts makes the file as damaged as a bad guard does.
-  if (!file.Guard() || !RandomDataFits(image->Random) || !AlertDataFits(image->Alerts)) {
+  if (!file.Guard()) {
     store_.SetDefaultOptions();
     return kDamaged;
   }
-
-  store_.OptionReserved20 = image->Reserved20;
-  std::memcpy(store_.TrackFilePath, image->TrackPath, kPathChars);
-  Terminate(store_.TrackFilePath);
-  store_.random_ = image->Random;
-  store_.alerts_ = image->Alerts;
-  store_.OptionReservedA = image->ReservedA;
-  for (int i = 0; i < kStoredColumnWidths; ++i)
-    store_.columnWidths_[i / kColumnsPerList][i % kColumnsPerList] = image->Widths[i];
-  for (int i = 0; i < kMaxWindowSizes; ++i) store_.windowSizes_[i] = image->Rects[i];
-  std::memcpy(store_.OldFileList, image->OldFiles, sizeof store_.OldFileList);
-  for (auto& path : store_.OldFileList) path[kPathChars - 1] = '\0';
-  store_.OptionReservedB = image->ReservedB;
-  std::memcpy(store_.PlaybackFileName, image->PlaybackPath, kPathChars);
-  Terminate(store_.PlaybackFileName);
-
   // Settings that the file's version did not know yet.
   OptionData& options = image->Options;
   if (version < 31) options.SlowOrdersActive = options.BlockPermitsActive = options.HelperRequirementActive = 1;
@@ -356,7 +346,30 @@ int SettingsFiles::LoadOptions() {
     SetFolder(options.EIOFolder, store_.ProgramFolder);
     SetFolder(options.CTCFolder, store_.ProgramFolder);
   }
+  // A value no dialog, menu or window writes makes the file as damaged as a bad guard does.
+  if (!RandomDataFits(image->Random) || !AlertDataFits(image->Alerts) || !OptionDataFits(options) ||
+      !std::all_of(std::begin(image->Rects), std::end(image->Rects), WindowSizeFits)) {
+    store_.SetDefaultOptions();
+    return kDamaged;
+  }
+
+  store_.OptionReserved20 = image->Reserved20;
+  std::memcpy(store_.TrackFilePath, image->TrackPath, kPathChars);
+  Terminate(store_.TrackFilePath);
+  store_.random_ = image->Random;
+  store_.alerts_ = image->Alerts;
+  store_.OptionReservedA = image->ReservedA;
+  for (int i = 0; i < kStoredColumnWidths; ++i)
+    store_.columnWidths_[i / kColumnsPerList][i % kColumnsPerList] = image->Widths[i];
+  for (int i = 0; i < kMaxWindowSizes; ++i) store_.windowSizes_[i] = image->Rects[i];
+  std::memcpy(store_.OldFileList, image->OldFiles, sizeof store_.OldFileList);
+  for (auto& path : store_.OldFileList) path[kPathChars - 1] = '\0';
+  store_.OptionReservedB = image->ReservedB;
+  std::memcpy(store_.PlaybackFileName, image->PlaybackPath, kPathChars);
+  Terminate(store_.PlaybackFileName);
+
   store_.options_ = options;
+  MendColumnWidths(store_.columnWidths_);
   SetFieldText(store_.ProgramVersion, sizeof store_.ProgramVersion, "X3.00");
   return kDone;
 }
@@ -398,17 +411,14 @@ int SettingsFiles::LoadWindowColumns() {
   file.Read(&version, sizeof version);
   file.Read(widths.data(), sizeof widths);
   file.Read(rects.data(), sizeof rects);
-  if (!file.Guard()) {
+  if (!file.Guard() || !std::all_of(rects.begin(), rects.end(), WindowSizeFits)) {
     store_.SetDefaultWindowColumns();
     return kDamaged;
   }
   for (int i = 0; i < kStoredColumnWidths; ++i)
     store_.columnWidths_[i / kColumnsPerList][i % kColumnsPerList] = widths[i];
   store_.windowSizes_ = rects;
-  // A width no list window could show comes from a damaged save.
-  for (auto& list : store_.columnWidths_)
-    for (auto& width : list)
-      if (width > 1000) width = 80;
+  MendColumnWidths(store_.columnWidths_);
   return kDone;
 }
 

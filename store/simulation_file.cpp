@@ -433,6 +433,7 @@ int SimulationFile::Load(const std::string& path, int report) {
   store_.Run.ClockSpeed = run.ClockSpeed;
   store_.Run.SavedClockSpeed = run.ClockSpeed;
   store_.Run.HighlightedDevice = -1;
+  store_.Run.SelectedTrain = -1;  // its slot holds another train now: the engine must not follow it
   store_.Run.OutputHold = run.OutputHold != 0 ? 1 : 0;
   store_.Run.SimStopped = 1;
   store_.Run.SimPaused = 0;

@@ -112,6 +112,8 @@ LoadResult THollinData::LoadOptions() {
   read.TestFileFolder[sizeof read.TestFileFolder - 1] = 0;
   read.FileToSend[sizeof read.FileToSend - 1] = 0;
   if (read.Interval < 1) read.Interval = 1;
+  // Longer than the set-up dialog writes: the tick's milliseconds would overflow.
+  if (read.Interval > kMostInterval) read.Interval = kDefaultInterval;
   if (read.OwnSequence < 0 || read.OwnSequence > kMaxSequence) read.OwnSequence = 0;
   if (read.LastReceivedSequence < -1 || read.LastReceivedSequence > kMaxSequence) read.LastReceivedSequence = -1;
   if (read.TestFileFolder[0] == 0) CopyText(read.TestFileFolder, programFolder_);

@@ -32,6 +32,7 @@ inline constexpr int kSlotText = 199;  // characters a queued or shown line keep
 inline constexpr int kFlushAt = 151;   // more than 150 waiting lines are written at once
 inline constexpr int kMaxSequence = 9999;
 inline constexpr int kDefaultInterval = 10;
+inline constexpr int kMostInterval = 9999;  // the set-up dialog takes four digits
 inline constexpr std::uintmax_t kLogLimit = 1000000;
 inline constexpr std::uintmax_t kLogKeep = 800000;
 

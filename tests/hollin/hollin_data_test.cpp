@@ -98,6 +98,26 @@ TEST_F(OptionsTest, DamagedFilesKeepTheDefaultsOrAreMadeSafe) {
   EXPECT_EQ(+read.LastReceivedSequence, -1);
 }
 
+// The interval the set-up dialog can write (1-9999 tenths) is read as it is; a longer one is no interval of this
+// program and gives way to the default, a shorter one to the shortest.
+TEST_F(OptionsTest, TheIntervalIsHeldToWhatTheSetUpWrites) {
+  data_->SetOptions(data_->GetOptions());
+  const std::string path = program_ + "Order option.tds";
+  const std::string good = Read(path);
+  struct Case {
+    int32_t Stored, Read;
+  };
+  for (const Case c : {Case{1, 1}, Case{9999, 9999}, Case{10000, 10}, Case{30000000, 10}, Case{INT32_MAX, 10},
+                       Case{0, 1}, Case{INT32_MIN, 1}}) {
+    std::string bytes = good;
+    std::memcpy(bytes.data() + 20 + 104, &c.Stored, 4);
+    Write(path, bytes);
+    THollinData read(program_);
+    EXPECT_EQ(read.LoadOptions(), hollin::LoadResult::Loaded) << c.Stored;
+    EXPECT_EQ(+read.GetOptions().Interval, c.Read) << c.Stored;
+  }
+}
+
 TEST_F(OptionsTest, AFailedSaveIsLoggedAndLeavesNoTemporaryFile) {
   // A folder in the options file's place: the new image cannot be renamed over it.
   std::filesystem::remove(program_ + "Order option.tds");

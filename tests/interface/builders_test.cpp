@@ -80,6 +80,9 @@ TEST_F(BuilderTest, TheNumberWrapsAfter9999AndIsKeptInTheOptionFile) {
   ExternalIOMode();
   OptionData options = store().GetOptionData();
   options.EIONextOutgoing = 9999;
+  // The train graph's spacings the program runs with: an option file holds nothing below their least.
+  options.Setting12 = 60;
+  options.Setting14 = 90;
   store().UpdateOptionData(options);
   SetSignal(s0, 1);
   SetSignal(s0, 5);

@@ -206,6 +206,21 @@ TEST_F(ListFrameTest, APlaceOffEveryScreenComesBackOnThePrimaryScreen) {
   EXPECT_EQ(list_->geometry().size(), QSize(400, 300));
 }
 
+// The largest place the settings files hold opens a window no larger than the screen it lands on.
+TEST_F(ListFrameTest, APlaceLargerThanTheScreenIsHeldToIt) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const WindowSize saved : {WindowSize{0, 0, 32767, 32767}, WindowSize{32000, 32000, 32767, 32767}}) {
+    store().UpdateWindowSize(kWindow, saved);
+    auto* list = new FakeList(store());
+    list->show();
+    const QRect shown = list->geometry();
+    EXPECT_LE(shown.width(), area.width()) << saved.Left;
+    EXPECT_LE(shown.height(), area.height()) << saved.Left;
+    EXPECT_TRUE(area.intersects(shown)) << saved.Left;
+    delete list;
+  }
+}
+
 TEST_F(ListFrameTest, CascadedWindowsStepTenPixelsPerOpenWindow) {
   store().UpdateWindowSize(kWindow, WindowSize{100, 120, 500, 420});
   int32_t open = 3;

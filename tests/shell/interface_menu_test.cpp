@@ -87,6 +87,7 @@ TEST_F(InterfaceMenuTest, StartingInCTCControlModeAsksForAllData) {
   {
     Corvane3Data saved;
     SetFieldText(saved.ProgramFolder, kPathChars, folder_.path().toStdString() + "/");
+    saved.SetDefaultOptions();  // the options the program runs with: the file holds nothing else
     OptionData options = saved.GetOptionData();
     options.CTCControlOn = 1;
     options.CTCNextOutgoing = 41;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -47,9 +48,23 @@ void WriteAll(const fs::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Options whose every switch is `flag` (0 or 1), with numbers the program writes and no default has.
+OptionData FilledOptions(uint8_t flag) {
+  OptionData options;
+  std::memset(&options, flag, sizeof options);
+  options.Setting12 = 3000;
+  options.Setting14 = 4000;
+  options.Setting16 = 3;
+  options.EIOLastReceived = 77;
+  options.EIONextOutgoing = 78;
+  options.CTCLastReceived = -1;
+  options.CTCNextOutgoing = 9999;
+  return options;
+}
+
 // An option file as a program of `version` wrote it: every alert table and
-// option block of that version, the options filled with `optionByte`.
-Bytes OldOptionFile(uint32_t version, uint8_t optionByte) {
+// option block of that version, the options the front of `options`.
+Bytes OldOptionFile(uint32_t version, const OptionData& options) {
   Bytes out;
   Append(out, kGuard, sizeof kGuard);
   AppendValue(out, version);
@@ -70,7 +85,7 @@ Bytes OldOptionFile(uint32_t version, uint8_t optionByte) {
     AppendFill(out, 5165, 0);
   }
   AppendFill(out, 1000, 0x30);
-  AppendFill(out, version < 45 ? 104 : 633, optionByte);
+  Append(out, &options, version < 45 ? 104 : sizeof options);
   for (int i = 0; i < 4002; ++i) AppendValue(out, uint32_t(i % 97));
   for (int i = 0; i < 25 * 4; ++i) AppendValue(out, int32_t(i));
   if (version >= 34)
@@ -110,12 +125,13 @@ class SettingsFilesTest : public StoreFixture {
     }
     alerts.WaveFiles[3][254] = '\0';
     store().UpdateAlertData(alerts);
-    OptionData options;
-    std::memset(&options, 0x33, sizeof options);
+    OptionData options = FilledOptions(1);
+    std::memset(options.EIOFolder, 0x33, sizeof options.EIOFolder);
+    std::memset(options.Reserved244, 0x33, sizeof options.Reserved244);
     store().UpdateOptionData(options);
     for (int list = 0; list < kColumnLists; ++list)
       for (int column = 0; column < kColumnsPerList; ++column)
-        store().UpdateColumnSize(list, column, uint32_t(list * 1000 + column));
+        store().UpdateColumnSize(list, column, uint32_t(list * 25 + column % 25));
     store().UpdateWindowSize(24, WindowSize{1, 2, 3, 4});
     SetFieldText(store().OldFileList[9], kPathChars, "ninth.trk");
     SetFieldText(store().PlaybackFileName, kPathChars, "run.ply");
@@ -154,7 +170,7 @@ TEST_F(SettingsFilesTest, OptionFileHasItsSizeGuardsAndVersionAndReadsBackEveryF
   EXPECT_EQ(std::memcmp(&alerts, &alertsRead, sizeof alerts), 0);
   const OptionData optionsRead = store().GetOptionData();
   EXPECT_EQ(std::memcmp(&options, &optionsRead, sizeof options), 0);
-  EXPECT_EQ(store().GetColumnSize(39, 23), 39023u) << "the 4,002nd width is the last one stored";
+  EXPECT_EQ(store().GetColumnSize(39, 23), 39u * 25 + 23) << "the 4,002nd width is the last one stored";
   EXPECT_EQ(store().GetColumnSize(39, 24), 0u) << "widths past the 4,002nd are not in the file";
   EXPECT_EQ(+store().GetWindowSize(24).Bottom, 4);
   EXPECT_STREQ(store().OldFileList[9], "ninth.trk");
@@ -245,7 +261,7 @@ TEST_F(SettingsFilesTest, DefaultsFollowTheirTables) {
 
 TEST_F(SettingsFilesTest, OlderOptionFilesUpgrade) {
   // Version 36: the ten-alert table, then the twenty-alert table over it.
-  WriteAll(OptionPath(), OldOptionFile(36, 0x77));
+  WriteAll(OptionPath(), OldOptionFile(36, FilledOptions(1)));
   ASSERT_EQ(SettingsFiles(store()).LoadOptions(), 0);
   AlertData a = store().GetAlertData();
   EXPECT_EQ(a.Enabled[0], 1);
@@ -257,7 +273,7 @@ TEST_F(SettingsFilesTest, OlderOptionFilesUpgrade) {
   EXPECT_STREQ(store().OldFileList[3], "recent3.trk");
   EXPECT_STREQ(store().ProgramVersion, "X3.00");
   OptionData o = store().GetOptionData();
-  EXPECT_EQ(o.Flag10, 0x77) << "known from version 36";
+  EXPECT_EQ(o.Flag10, 1) << "known from version 36";
   EXPECT_EQ(o.StackMessage, 1);
   EXPECT_EQ(+o.Setting12, 60);
   EXPECT_EQ(+o.Setting14, 90);
@@ -270,19 +286,20 @@ TEST_F(SettingsFilesTest, OlderOptionFilesUpgrade) {
   EXPECT_EQ(FieldText(o.CTCFolder), folder().string());
 
   // Version 44: the 104-byte options; everything behind them keeps its default.
-  WriteAll(OptionPath(), OldOptionFile(44, 0x07));
+  WriteAll(OptionPath(), OldOptionFile(44, FilledOptions(1)));
   ASSERT_EQ(SettingsFiles(store()).LoadOptions(), 0);
   o = store().GetOptionData();
-  EXPECT_EQ(o.AutoScroll, 7);
-  EXPECT_EQ(o.CTCControlOn, 7) << "mode flags came with version 44";
-  EXPECT_EQ(+o.EIOLastReceived, 0x07070707);
+  EXPECT_EQ(o.AutoScroll, 1);
+  EXPECT_EQ(o.CTCControlOn, 1) << "mode flags came with version 44";
+  EXPECT_EQ(+o.EIOLastReceived, 77);
+  EXPECT_EQ(+o.Setting12, 3000);
   EXPECT_EQ(FieldText(o.EIOFolder), folder().string());
   EXPECT_EQ(FieldText(o.CTCFolder), folder().string());
   EXPECT_EQ(o.EIOLogOn, 1);
   EXPECT_EQ(+o.CTCNextOutgoing, 0);
 
   // Version 30: eighty-character track path, and the function switches all on.
-  WriteAll(OptionPath(), OldOptionFile(30, 0x00));
+  WriteAll(OptionPath(), OldOptionFile(30, FilledOptions(0)));
   ASSERT_EQ(SettingsFiles(store()).LoadOptions(), 0);
   o = store().GetOptionData();
   EXPECT_STREQ(store().TrackFilePath, "old/track.trk");
@@ -294,9 +311,10 @@ TEST_F(SettingsFilesTest, OlderOptionFilesUpgrade) {
   EXPECT_EQ(store().OldFileList[0][0], '\0');
 }
 
-// Every field the random-event parameter and alert options dialogs bound, at its bound and beyond, in the
-// territory settings file and in the option file: a file holding a value no dialog accepts (a hand-edited or
-// damaged one, whose repair times a saved run could never be opened with) is damaged, and the defaults stand.
+// Every field the random-event parameter and alert options dialogs, the option menus and the windows bound, at
+// its bound and beyond, in the territory settings file and in the option file: a file holding a value the program
+// never writes (a hand-edited or damaged one, whose repair times a saved run could never be opened with, whose
+// mode switch of 2 would leave the clock standing) is damaged, and the defaults stand.
 TEST_F(SettingsFilesTest, AValueBeyondWhatItsDialogAcceptsMakesTheFileDamaged) {
   struct Case {
     const char* Name;
@@ -325,9 +343,11 @@ TEST_F(SettingsFilesTest, AValueBeyondWhatItsDialogAcceptsMakesTheFileDamaged) {
   const auto poke = [](Bytes& bytes, size_t at, int width, int32_t value) {
     if (width == 1) {
       bytes[at] = static_cast<uint8_t>(value);
-    } else {
+    } else if (width == 2) {
       const auto word = static_cast<uint16_t>(value);
       std::memcpy(&bytes[at], &word, 2);
+    } else {
+      std::memcpy(&bytes[at], &value, 4);
     }
   };
   const auto defaultRandom = [&] {
@@ -379,6 +399,36 @@ TEST_F(SettingsFilesTest, AValueBeyondWhatItsDialogAcceptsMakesTheFileDamaged) {
         Case{"last alert's bells", 58, 2, 65535, 65534}, Case{"late departure minutes", 5160, 1, 99, 100}}) {
     optionCases.push_back({c.Name, c.At + kAlertsAt, c.Bytes, c.Inside, c.Outside});
   }
+  constexpr size_t kOptionsAt = kAlertsAt + sizeof(AlertData) + 1000;
+  for (const Case& c : {Case{"alert sounds", 0, 1, 0, 2},
+                        Case{"help messages", 2, 1, 1, 7},
+                        Case{"display last alert", 3, 1, 0, 2},  // no default: a refused file keeps the one before
+                        Case{"crew expiration", 9, 1, 0, 255},
+                        Case{"recording", 10, 1, 1, 2},
+                        Case{"OS spacing", 12, 2, 30, 29},
+                        Case{"OS spacing of five digits", 12, 2, 9999, 10000},
+                        Case{"hour spacing", 14, 2, 50, 49},
+                        Case{"train list order", 16, 1, 0, 1},
+                        Case{"train list order by arrival", 16, 1, 4, 5},
+                        Case{"last train list filter", 21, 1, 1, 2},
+                        Case{"automatic scroll", 22, 1, 1, 2},
+                        Case{"External I/O number received", 23, 4, -1, -2},
+                        Case{"External I/O number received of five digits", 23, 4, 9999, 10000},
+                        Case{"External I/O next number", 27, 4, 0, -1},
+                        Case{"External I/O next number of any size", 27, 4, 9999, INT32_MAX},
+                        Case{"CTC control mode", 31, 1, 1, 2},
+                        Case{"External I/O mode", 32, 1, 1, 2},
+                        Case{"External I/O log", 233, 1, 0, 2},
+                        Case{"CTC log", 234, 1, 1, 2},
+                        Case{"CTC number received", 235, 4, 9999, INT32_MIN},
+                        Case{"CTC next number", 239, 4, 9999, 10000},
+                        Case{"bytes behind the options, carried through", 400, 1, 0xAB, 0xAB}}) {
+    optionCases.push_back({c.Name, c.At + kOptionsAt, c.Bytes, c.Inside, c.Outside});
+  }
+  // A window's place: the first slot's left edge, the last slot's bottom edge.
+  constexpr size_t kRectsAt = kOptionsAt + sizeof(OptionData) + 4002 * 4;
+  optionCases.push_back({"window left edge", kRectsAt, 4, -32768, -32769});
+  optionCases.push_back({"window bottom edge", kRectsAt + 24 * 16 + 12, 4, 32767, 32768});
   for (const Case& c : optionCases) {
     for (const bool inside : {true, false}) {
       Bytes file = good;
@@ -394,7 +444,7 @@ TEST_F(SettingsFilesTest, AValueBeyondWhatItsDialogAcceptsMakesTheFileDamaged) {
 }
 
 TEST_F(SettingsFilesTest, AFolderTooLongForTheOptionFieldLeavesItEmpty) {
-  WriteAll(OptionPath(), OldOptionFile(45, 0x00));
+  WriteAll(OptionPath(), OldOptionFile(45, FilledOptions(0)));
   const std::string folderText = store().ProgramFolder;
   fs::create_directory(folder() / std::string(120, 'x'));
   SetFieldText(store().ProgramFolder, kPathChars, folderText + "/" + std::string(120, 'x') + "/..");
@@ -451,6 +501,41 @@ TEST_F(SettingsFilesTest, WindowColumnFileRoundTripsAndMendsWidths) {
   EXPECT_EQ(store().GetColumnSize(7, 1), 999u) << "a bad leading guard changes nothing";
   fs::remove(ColumnPath());
   EXPECT_EQ(SettingsFiles(store()).LoadWindowColumns(), 3);
+}
+
+// A window's place beyond the display's coordinates makes the window-column file damaged, as it does the option
+// file; a column width no list could show is mended in either file, so that the option file's widths are held
+// when no window-column file follows.
+TEST_F(SettingsFilesTest, WindowPlacesAndWidthsAreHeldInBothFiles) {
+  struct Case {
+    const char* Name;
+    WindowSize Rect;
+    bool Loads;
+  };
+  const Case cases[] = {{"the display's corners", {-32768, -32768, 32767, 32767}, true},
+                        {"no window yet", {-1, -1, -1, -1}, true},
+                        {"right edge beyond", {0, 0, 32768, 400}, false},
+                        {"top edge of any size", {0, INT32_MIN, 400, 400}, false},
+                        {"left edge beyond", {INT32_MAX - 5, 0, INT32_MAX, 400}, false}};
+  for (const Case& c : cases) {
+    store().SetDefaultOptions();
+    store().UpdateWindowSize(9, c.Rect);
+    ASSERT_EQ(SettingsFiles(store()).SaveWindowColumns(), 0);
+    store().SetDefaultWindowColumns();
+    EXPECT_EQ(SettingsFiles(store()).LoadWindowColumns(), c.Loads ? 0 : 1) << c.Name;
+    const WindowSize held = store().GetWindowSize(9);
+    const WindowSize expected = c.Loads ? c.Rect : DefaultWindowSize(9);
+    EXPECT_EQ(std::memcmp(&held, &expected, sizeof held), 0) << c.Name;
+  }
+
+  store().SetDefaultOptions();
+  store().UpdateColumnSize(3, 4, 4000000000u);
+  store().UpdateColumnSize(7, 1, 1000);
+  ASSERT_EQ(SettingsFiles(store()).SaveOptions(), 0);
+  fs::remove(ColumnPath());
+  ASSERT_EQ(SettingsFiles(store()).LoadOptions(), 0);
+  EXPECT_EQ(store().GetColumnSize(3, 4), 80u);
+  EXPECT_EQ(store().GetColumnSize(7, 1), 1000u);
 }
 
 TEST_F(SettingsFilesTest, TerritorySettingsLiveBesideTheTrackFile) {

@@ -40,6 +40,7 @@ class SimulationFileTest : public TrackFileTest {
       train.TrainIndex = static_cast<int16_t>(slot);
       train.HeadBlock = 3;
       train.Speed = 40;
+      train.PerformancePercent = 100;
       SetFieldText(train.TrainId, "T" + std::to_string(slot));
       s.UpdateTrainStatus(slot, train, 1, 0);
       TrainStationTime times = s.GetTrainStationTime(slot);
@@ -447,8 +448,8 @@ TEST_F(SimulationFileTest, StatusFieldsOutsideTheRunsReachAreRefused) {
   cases.push_back({"standing since of a damaged run", train + 83, -2147449928, 4, false});
   both("total stopped", train + 138, 4, -1, 0);
   both("total lost", train + 142, 4, -1, INT32_MAX);
-  // The engine draws 100 less or more a deviation of at most 100; 0 is a train it does not run.
-  both("performance low", train + 80, 2, -1, 0);
+  // The engine draws 100 less or more a deviation of at most 100 for a train it runs, never 0.
+  both("performance low", train + 80, 2, 0, 1);
   both("performance high", train + 80, 2, 201, 200);
   cases.push_back({"performance of a damaged run", train + 80, -32768, 2, false});
   const std::pair<const char*, size_t> trainBlocks[] = {
@@ -519,6 +520,17 @@ TEST_F(SimulationFileTest, StatusFieldsOutsideTheRunsReachAreRefused) {
     ASSERT_EQ(messages.Calls.size(), 1u) << c.name;
     EXPECT_EQ(messages.Calls[0].Text, "Illegal simulation file!") << c.name;
     EXPECT_EQ(messages.Calls[0].Icon, MessageIcon::Error) << c.name;
+  }
+
+  // A train the CTC field reported has no scheduled train and is never given a performance: its 0 loads, and
+  // below 0 it does not.
+  for (const int16_t percent : {int16_t{0}, int16_t{-1}}) {
+    Bytes reported = good;
+    Poke(reported, train + 1, int16_t{-1});
+    Poke(reported, train + 80, percent);
+    WriteBytes(In("edited.ssm"), reported);
+    MakeRun();
+    EXPECT_EQ(SimulationFile(store()).Load(In("edited.ssm"), 0), percent == 0 ? 0 : 1) << percent;
   }
 
   // A head beyond its block by no more than the train's length: where a reversed train's head is put.

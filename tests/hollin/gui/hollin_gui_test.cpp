@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QValidator>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -190,6 +191,33 @@ TEST_F(HollinWindowTest, ExitAsksFirstAndNoKeepsTheProgram) {
   OnModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
   Trigger(window, 24310);
   EXPECT_FALSE(window->isVisible());
+}
+
+// An interval no set-up writes, in the option file the program starts with, never reaches the tick: the
+// set-up left as shown keeps the default of one second.
+TEST_F(HollinWindowTest, AnIntervalTooLongForTheSetUpNeverReachesTheTick) {
+  {
+    THollinData earlier(program_);  // the option file a run before left, its interval then edited
+    earlier.SetOptions(earlier.GetOptions());
+  }
+  const std::string path = program_ + hollin::kOptionFileName;
+  std::string bytes = Read(path);
+  const int32_t huge = 30000000;
+  std::memcpy(bytes.data() + 20 + offsetof(HollinOptions, Interval), &huge, sizeof huge);
+  std::ofstream(path, std::ios::binary) << bytes;
+
+  app_ = std::make_unique<TOrderApp>(program_);
+  QString shown;
+  OnModal<TFileFolder>([this, &shown](TFileFolder* dialog) {
+    shown = Child<QLineEdit>(dialog, 105)->text();
+    Child<QLineEdit>(dialog, 104)->setText(QString::fromStdString(shared_));
+    Child<QPushButton>(dialog, 1)->click();
+  });
+  app_->InitMainWindow();
+  THollinWindow* window = app_->MainWindow();
+  ASSERT_TRUE(WaitFor([window] { return !window->Waiting(); }));
+  EXPECT_EQ(shown.toStdString(), "10");
+  EXPECT_EQ(window->Timers().Interval(0), 1000);
 }
 
 TEST_F(HollinWindowTest, SetupChangesTheIntervalOfTheTick) {
