@@ -215,7 +215,8 @@ TEST_F(HollinWindowTest, AnIntervalTooLongForTheSetUpNeverReachesTheTick) {
   });
   app_->InitMainWindow();
   THollinWindow* window = app_->MainWindow();
-  ASSERT_TRUE(WaitFor([window] { return !window->Waiting(); }));
+  Tick(window);
+  ASSERT_FALSE(window->Waiting());
   EXPECT_EQ(shown.toStdString(), "10");
   EXPECT_EQ(window->Timers().Interval(0), 1000);
 }
