@@ -1,9 +1,14 @@
 #include "tools/territory/demo_territory.h"
 
+#include <cstddef>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "store/fixed_text.h"
+#include "store/track_file.h"
 #include "tools/territory/territory_builder.h"
 
 namespace territory {
@@ -397,6 +402,48 @@ std::string DemonstrationComments() {
          "931 at Bexley; freight 305's crew runs out of time on the territory: call a relief crew to Bexley.\n"
          "The siding is out of service 10:00-11:30 on weekdays, and Ashford-Bexley track 1 has a 25 mph slow\n"
          "order from 07:00 to 18:00.\n";
+}
+
+int32_t DemonstrationChangeCount(const std::vector<uint8_t>& trackFile) {
+  // A track file: its magic (8 bytes), version and identity word (2 each), identity values (4 each), the
+  // change count and its copy (4 each), CountData, then TerritoryData.
+  constexpr size_t kCount = 20, kCountEnd = 28;
+  constexpr size_t kComments = kCountEnd + sizeof(CountData) + offsetof(TerritoryData, CommentsFile);
+  constexpr size_t kCommentsEnd = kComments + sizeof(TerritoryData::CommentsFile);
+  uint32_t hash = 2166136261u;  // 32-bit FNV-1a
+  for (size_t i = 0; i < trackFile.size(); ++i) {
+    if ((i >= kCount && i < kCountEnd) || (i >= kComments && i < kCommentsEnd)) continue;
+    hash = (hash ^ trackFile[i]) * 16777619u;
+  }
+  return static_cast<int32_t>(hash % 0x7FFFFFFEu) + 1;
+}
+
+std::string WriteDemonstrationTerritory(Corvane3Data& store, const std::filesystem::path& track) {
+  BuildDemonstrationTerritory(store);
+  // The comments file first: the track file carries its text, read by the name the territory gives it,
+  // beside the track file. A load names it by its whole path, and so does a save after it.
+  const std::filesystem::path comments = std::filesystem::absolute(track).replace_extension(".txt");
+  TerritoryData data = store.GetTerritoryData();
+  if (comments.string().size() >= sizeof data.CommentsFile) return "the path of " + comments.string() + " is too long";
+  SetFieldText(data.CommentsFile, comments.string());
+  store.UpdateTerritoryData(data);
+  std::ofstream out(comments, std::ios::binary | std::ios::trunc);
+  out << DemonstrationComments();
+  out.close();
+  if (!out) return "could not write " + comments.string();
+  // Written once uncounted, then again with the count its bytes give.
+  const std::string path = std::filesystem::absolute(track).string();
+  if (TrackFile(store).Write(path, 0) != 0) return "could not write " + path;
+  std::ifstream written(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(written), {}};
+  store.ChangeCount = store.LoadedChangeCount = DemonstrationChangeCount(bytes);
+  if (TrackFile(store).Write(path, 0) != 0) return "could not write " + path;
+  // The settings file goes beside the track file the store names.
+  SetFieldText(store.TrackFilePath, kPathChars, path);
+  store.NoTerritorySettings = 0;
+  if (store.UpdateRandomData(DemonstrationRandomData(store.GetRandomData())) != 0)
+    return "could not write the settings beside " + path;
+  return "";
 }
 
 RandomData DemonstrationRandomData(RandomData random) {
