@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -9,8 +10,11 @@
 #include <set>
 #include <string>
 
+#include "store/file_results.h"
 #include "store/fixed_text.h"
+#include "store/simulation_file.h"
 #include "store/track_file.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/store_fixture.h"
 #include "tools/territory/demo_territory.h"
 
@@ -190,3 +194,68 @@ TEST_F(DefaultTerritoryTest, ComesWithItsCommentsAndSettings) {
 }
 
 }  // namespace
+
+// The change count each written copy carries is worked out from its content: a change to what the territory
+// holds changes it, where the file lies (its comments file's path) does not.
+TEST_F(DefaultTerritoryTest, CarriesAChangeCountOfItsContent) {
+  const std::filesystem::path built(CORVANE_DEFAULT_TRK);
+  const file_bytes::Bytes bytes = file_bytes::ReadBytes(built);
+  const file_bytes::Bytes beside = file_bytes::ReadBytes(built.parent_path() / "shell" / "default.trk");
+  ASSERT_GT(bytes.size(), 1000u);
+  const int32_t count = file_bytes::Peek<int32_t>(bytes, 20);
+  EXPECT_NE(count, 0);
+  EXPECT_EQ(file_bytes::Peek<int32_t>(bytes, 24), count);
+  EXPECT_EQ(territory::DemonstrationChangeCount(bytes), count);
+  EXPECT_EQ(file_bytes::Peek<int32_t>(beside, 20), count) << "the copy beside the program, in another folder";
+
+  ASSERT_EQ(TrackFile(store()).Load(built.string(), 0), 0);
+  EXPECT_EQ(store().LoadedChangeCount, count);
+  EXPECT_FALSE(store().TrackDataChanged());
+
+  constexpr size_t kComments = 28 + sizeof(CountData) + offsetof(TerritoryData, CommentsFile);
+  const struct {
+    const char* What;
+    size_t At;
+    bool Changes;
+  } edits[] = {{"a territory text", 28 + sizeof(CountData) + 1, true},
+               {"the last byte before the end mark", bytes.size() - 9, true},
+               {"the comments file's path", kComments + 1, false},
+               {"the change count", 21, false}};
+  for (const auto& edit : edits) {
+    file_bytes::Bytes changed = bytes;
+    changed[edit.At] ^= 0x55;
+    EXPECT_EQ(territory::DemonstrationChangeCount(changed) != count, edit.Changes) << edit.What;
+  }
+}
+
+// A run saved on a demonstration that carried no change count (as each did before it counted its changes, so
+// that a run saved before signal 2T05R was added would open onto signals shifted by one) is refused as made
+// from another version of the track file, when opened beside today's.
+TEST_F(DefaultTerritoryTest, ARunSavedOnAnUncountedDemonstrationIsRefused) {
+  const std::string track = (folder() / "default.trk").string();
+  const std::string run = (folder() / "three hours.ssm").string();
+  territory::BuildDemonstrationTerritory(store());
+  ASSERT_EQ(store().ChangeCount, 0);
+  ASSERT_EQ(TrackFile(store()).Write(track, 0), 0);
+  ASSERT_EQ(TrackFile(store()).Load(track, -1), 0);
+  SetFieldText(store().TrackFilePath, track);
+  store().InitSimulationStatus();
+  store().SetSimClock(9 * 3600);
+  ASSERT_EQ(SimulationFile(store()).Save(run), 0);
+
+  // Today's demonstration in its place; the run opened by a program started afresh.
+  std::filesystem::copy_file(CORVANE_DEFAULT_TRK, track, std::filesystem::copy_options::overwrite_existing);
+  auto later = std::make_unique<Corvane3Data>();
+  FakeMessageService refusals;
+  later->SetMessageService(&refusals);
+  later->SetShellService(&shell);
+  later->SetListService(&lists);
+  later->SetDisplayService(&display);
+  later->SetDialogService(&dialogs);
+  later->SetInterfaceService(&interface);
+  later->SetPlaybackSink(&playback);
+  EXPECT_EQ(SimulationFile(*later).Load(run, 0), file_result::kOtherTrackVersion);
+  ASSERT_EQ(refusals.Calls.size(), 1u);
+  EXPECT_EQ(refusals.Calls[0].Text, "This simulation file was created from a different version of the \"" + track +
+                                        "\" track file and, therefore, cannot be loaded.");
+}
