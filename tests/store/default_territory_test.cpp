@@ -181,6 +181,31 @@ TEST_F(DefaultTerritoryTest, EveryBlockEndATrainLeavesByHasItsSignal) {
   EXPECT_GE(ends, 56);
 }
 
+// Every signal stands beside its block's end cell, below the track: a train stopped at it, drawn at that end
+// cell, stands at its signal and not past it. (A code 21 signal is drawn one cell left of the cell it is kept
+// in, that is below the end cell; a code 22 signal below the end cell itself.)
+TEST_F(DefaultTerritoryTest, EverySignalStandsBesideItsBlocksEndCell) {
+  ASSERT_EQ(TrackFile(store()).Load(CORVANE_DEFAULT_TRK, 0), 0);
+  const int signals = store().GetCountData().Words[kCountSignals];
+  int placed = 0;
+  for (int i = 0; i < signals; ++i) {
+    const SignalData signal = store().GetSignalData(i);
+    if (signal.InUse == 0) continue;
+    SCOPED_TRACE(FieldText(signal.Name));
+    const BlockData block = store().GetBlockData(signal.Block);
+    ASSERT_EQ(block.LeftCellY, block.RightCellY) << "a block of one row";
+    const bool left = block.LeftSignal == i, right = block.RightSignal == i;
+    ASSERT_NE(left, right) << "the signal of one end of its block";
+    const std::pair<int, int> at{signal.CellX, signal.CellY};
+    const std::pair<int, int> beside =
+        left ? std::pair{block.LeftCellX + 1, block.LeftCellY + 1} : std::pair{+block.RightCellX, block.RightCellY + 1};
+    EXPECT_EQ(at, beside) << (left ? "left" : "right") << " end of " << FieldText(block.Name);
+    EXPECT_EQ(+signal.TrackCode, left ? 21 : 22);
+    ++placed;
+  }
+  EXPECT_EQ(placed, 61);
+}
+
 // Beside the track file the build writes its comments file and its settings, with the detectors' alarm rates.
 TEST_F(DefaultTerritoryTest, ComesWithItsCommentsAndSettings) {
   ASSERT_EQ(TrackFile(store()).Load(CORVANE_DEFAULT_TRK, 0), 0);

@@ -17,7 +17,9 @@
 // their stops, freights, a local that works the mill and comes back on a second entry, a train that becomes
 // another at Bexley, a freight whose crew runs out of time. Three start times, a weekday slow order and a
 // weekday block permit. Every signal governs a route into a block of the territory: none stands at a track
-// end that leads off it.
+// end that leads off it. Every signal stands beside its block's end cell: where a diagonal or a crossing line
+// takes the cells there, a short block without signals of its own lies between the block and the switch or
+// diamond.
 #pragma once
 
 #include <cstdint>
