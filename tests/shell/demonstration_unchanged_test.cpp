@@ -23,6 +23,7 @@
 #include "shell/corvane3_dec.h"
 #include "shell/globals.h"
 #include "store/corvane3_data.h"
+#include "store/file_commands.h"
 #include "store/fixed_text.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
@@ -190,6 +191,8 @@ TEST_F(DemonstrationUnchangedTest, EveryListAndDialogOpenedAndClosedSavesTheBuil
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
+    // Each from the territory as it opens, so that a case that changes it is the one that fails.
+    ASSERT_EQ(FileCommands(store()).ReloadTerritory(), 0);
     messages.Calls.clear();
     c.OpenAndClose();
     // Notices (the train type editor's word about when new pictures take effect) are no refusals.
@@ -197,7 +200,10 @@ TEST_F(DemonstrationUnchangedTest, EveryListAndDialogOpenedAndClosedSavesTheBuil
       if (call.Icon != MessageIcon::Information) ADD_FAILURE() << call.Text;
     messages.Calls.clear();
     file_bytes::Bytes saved = Save();
-    ASSERT_EQ(saved.size(), built.size());
+    if (saved.size() != built.size()) {
+      ADD_FAILURE() << saved.size() << " bytes saved, " << built.size() << " built";
+      continue;
+    }
     const int32_t count = file_bytes::Peek<int32_t>(built, kChangeCount);
     if (c.CountsAChange) {
       EXPECT_GT(file_bytes::Peek<int32_t>(saved, kChangeCount), count);
