@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/controls.h"
+#include "resources/permit_slow_ids.h"
 #include "resources/resource_ids.h"
 #include "resources/territory_list_ids.h"
 #include "resources/train_ids.h"
@@ -152,13 +153,21 @@ TEST_F(DemonstrationUnchangedTest, EveryListAndDialogOpenedAndClosedSavesTheBuil
       {"nothing opened", [] {}},
       {"Data > About Territory", [&] { OkDialog(res::CM_ABOUT_TERRITORY); }},
       {"Data > Block Permits, each edited",
-       [&] { OpenAndClose(res::CM_BLOCK_PERMITS, w.BlockPermits, [](QTableView* v) { EditEachRow(v, 1048); }); }, true},
+       [&] {
+         OpenAndClose(res::CM_BLOCK_PERMITS, w.BlockPermits, [](QTableView* v) { EditEachRow(v, res::IDC_LIST_EDIT); });
+       },
+       true},
       {"Data > Entrance/Exit Locations", [&] { OpenAndClose(res::CM_ENTRANCE_EXIT, w.EntranceExit); }},
       {"Data > OS Points", [&] { OpenAndClose(res::CM_OS_POINTS, w.OSData); }},
       {"Data > Start Time, each viewed",
-       [&] { OpenAndClose(res::CM_START_TIME, w.StartTimes, [](QTableView* v) { EditEachRow(v, 1048); }); }},
+       [&] {
+         OpenAndClose(res::CM_START_TIME, w.StartTimes, [](QTableView* v) { EditEachRow(v, res::CM_LIST_EDIT); });
+       }},
       {"Data > Slow Orders, each edited",
-       [&] { OpenAndClose(res::CM_SLOW_ORDERS, w.SlowOrders, [](QTableView* v) { EditEachRow(v, 1048); }); }, true},
+       [&] {
+         OpenAndClose(res::CM_SLOW_ORDERS, w.SlowOrders, [](QTableView* v) { EditEachRow(v, res::IDC_LIST_EDIT); });
+       },
+       true},
       {"Data > Train Schedule, each view and train",
        [&] {
          OpenAndClose(res::CM_TRAIN_SCHEDULE, w.TrainData, [](QTableView* v) {
@@ -175,7 +184,9 @@ TEST_F(DemonstrationUnchangedTest, EveryListAndDialogOpenedAndClosedSavesTheBuil
        },
        true},
       {"Data > Train Type Descriptions, each edited",
-       [&] { OpenAndClose(res::CM_TRAIN_TYPES, w.TrainTypes, [](QTableView* v) { EditEachRow(v, 1048); }); }},
+       [&] {
+         OpenAndClose(res::CM_TRAIN_TYPES, w.TrainTypes, [](QTableView* v) { EditEachRow(v, res::CM_LIST_EDIT); });
+       }},
       {"Data > Wayside Detectors", [&] { OpenAndClose(res::CM_WAYSIDE_DETECTORS, w.Detectors); }},
       {"Trains", [&] { OpenAndClose(res::CM_ACTIVE_TRAINS, w.ActiveTrains); }},
       {"Permits", [&] { OpenAndClose(res::CM_ACTIVE_PERMITS, w.ActivePermits); }},
