@@ -268,19 +268,13 @@ TEST_F(DefaultTerritoryTest, ARunSavedOnAnUncountedDemonstrationIsRefused) {
   store().SetSimClock(9 * 3600);
   ASSERT_EQ(SimulationFile(store()).Save(run), 0);
 
-  // Today's demonstration in its place; the run opened by a program started afresh.
+  // Today's demonstration in its place; the run opened by a program started afresh, with no territory yet.
   std::filesystem::copy_file(CORVANE_DEFAULT_TRK, track, std::filesystem::copy_options::overwrite_existing);
-  auto later = std::make_unique<Corvane3Data>();
-  FakeMessageService refusals;
-  later->SetMessageService(&refusals);
-  later->SetShellService(&shell);
-  later->SetListService(&lists);
-  later->SetDisplayService(&display);
-  later->SetDialogService(&dialogs);
-  later->SetInterfaceService(&interface);
-  later->SetPlaybackSink(&playback);
-  EXPECT_EQ(SimulationFile(*later).Load(run, 0), file_result::kOtherTrackVersion);
-  ASSERT_EQ(refusals.Calls.size(), 1u);
-  EXPECT_EQ(refusals.Calls[0].Text, "This simulation file was created from a different version of the \"" + track +
+  store().InitTerritoryData();
+  SetFieldText(store().TrackFilePath, kEmptyTrackName);
+  messages.Calls.clear();
+  EXPECT_EQ(SimulationFile(store()).Load(run, 0), file_result::kOtherTrackVersion);
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, "This simulation file was created from a different version of the \"" + track +
                                         "\" track file and, therefore, cannot be loaded.");
 }
