@@ -14,6 +14,7 @@
 #include "store/fixed_text.h"
 #include "store/simulation_file.h"
 #include "store/track_file.h"
+#include "tests/support/build_folder.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/store_fixture.h"
 #include "tools/territory/demo_territory.h"
@@ -257,8 +258,9 @@ TEST_F(DefaultTerritoryTest, CarriesAChangeCountOfItsContent) {
 // that a run saved before signal 2T05R was added would open onto signals shifted by one) is refused as made
 // from another version of the track file, when opened beside today's.
 TEST_F(DefaultTerritoryTest, ARunSavedOnAnUncountedDemonstrationIsRefused) {
-  const std::string track = (folder() / "default.trk").string();
-  const std::string run = (folder() / "three hours.ssm").string();
+  const BuildFolder beside;
+  const std::string track = beside.In("default.trk");
+  const std::string run = beside.In("three hours.ssm");
   territory::BuildDemonstrationTerritory(store());
   ASSERT_EQ(store().ChangeCount, 0);
   ASSERT_EQ(TrackFile(store()).Write(track, 0), 0);
