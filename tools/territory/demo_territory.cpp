@@ -451,10 +451,22 @@ std::string WriteDemonstrationTerritory(Corvane3Data& store, const std::filesyst
   // The comments file first: the track file carries its text, read by the name the territory gives it,
   // beside the track file. A load names it by its whole path, and so does a save after it.
   const std::filesystem::path comments = std::filesystem::absolute(track).replace_extension(".txt");
+  // A path its field cannot keep is given by its name alone, read from the track file's folder: the build goes
+  // on in a deep folder.
   TerritoryData data = store.GetTerritoryData();
-  if (comments.string().size() >= sizeof data.CommentsFile) return "the path of " + comments.string() + " is too long";
-  SetFieldText(data.CommentsFile, comments.string());
+  const bool whole = comments.string().size() < sizeof data.CommentsFile;
+  SetFieldText(data.CommentsFile, whole ? comments.string() : comments.filename().string());
   store.UpdateTerritoryData(data);
+  struct InFolder {
+    std::filesystem::path Before = std::filesystem::current_path();
+    ~InFolder() {
+      std::error_code ignored;
+      std::filesystem::current_path(Before, ignored);
+    }
+  } inFolder;
+  std::error_code moved;
+  if (!whole) std::filesystem::current_path(comments.parent_path(), moved);
+  if (moved) return "could not work in " + comments.parent_path().string();
   std::ofstream out(comments, std::ios::binary | std::ios::trunc);
   out << DemonstrationComments();
   out.close();
