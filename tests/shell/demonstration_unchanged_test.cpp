@@ -27,9 +27,9 @@
 #include "store/file_commands.h"
 #include "store/fixed_text.h"
 #include "tests/shell/gui_app.h"
-#include "tests/support/build_folder.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/short_folder.h"
 #include "tools/territory/demo_territory.h"
 
 namespace {
@@ -127,7 +127,8 @@ class DemonstrationUnchangedTest : public ::testing::Test {
     EXPECT_TRUE(Run(command));
   }
 
-  BuildFolder folder_;
+  // Beside the build's own, so that its comments file's path fits its field whatever the temporary folder.
+  ShortFolder folder_{fs::path(CORVANE_DEFAULT_TRK).parent_path()};
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
 };

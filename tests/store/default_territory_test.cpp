@@ -14,8 +14,8 @@
 #include "store/fixed_text.h"
 #include "store/simulation_file.h"
 #include "store/track_file.h"
-#include "tests/support/build_folder.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/short_folder.h"
 #include "tests/support/store_fixture.h"
 #include "tools/territory/demo_territory.h"
 
@@ -258,7 +258,8 @@ TEST_F(DefaultTerritoryTest, CarriesAChangeCountOfItsContent) {
 // that a run saved before signal 2T05R was added would open onto signals shifted by one) is refused as made
 // from another version of the track file, when opened beside today's.
 TEST_F(DefaultTerritoryTest, ARunSavedOnAnUncountedDemonstrationIsRefused) {
-  const BuildFolder beside;
+  // Beside the build's own, so that its comments file's path fits its field whatever the temporary folder.
+  const ShortFolder beside{std::filesystem::path(CORVANE_DEFAULT_TRK).parent_path()};
   const std::string track = beside.In("default.trk");
   const std::string run = beside.In("three hours.ssm");
   territory::BuildDemonstrationTerritory(store());

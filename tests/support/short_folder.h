@@ -15,8 +15,10 @@
 
 class ShortFolder {
  public:
-  ShortFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cv-XXXXXX").string();
+  ShortFolder() : ShortFolder(std::filesystem::temp_directory_path()) {}
+  // Under another folder: beside the build's demonstration territory, for a test that works it where it lies.
+  explicit ShortFolder(const std::filesystem::path& parent) {
+    std::string pattern = (parent / "cv-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder beside " + pattern);
     path_ = pattern;
   }
