@@ -254,30 +254,20 @@ TEST_F(DefaultTerritoryTest, CarriesAChangeCountOfItsContent) {
   }
 }
 
-// A run saved on a demonstration that carried no change count (as each did before it counted its changes, so
-// that a run saved before signal 2T05R was added would open onto signals shifted by one) is refused as made
-// from another version of the track file, when opened beside today's.
-TEST_F(DefaultTerritoryTest, ARunSavedOnAnUncountedDemonstrationIsRefused) {
+// A three-hour run saved on the demonstration as it was before signal 2T05R was added (60 signals, no change
+// count; written by that build's program with its own save, to Monday 09:00), opened beside today's: refused as
+// made from another version of the track file, not laid over signals that moved on by one.
+TEST_F(DefaultTerritoryTest, ARunSavedBeforeSignal2T05RWasAddedIsRefused) {
   // Beside the build's own, so that its comments file's path fits its field whatever the temporary folder.
   const ShortFolder beside{std::filesystem::path(CORVANE_DEFAULT_TRK).parent_path()};
   const std::string track = beside.In("default.trk");
   const std::string run = beside.In("three hours.ssm");
-  territory::BuildDemonstrationTerritory(store());
-  ASSERT_EQ(store().ChangeCount, 0);
-  ASSERT_EQ(TrackFile(store()).Write(track, 0), 0);
-  ASSERT_EQ(TrackFile(store()).Load(track, -1), 0);
-  SetFieldText(store().TrackFilePath, track);
-  store().InitSimulationStatus();
-  store().SetSimClock(9 * 3600);
-  ASSERT_EQ(SimulationFile(store()).Save(run), 0);
+  std::filesystem::copy_file(CORVANE_DEFAULT_TRK, track);
+  std::filesystem::copy_file(std::filesystem::path(CORVANE_TEST_DATA) / "run_before_2T05R.ssm", run);
 
-  // Today's demonstration in its place; the run opened by a program started afresh, with no territory yet.
-  std::filesystem::copy_file(CORVANE_DEFAULT_TRK, track, std::filesystem::copy_options::overwrite_existing);
-  store().InitTerritoryData();
-  SetFieldText(store().TrackFilePath, kEmptyTrackName);
-  messages.Calls.clear();
   EXPECT_EQ(SimulationFile(store()).Load(run, 0), file_result::kOtherTrackVersion);
   ASSERT_EQ(messages.Calls.size(), 1u);
   EXPECT_EQ(messages.Calls[0].Text, "This simulation file was created from a different version of the \"" + track +
                                         "\" track file and, therefore, cannot be loaded.");
+  EXPECT_EQ(store().GetCountData().Words[kCountSignals], 61) << "today's territory is the one loaded";
 }
