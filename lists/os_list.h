@@ -8,14 +8,8 @@
 #include <cstdint>
 
 #include "lists/list_frame.h"
+#include "store/os_devices.h"
 #include "store/records.h"
-
-using OSDeviceList = std::array<int16_t, kOSDevices>;
-
-// Recomputes every named OS point's device list and stores it: blocks in use whose name equals the OS
-// point's (letter case counts), then switches, then diamonds in use, as device numbers, up to ten; -1 after.
-// Returns the OS slots that have a name, in slot order.
-std::vector<int> RebuildOSDeviceLists(Corvane3Data& store);
 
 // "B-3", "S-2", "D-1" for a block, switch or diamond device number; empty for -1.
 QString OSDeviceText(int16_t device);

@@ -275,15 +275,15 @@ TEST_F(LayoutDisplayTest, ARefusingBlockFlashesUntilTheNextClickAndIsAlwaysPrint
   }
 }
 
-// A block may end on the piece a switch's diagonal joins (the branch at the junction, the passing siding at
-// both ends): a train there is drawn over its end cell and the one beside it, with its ID above, as on
-// plain track.
+// A block may end on the piece a switch's diagonal joins (the passing siding at both ends): a train there is
+// drawn over its end cell and the one beside it, with its ID above, as on plain track.
 TEST_F(LayoutDisplayTest, ATrainInABlockEndingOnATurnoutPieceIsDrawnWithItsId) {
   struct Case {
     const char* Block;
     int Occupancy;
+    bool OnTurnout;
   };
-  const Case cases[] = {{"BR2", 3}, {"AS", 3}, {"AS", 4}, {"1T05", 4}};
+  const Case cases[] = {{"BR2", 3, false}, {"AS", 3, true}, {"AS", 4, true}, {"1T05", 4, false}};
   store().TrainTypeIcons[0] = {0, 1, 2};  // the internal pictures of the first type
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Block) + " occupied " + std::to_string(c.Occupancy));
@@ -295,7 +295,7 @@ TEST_F(LayoutDisplayTest, ATrainInABlockEndingOnATurnoutPieceIsDrawnWithItsId) {
     const int column = c.Occupancy == 3 ? status.RightLabelX - 1 : status.LeftLabelX;
     const int row = c.Occupancy == 3 ? status.RightLabelY : status.LeftLabelY;
     const int end = store().GetGridTrack(c.Occupancy == 3 ? status.RightLabelX : status.LeftLabelX, row);
-    EXPECT_EQ(track::IsStraight(end), std::string(c.Block) == "1T05") << "the end cell's piece";
+    EXPECT_EQ(track::IsStraight(end), !c.OnTurnout) << "the end cell's piece";
     layout().ScrollCellIntoView(column, row);
     QCoreApplication::processEvents();
 
@@ -379,10 +379,17 @@ TEST_F(LayoutDisplayTest, ASwitchsDivergingDiagonalShowsOnlyARouteThatTakesIt) {
   for (int i = 0; i < switches; ++i) {
     const SwitchData sw = store().GetSwitchData(i);
     // The route comes into the switch on the straight track across from its diverging side: for a switch
-    // that diverges to the right, from the first block back along its left straight leg, moving right.
+    // that diverges to the right, from the first block with signals back along its left straight leg, moving
+    // right.
     const bool right = track::DivergesRight(sw.TrackCode);
     int entry = device::SwitchNumber(i);
-    while (device::IsSwitch(entry)) entry = store().GetSwitchData(device::SwitchIndex(entry)).Legs[right ? 1 : 3];
+    while (device::IsSwitch(entry) || (device::IsBlock(entry) && store().GetBlockData(entry).PassThrough == 1)) {
+      if (device::IsSwitch(entry)) {
+        entry = store().GetSwitchData(device::SwitchIndex(entry)).Legs[right ? 1 : 3];
+      } else {
+        entry = right ? store().GetBlockData(entry).LeftNeighbour : store().GetBlockData(entry).RightNeighbour;
+      }
+    }
     ASSERT_TRUE(device::IsBlock(entry)) << FieldText(sw.Name);
     const int signal = right ? store().GetBlockData(entry).RightSignal : store().GetBlockData(entry).LeftSignal;
     ASSERT_GE(signal, 0) << FieldText(sw.Name);

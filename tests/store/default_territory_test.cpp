@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -9,8 +10,12 @@
 #include <set>
 #include <string>
 
+#include "store/file_results.h"
 #include "store/fixed_text.h"
+#include "store/simulation_file.h"
 #include "store/track_file.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/short_folder.h"
 #include "tests/support/store_fixture.h"
 #include "tools/territory/demo_territory.h"
 
@@ -177,6 +182,31 @@ TEST_F(DefaultTerritoryTest, EveryBlockEndATrainLeavesByHasItsSignal) {
   EXPECT_GE(ends, 56);
 }
 
+// Every signal stands beside its block's end cell, below the track: a train stopped at it, drawn at that end
+// cell, stands at its signal and not past it. (A code 21 signal is drawn one cell left of the cell it is kept
+// in, that is below the end cell; a code 22 signal below the end cell itself.)
+TEST_F(DefaultTerritoryTest, EverySignalStandsBesideItsBlocksEndCell) {
+  ASSERT_EQ(TrackFile(store()).Load(CORVANE_DEFAULT_TRK, 0), 0);
+  const int signals = store().GetCountData().Words[kCountSignals];
+  int placed = 0;
+  for (int i = 0; i < signals; ++i) {
+    const SignalData signal = store().GetSignalData(i);
+    if (signal.InUse == 0) continue;
+    SCOPED_TRACE(FieldText(signal.Name));
+    const BlockData block = store().GetBlockData(signal.Block);
+    ASSERT_EQ(block.LeftCellY, block.RightCellY) << "a block of one row";
+    const bool left = block.LeftSignal == i, right = block.RightSignal == i;
+    ASSERT_NE(left, right) << "the signal of one end of its block";
+    const std::pair<int, int> at{signal.CellX, signal.CellY};
+    const std::pair<int, int> beside =
+        left ? std::pair{block.LeftCellX + 1, block.LeftCellY + 1} : std::pair{+block.RightCellX, block.RightCellY + 1};
+    EXPECT_EQ(at, beside) << (left ? "left" : "right") << " end of " << FieldText(block.Name);
+    EXPECT_EQ(+signal.TrackCode, left ? 21 : 22);
+    ++placed;
+  }
+  EXPECT_EQ(placed, 61);
+}
+
 // Beside the track file the build writes its comments file and its settings, with the detectors' alarm rates.
 TEST_F(DefaultTerritoryTest, ComesWithItsCommentsAndSettings) {
   ASSERT_EQ(TrackFile(store()).Load(CORVANE_DEFAULT_TRK, 0), 0);
@@ -190,3 +220,54 @@ TEST_F(DefaultTerritoryTest, ComesWithItsCommentsAndSettings) {
 }
 
 }  // namespace
+
+// The change count each written copy carries is worked out from its content: a change to what the territory
+// holds changes it, where the file lies (its comments file's path) does not.
+TEST_F(DefaultTerritoryTest, CarriesAChangeCountOfItsContent) {
+  const std::filesystem::path built(CORVANE_DEFAULT_TRK);
+  const file_bytes::Bytes bytes = file_bytes::ReadBytes(built);
+  const file_bytes::Bytes beside = file_bytes::ReadBytes(built.parent_path() / "shell" / "default.trk");
+  ASSERT_GT(bytes.size(), 1000u);
+  const int32_t count = file_bytes::Peek<int32_t>(bytes, 20);
+  EXPECT_NE(count, 0);
+  EXPECT_EQ(file_bytes::Peek<int32_t>(bytes, 24), count);
+  EXPECT_EQ(territory::DemonstrationChangeCount(bytes), count);
+  EXPECT_EQ(file_bytes::Peek<int32_t>(beside, 20), count) << "the copy beside the program, in another folder";
+
+  ASSERT_EQ(TrackFile(store()).Load(built.string(), 0), 0);
+  EXPECT_EQ(store().LoadedChangeCount, count);
+  EXPECT_FALSE(store().TrackDataChanged());
+
+  constexpr size_t kComments = 28 + sizeof(CountData) + offsetof(TerritoryData, CommentsFile);
+  const struct {
+    const char* What;
+    size_t At;
+    bool Changes;
+  } edits[] = {{"a territory text", 28 + sizeof(CountData) + 1, true},
+               {"the last byte before the end mark", bytes.size() - 9, true},
+               {"the comments file's path", kComments + 1, false},
+               {"the change count", 21, false}};
+  for (const auto& edit : edits) {
+    file_bytes::Bytes changed = bytes;
+    changed[edit.At] ^= 0x55;
+    EXPECT_EQ(territory::DemonstrationChangeCount(changed) != count, edit.Changes) << edit.What;
+  }
+}
+
+// A three-hour run saved on the demonstration as it was before signal 2T05R was added (60 signals, no change
+// count; written by that build's program with its own save, to Monday 09:00), opened beside today's: refused as
+// made from another version of the track file, not laid over signals that moved on by one.
+TEST_F(DefaultTerritoryTest, ARunSavedBeforeSignal2T05RWasAddedIsRefused) {
+  // Beside the build's own, so that its comments file's path fits its field whatever the temporary folder.
+  const ShortFolder beside{std::filesystem::path(CORVANE_DEFAULT_TRK).parent_path()};
+  const std::string track = beside.In("default.trk");
+  const std::string run = beside.In("three hours.ssm");
+  std::filesystem::copy_file(CORVANE_DEFAULT_TRK, track);
+  std::filesystem::copy_file(std::filesystem::path(CORVANE_TEST_DATA) / "run_before_2T05R.ssm", run);
+
+  EXPECT_EQ(SimulationFile(store()).Load(run, 0), file_result::kOtherTrackVersion);
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, "This simulation file was created from a different version of the \"" + track +
+                                        "\" track file and, therefore, cannot be loaded.");
+  EXPECT_EQ(store().GetCountData().Words[kCountSignals], 61) << "today's territory is the one loaded";
+}

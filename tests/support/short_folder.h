@@ -29,8 +29,10 @@ inline std::string ShortFolderPattern() { return (ShortTempRoot() / "cv-XXXXXX")
 
 class ShortFolder {
  public:
-  ShortFolder() {
-    std::string pattern = ShortFolderPattern();
+  ShortFolder() : ShortFolder(ShortTempRoot()) {}
+  // Under another folder: beside the build's demonstration territory, for a test that works it where it lies.
+  explicit ShortFolder(const std::filesystem::path& parent) {
+    std::string pattern = (parent / "cv-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder beside " + pattern);
     path_ = pattern;
   }

@@ -207,10 +207,12 @@ class DemoDispatcher {
     return cleared;
   }
 
-  // Throws the switches of the way from step `first` up to its next block; true when they all lie right.
+  // Throws the switches of the way from step `first` up to its next block with signals of its own (a signal
+  // governs the route through a block without signals up to the next one); true when they all lie right.
   bool LineUp(const std::vector<Step>& way, size_t first) {
     bool lined = true;
-    for (size_t k = first; k < way.size() && way[k].Device >= device::kSwitchBase; ++k) {
+    for (size_t k = first; k < way.size() && (way[k].Device >= device::kSwitchBase || PassThrough(way[k].Device));
+         ++k) {
       if (!device::IsSwitch(way[k].Device)) continue;
       const int index = device::SwitchIndex(way[k].Device);
       if (store_.GetSwitchStatus(index).Position != way[k].Position) engine_.ThrowSwitch(way[k].Device, 0, 0, kSource);
@@ -220,6 +222,8 @@ class DemoDispatcher {
   }
 
  private:
+  bool PassThrough(int device) const { return device::IsBlock(device) && store_.BlockDataRef(device).PassThrough == 1; }
+
   int Cost(int device, int direction) const {
     if (!device::IsBlock(device)) return 0;
     const BlockData data = store_.GetBlockData(device);

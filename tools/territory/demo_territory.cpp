@@ -1,9 +1,14 @@
 #include "tools/territory/demo_territory.h"
 
+#include <cstddef>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "store/fixed_text.h"
+#include "store/track_file.h"
 #include "tools/territory/territory_builder.h"
 
 namespace territory {
@@ -60,10 +65,10 @@ void BuildDemonstrationTerritory(Corvane3Data& store) {
     spec.Speed = 60;
     return spec;
   };
-  const MainBlock track1[] = {{"1T01", 4, 15},    {"1T02", 17, 28},   {"1T03", 29, 41},   {"1T04", 42, 53},
-                              {"1T05", 54, 65},   {"1T06", 66, 77},   {"1T07", 80, 90},   {"1T08", 91, 102},
-                              {"1T09", 103, 114}, {"1T10", 115, 126}, {"1T11", 127, 139}, {"1T12", 141, 152},
-                              {"1T13", 153, 164}, {"1T14", 166, 177}, {"1T15", 178, 188}};
+  const MainBlock track1[] = {{"1T01", 4, 15},    {"1T02", 18, 28},   {"1T03", 29, 41},   {"1T04", 42, 53},
+                              {"1T05", 54, 65},   {"1T06", 66, 77},   {"1T07", 81, 90},   {"1T08", 91, 102},
+                              {"1T09", 103, 114}, {"1T10", 115, 126}, {"1T11", 127, 138}, {"1T12", 141, 152},
+                              {"1T13", 153, 164}, {"1T14", 167, 177}, {"1T15", 178, 188}};
   std::vector<int> t1;
   for (const MainBlock& b : track1) {
     BlockSpec spec = mainSpec(b, kTrack1, 1);
@@ -72,8 +77,8 @@ void BuildDemonstrationTerritory(Corvane3Data& store) {
     t1.push_back(t.Block(spec));
   }
   const MainBlock track2[] = {{"2T01", 4, 18},    {"2T02", 20, 28},   {"2T03", 29, 41},   {"2T04", 42, 53},
-                              {"2T05", 55, 76},   {"2T06", 78, 81},   {"2T07", 83, 90},   {"2T08", 91, 102},
-                              {"2T09", 103, 114}, {"2T10", 115, 126}, {"2T11", 127, 139}, {"2T12", 141, 152},
+                              {"2T05", 56, 74},   {"2T06", 78, 81},   {"2T07", 83, 90},   {"2T08", 91, 102},
+                              {"2T09", 103, 114}, {"2T10", 115, 126}, {"2T11", 127, 138}, {"2T12", 141, 152},
                               {"2T13", 153, 167}, {"2T14", 169, 177}, {"2T15", 178, 188}};
   std::vector<int> t2;
   for (const MainBlock& b : track2) {
@@ -102,7 +107,7 @@ void BuildDemonstrationTerritory(Corvane3Data& store) {
                                .Track = "Branch"});
   const int branch2 = t.Block({.Name = "BR2",
                                .From = {51, 15},
-                               .To = {73, 15},
+                               .To = {72, 15},
                                .Speed = 30,
                                .SpeedOne = 15,
                                .SpeedTwo = 20,
@@ -136,6 +141,27 @@ void BuildDemonstrationTerritory(Corvane3Data& store) {
                               .Station2 = "SX",
                               .Track = "Cross"});
 
+  // Where a diagonal leaves a main track beside a block's end, the cells below that end are the diagonal's: a
+  // short block without signals of its own lies between the switch and the block, so that the block's signal
+  // stands beside its end cell, where a train stopped at it is drawn.
+  // So too where a crossing line takes the cell of a signal's fleet mark beside a diamond.
+  const auto passThrough = [&](const char* name, int from, int to, int row, int16_t speed = 60) {
+    return t.Block({.Name = name,
+                    .From = {from, row},
+                    .To = {to, row},
+                    .Length = 100 * (to - from + 1),
+                    .Speed = speed,
+                    .PassThrough = true});
+  };
+  const int x1Beside = passThrough("X1a-1T02", 17, 17, kTrack1);
+  const int x3Beside = passThrough("X3a-1T07", 80, 80, kTrack1);
+  const int x2Beside = passThrough("X2a-1T14", 166, 166, kTrack1);
+  const int s1Beside = passThrough("S1-2T05", 55, 55, kTrack2);
+  const int s2Beside = passThrough("2T05-S2", 75, 76, kTrack2);
+  const int d1Beside = passThrough("1T11-D1", 139, 139, kTrack1);
+  const int d2Beside = passThrough("2T11-D2", 139, 139, kTrack2);
+  const int j1Beside = passThrough("BR2-J1", 73, 73, 15, 30);
+
   // Crossovers, the passing siding, the junction and the diamonds.
   const auto [x1a, x1b] = t.Crossover("X1a", {16, kTrack1}, "X1b", {19, kTrack2});
   const auto [x2a, x2b] = t.Crossover("X2a", {165, kTrack1}, "X2b", {168, kTrack2});
@@ -146,7 +172,7 @@ void BuildDemonstrationTerritory(Corvane3Data& store) {
   t.Branch(s1, siding, End::Left);
   t.Branch(s2, siding, End::Right);
   const int junction = t.Switch("J1", {78, kTrack1}, Diverge::UpLeft);
-  t.Branch(junction, branch2, End::Right);
+  t.Branch(junction, j1Beside, End::Right);
   const int d1 = t.Diamond("D1", {140, kTrack1}, 30);
   const int d2 = t.Diamond("D2", {140, kTrack2}, 30);
 
@@ -156,6 +182,7 @@ void BuildDemonstrationTerritory(Corvane3Data& store) {
   };
   link({t1[0],
         SwitchDevice(x1a),
+        x1Beside,
         t1[1],
         t1[2],
         t1[3],
@@ -163,15 +190,18 @@ void BuildDemonstrationTerritory(Corvane3Data& store) {
         t1[5],
         SwitchDevice(junction),
         SwitchDevice(x3a),
+        x3Beside,
         t1[6],
         t1[7],
         t1[8],
         t1[9],
         t1[10],
+        d1Beside,
         DiamondDevice(d1),
         t1[11],
         t1[12],
         SwitchDevice(x2a),
+        x2Beside,
         t1[13],
         t1[14]});
   link({t2[0],
@@ -180,7 +210,9 @@ void BuildDemonstrationTerritory(Corvane3Data& store) {
         t2[2],
         t2[3],
         SwitchDevice(s1),
+        s1Beside,
         t2[4],
+        s2Beside,
         SwitchDevice(s2),
         t2[5],
         SwitchDevice(x3b),
@@ -189,13 +221,14 @@ void BuildDemonstrationTerritory(Corvane3Data& store) {
         t2[8],
         t2[9],
         t2[10],
+        d2Beside,
         DiamondDevice(d2),
         t2[11],
         t2[12],
         SwitchDevice(x2b),
         t2[13],
         t2[14]});
-  link({branch1, branch2});
+  link({branch1, branch2, j1Beside});
   t.LinkCrossing(d1, cross1, cross2);
   t.LinkCrossing(d2, cross2, cross3);
   // A crossing railway train every 90 minutes, over both main tracks.
@@ -398,6 +431,60 @@ std::string DemonstrationComments() {
          "931 at Bexley; freight 305's crew runs out of time on the territory: call a relief crew to Bexley. "
          "The siding is out of service 10:00-11:30 on weekdays, and Ashford-Bexley track 1 has a 25 mph slow "
          "order from 07:00 to 18:00.\n";
+}
+
+int32_t DemonstrationChangeCount(const std::vector<uint8_t>& trackFile) {
+  // A track file: its magic (8 bytes), version and identity word (2 each), identity values (4 each), the
+  // change count and its copy (4 each), CountData, then TerritoryData.
+  constexpr size_t kCount = 20, kCountEnd = 28;
+  constexpr size_t kComments = kCountEnd + sizeof(CountData) + offsetof(TerritoryData, CommentsFile);
+  constexpr size_t kCommentsEnd = kComments + sizeof(TerritoryData::CommentsFile);
+  uint32_t hash = 2166136261u;  // 32-bit FNV-1a
+  for (size_t i = 0; i < trackFile.size(); ++i) {
+    if ((i >= kCount && i < kCountEnd) || (i >= kComments && i < kCommentsEnd)) continue;
+    hash = (hash ^ trackFile[i]) * 16777619u;
+  }
+  return static_cast<int32_t>(hash % 0x7FFFFFFEu) + 1;
+}
+
+std::string WriteDemonstrationTerritory(Corvane3Data& store, const std::filesystem::path& track) {
+  BuildDemonstrationTerritory(store);
+  // The comments file first: the track file carries its text, read by the name the territory gives it,
+  // beside the track file. A load names it by its whole path, and so does a save after it.
+  const std::filesystem::path comments = std::filesystem::absolute(track).replace_extension(".txt");
+  // A path its field cannot keep is given by its name alone, read from the track file's folder: the build goes
+  // on in a deep folder.
+  TerritoryData data = store.GetTerritoryData();
+  const bool whole = comments.string().size() < sizeof data.CommentsFile;
+  SetFieldText(data.CommentsFile, whole ? comments.string() : comments.filename().string());
+  store.UpdateTerritoryData(data);
+  struct InFolder {
+    std::filesystem::path Before = std::filesystem::current_path();
+    ~InFolder() {
+      std::error_code ignored;
+      std::filesystem::current_path(Before, ignored);
+    }
+  } inFolder;
+  std::error_code moved;
+  if (!whole) std::filesystem::current_path(comments.parent_path(), moved);
+  if (moved) return "could not work in " + comments.parent_path().string();
+  std::ofstream out(comments, std::ios::binary | std::ios::trunc);
+  out << DemonstrationComments();
+  out.close();
+  if (!out) return "could not write " + comments.string();
+  // Written once uncounted, then again with the count its bytes give.
+  const std::string path = std::filesystem::absolute(track).string();
+  if (TrackFile(store).Write(path, 0) != 0) return "could not write " + path;
+  std::ifstream written(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(written), {}};
+  store.ChangeCount = store.LoadedChangeCount = DemonstrationChangeCount(bytes);
+  if (TrackFile(store).Write(path, 0) != 0) return "could not write " + path;
+  // The settings file goes beside the track file the store names.
+  SetFieldText(store.TrackFilePath, kPathChars, path);
+  store.NoTerritorySettings = 0;
+  if (store.UpdateRandomData(DemonstrationRandomData(store.GetRandomData())) != 0)
+    return "could not write the settings beside " + path;
+  return "";
 }
 
 RandomData DemonstrationRandomData(RandomData random) {

@@ -17,10 +17,15 @@
 // their stops, freights, a local that works the mill and comes back on a second entry, a train that becomes
 // another at Bexley, a freight whose crew runs out of time. Three start times, a weekday slow order and a
 // weekday block permit. Every signal governs a route into a block of the territory: none stands at a track
-// end that leads off it.
+// end that leads off it. Every signal stands beside its block's end cell: where a diagonal or a crossing line
+// takes the cells there, a short block without signals of its own lies between the block and the switch or
+// diamond.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "store/corvane3_data.h"
 
@@ -31,6 +36,16 @@ void BuildDemonstrationTerritory(Corvane3Data& store);
 
 // The text of its comments file.
 std::string DemonstrationComments();
+
+// Writes the demonstration as the track file `track` with the program's own writer, as a save of it there
+// would write it, and beside it its comments file and its territory settings file. Returns "" or what failed.
+std::string WriteDemonstrationTerritory(Corvane3Data& store, const std::filesystem::path& track);
+
+// The change count the demonstration's track file carries: worked out from the file's bytes but for the
+// change count itself and the comments file's path (where the file lies, not what it holds), so that a run
+// saved on an earlier demonstration is refused as one of another version of the track file. Never 0, the
+// count of a territory the builder left uncounted.
+int32_t DemonstrationChangeCount(const std::vector<uint8_t>& trackFile);
 
 // Its random-event settings (the territory settings file): the given record with the detectors' alarm rates.
 RandomData DemonstrationRandomData(RandomData random);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "store/fixed_text.h"
+#include "store/os_devices.h"
 #include "store/start_entries.h"
 #include "store/track_file.h"
 
@@ -56,6 +57,10 @@ using device::IsSwitch;
 
 TerritoryBuilder::TerritoryBuilder(Corvane3Data& store) : store_(store) {
   store_.InitTerritoryData();
+  // The train types a load starts from in the running program, whose shell gives the first types their
+  // pictures and the last three copies of the first three: a save writes every type up to the last named
+  // one, so the built territory carries them as a save of it would.
+  store_.AssignInternalTrainIcons();
   for (int t = 0; t < kMaxTrainTypes; ++t) {
     ::TrainType type = store_.GetTrainType(t);
     for (int k = 0; k < 3; ++k) PutText(type.BitmapFiles[k], kInternalBitmaps[k]);
@@ -665,6 +670,8 @@ void TerritoryBuilder::Finish() {
     type.TopSpeed = top;
     store_.UpdateTrainType(t, type);
   }
+  // Each OS point's devices, stored as the OS point list stores them when it is opened.
+  RebuildOSDeviceLists(store_);
   CountData counts = TrackFile(store_).ComputeCounts();
   counts.Words[kCountRunningTrains] = 0;
   store_.UpdateCountData(counts);

@@ -239,8 +239,9 @@ class TerritoryBuilder {
   int SlowOrder(const SlowSpec& spec);
   int Permit(const PermitSpec& spec);
 
-  // End bars at the territory edges; entrance/exit cells, train type top speeds and CountData as a load
-  // works them out. Refuses a code 21 signal whose left neighbour cell is not empty (the file keeps it there).
+  // End bars at the territory edges; entrance/exit cells, train type top speeds, OS point device lists and
+  // CountData as a load and the OS point list work them out. Refuses a code 21 signal whose left neighbour
+  // cell is not empty (the file keeps it there).
   void Finish();
 
  private:
