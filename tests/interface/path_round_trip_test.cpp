@@ -177,6 +177,7 @@ TEST_F(PathRoundTripTest, ATerritoryItsCommentsARunAndARecordingOpenAtEveryPathT
 // The two interface folders and the option file that keeps them; Hollin's folder and file to send and the
 // options file that keeps them.
 TEST_F(PathRoundTripTest, InterfaceFoldersAndHollinsPathsAreKeptWholeOrToldWithTheirLimit) {
+  store().SetDefaultOptions();  // the options the program runs with: a file of other values is damaged
   const std::string base = own_.Path().string();
   const Edge edges[] = {{30, false}, {98, false}, {99, false}, {60, true}, {98, true}, {99, true}};
   int n = 0;
