@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QWidget>
+#include <cstdlib>
 #include <memory>
 
 #include "resources/resource_ids.h"
@@ -15,6 +16,8 @@
 #include "shell/display_pictures.h"
 #include "shell/layout_painter.h"
 #include "tests/shell/gui_app.h"
+#include "tests/support/pinned_monotonic_clock.h"
+#include "tests/support/pinned_wall_clock.h"
 #include "tests/support/store_fixture.h"
 #include "tools/territory/demo_territory.h"
 #include "tools/territory/territory_builder.h"
@@ -86,6 +89,22 @@ TEST_F(HoverTest, DeviceDescriptions) {
       {"location", hover::DescribeLocation(store(), location_, true), "Name \"WEST\" Priority = 3"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.text, c.expected) << c.what;
+}
+
+// In CTC control mode a running time counts on the monotonic clock: its end shows as the time of day of the
+// wall clock when what it has left is over.
+TEST_F(HoverTest, ARunningTimeInCTCControlModeShowsWhenItEndsOnTheWallClock) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const PinnedWallClock wall(20 * 86400 + 23 * 3600 + 58 * 60);
+  const PinnedMonotonicClock monotonic(7000);
+  OptionData options = store().GetOptionData();
+  options.CTCControlOn = 1;
+  store().UpdateOptionData(options);
+  SignalStatus status = store().GetSignalStatus(signal_);
+  status.RunningTimeEnd = 7000 + 200;
+  store().UpdateSignalStatus(signal_, status);
+  EXPECT_EQ(hover::DescribeSignal(store(), signal_), "(0) Name \"S1\" Signal running time until 0:01");
 }
 
 // A diamond tells the crossing railway's trains a day over each of its routes, left/right first, and is
