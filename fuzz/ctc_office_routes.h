@@ -45,6 +45,10 @@ struct SignalRoute {
   bool Right;
 };
 
+// How many routes the office sets: the first of the territory's, in signal order. A few are enough for the
+// lines of an input to meet them, and keep each input as quick as one without.
+inline constexpr size_t kOfficeRoutes = 6;
+
 // The named signals whose route begins with a named block, in signal order.
 inline std::vector<SignalRoute> SignalRoutes(Engine& engine) {
   Corvane3Data& store = engine.Store();
@@ -79,7 +83,13 @@ inline void ArrangeOfficeRoutes(Engine& engine, OfficeRoutes routes) {
     store.UpdateOptionData(options);
     xfer::CTCProcessXferInMsg(engine, line);
   };
-  const std::vector<SignalRoute> signals = SignalRoutes(engine);
+  // The territory is the demonstration's throughout a run, its switches as a reset run leaves them: its
+  // routes are traced once.
+  static const std::vector<SignalRoute> signals = [&] {
+    std::vector<SignalRoute> all = SignalRoutes(engine);
+    if (all.size() > kOfficeRoutes) all.resize(kOfficeRoutes);
+    return all;
+  }();
   // Only a signal whose own block is free, so that a train can be reported approaching it: not one standing
   // on a route already set the other way.
   for (const SignalRoute& route : signals)

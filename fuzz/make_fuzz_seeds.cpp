@@ -364,8 +364,7 @@ int main(int argc, char** argv) {
       std::string text(fuzz::kOfficeMarker, sizeof fuzz::kOfficeMarker);
       text += static_cast<char>(arranged);
       int sequence = 0;
-      // Six routes keep the file within the length the target is run with.
-      for (size_t i = 0; i < routes.size() && i < 6; ++i) {
+      for (size_t i = 0; i < routes.size() && i < fuzz::kOfficeRoutes; ++i) {
         for (const std::string& line : lines(routes[i])) {
           char number[8];
           std::snprintf(number, sizeof number, "%04d", ++sequence % 10000);
