@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "resources/resource_ids.h"
 #include "shell/corvane3_window.h"
@@ -94,6 +95,9 @@ TEST_F(HoverTest, DeviceDescriptions) {
 // In CTC control mode a running time counts on the monotonic clock: its end shows as the time of day of the
 // wall clock when what it has left is over.
 TEST_F(HoverTest, ARunningTimeInCTCControlModeShowsWhenItEndsOnTheWallClock) {
+  // The wall clock's time of day in UTC; the zone the program had is given back after.
+  const char* zone = std::getenv("TZ");
+  const std::string kept = zone ? zone : "";
   setenv("TZ", "UTC", 1);
   tzset();
   const PinnedWallClock wall(20 * 86400 + 23 * 3600 + 58 * 60);
@@ -105,6 +109,12 @@ TEST_F(HoverTest, ARunningTimeInCTCControlModeShowsWhenItEndsOnTheWallClock) {
   status.RunningTimeEnd = 7000 + 200;
   store().UpdateSignalStatus(signal_, status);
   EXPECT_EQ(hover::DescribeSignal(store(), signal_), "(0) Name \"S1\" Signal running time until 0:01");
+  if (zone) {
+    setenv("TZ", kept.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 // A diamond tells the crossing railway's trains a day over each of its routes, left/right first, and is
