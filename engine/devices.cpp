@@ -2,11 +2,9 @@
 // again, crew throws of hand-thrown switches, maintainer repairs, and the two
 // blinking displays.
 #include <algorithm>
-#include <ctime>
 
 #include "engine/interlocking_devices.h"
 #include "store/device_numbers.h"
-#include "store/run_times.h"
 #include "store/status_codes.h"
 #include "store/track_codes.h"
 
@@ -49,13 +47,6 @@ void SetFlashMarks(Corvane3Data& store, int device, uint8_t value) {
 }
 
 }  // namespace
-
-int32_t Engine::RunningTimeClock() {
-  Corvane3Data& store = Store();
-  if (store.OptionDataRef().CTCControlOn != 1) return store.SimClock;
-  const std::tm now = store.GetRealTime();
-  return now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec;
-}
 
 void Engine::ExpireRunningTimes(int32_t now) {
   Corvane3Data& store = Store();
@@ -107,27 +98,6 @@ void Engine::EndRunningTime(int signal) {
   status.RunningTimeEnd = -1;
   store.UpdateSignalStatus(signal, status);
   store.InvalidateDevice(kSignalBase + signal, 0, 1);
-}
-
-void Engine::ExpireCTCRunningTimes() {
-  Corvane3Data& store = Store();
-  const int32_t now = RunningTimeClock();
-  const int signals = CountOf(store, kCountSignals, kMaxSignals);
-  // An end is a second of the day, past 86,400 for one after midnight. It is reckoned on today's clock:
-  // one no more than a running time ahead is still to come (after midnight, it is the day's own second);
-  // any other was set before the computer's clock jumped, or on another day, and is over.
-  for (int index = store.NextSignalWithTimedWork(-1, signals); index >= 0;
-       index = store.NextSignalWithTimedWork(index, signals)) {
-    const int32_t end = store.SignalStatusRef(index).RunningTimeEnd;
-    if (end == -1) continue;
-    const int32_t ahead = ((end - now) % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
-    const int32_t reckoned = ahead > 0 && ahead <= kRunningTimeSeconds ? now + ahead : now;
-    if (reckoned == end) continue;
-    SignalStatus status = store.GetSignalStatus(index);
-    status.RunningTimeEnd = reckoned;
-    store.UpdateSignalStatus(index, status);
-  }
-  ExpireRunningTimes(now);
 }
 
 void Engine::BlinkRunningTimeSignals() {

@@ -17,6 +17,7 @@
 #include "engine/random_source.h"
 #include "store/corvane3_data.h"
 #include "store/run_times.h"
+#include "store/running_time.h"
 
 // A request made by the dispatcher at the screen or a menu; any other report
 // source is an interface, which never gets a message box.
@@ -46,9 +47,6 @@ struct SignalCancelRules {
   bool PauseForMessages = true;
   bool MayRunPast = true;
 };
-
-// How long a route cancelled in front of a train stays held, in seconds of its clock.
-inline constexpr int32_t kRunningTimeSeconds = 300;
 
 // What a cancel did about a train approaching the signal.
 enum class ApproachCancel : uint8_t {
@@ -174,20 +172,17 @@ class Engine {
 
   // ---- device timers, repairs, routes and stack (devices.cpp, routes.cpp)
   // The clock a running time counts by: the simulation clock, or in CTC control
-  // mode, where that clock stands still, the second of the computer's local day.
-  int32_t RunningTimeClock();
+  // mode, where that clock stands still, the computer's monotonic clock.
+  int32_t RunningTimeClock() const { return RunningTimeNow(store_); }
   // Releases the route of every signal whose running time is over by `now` (of
   // RunningTimeClock) and sets the signal to stop.
   void ExpireRunningTimes(int32_t now);
   // Ends the running time of one signal now, as its expiry would.
   void EndRunningTime(int signal);
-  // The 500 ms step of CTC control mode: running times counted by the computer's
-  // clock end after their five minutes, midnight between or not.
-  void ExpireCTCRunningTimes();
-  // Minute steps: release the routes of signals whose running time is over,
-  // let crews throw hand-thrown switches, repair switches and signals whose
-  // maintainer is due.
-  void ExpireRunningTimes() { ExpireRunningTimes(store_.SimClock); }
+  // Minute steps (and the 500 ms step of CTC control mode): release the routes of
+  // signals whose running time is over, let crews throw hand-thrown switches,
+  // repair switches and signals whose maintainer is due.
+  void ExpireRunningTimes() { ExpireRunningTimes(RunningTimeClock()); }
   void ProcessCrewSwitchThrows();
   void RepairSwitches();
   void RepairSignals();

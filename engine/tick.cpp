@@ -47,7 +47,7 @@ int Engine::Tick() {
   if (run.SavedClockSpeed != run.ClockSpeed) run.SavedClockSpeed = run.ClockSpeed;
 
   // CTC control mode: the clock stands still; the tick polls the interface files, and running times
-  // count by the computer's clock.
+  // count by the computer's monotonic clock.
   if (store.OptionDataRef().CTCControlOn == 1) {
     step("FormatClockText");
     store.FormatClockText();
@@ -58,7 +58,7 @@ int Engine::Tick() {
     io.CTCReadXferInFile();
     // After the indications: a train the field reports in a route running time takes the route over.
     step("ExpireRunningTimes");
-    ExpireCTCRunningTimes();
+    ExpireRunningTimes();
     step("UpdateBlocksClearedAhead");
     walks::UpdateBlocksClearedAhead(*this);
     if (store.CTCQueue.Count > 0) {

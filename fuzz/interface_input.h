@@ -10,20 +10,27 @@
 
 namespace fuzz {
 
-// Prepare sets the run and the channel's options (written back before the input is laid down); the names
-// in written are what the run leaves in the folder, removed at the end.
-template <class Prepare>
+// Prepare sets the run and the channel's options (written back before the input is laid down); arrange then
+// acts on the run so prepared. The names in written are what the run leaves in the folder, removed at the end.
+template <class Prepare, class Arrange>
 void RunInterfaceInput(const uint8_t* data, size_t size, const char* input, std::initializer_list<const char*> written,
-                       int ticks, Prepare prepare) {
+                       int ticks, Prepare prepare, Arrange arrange) {
   Corvane3Data& store = Store();
   Engine& engine = InterfaceEngine();
   LoadDemoTerritory(store);
   OptionData options = store.GetOptionData();
   prepare(store, options);
   store.UpdateOptionData(options);
+  arrange(engine);
   WriteFile(input, data, size);
   for (int i = 0; i < ticks; ++i) engine.Tick();
   RemoveFiles(written);
+}
+
+template <class Prepare>
+void RunInterfaceInput(const uint8_t* data, size_t size, const char* input, std::initializer_list<const char*> written,
+                       int ticks, Prepare prepare) {
+  RunInterfaceInput(data, size, input, written, ticks, prepare, [](Engine&) {});
 }
 
 }  // namespace fuzz

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "fuzz/ctc_office_routes.h"
 #include "hollin/core/hollin_data.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -354,6 +355,43 @@ int main(int argc, char** argv) {
                 ",10:00:00,REVERSE,OCCUPIED\nSIGNAL,0003," + signal +
                 ",10:00:00,CLEARED\nCONTROL,0004,TIME\nBLOCK,0005," + block + ",10:00:00,UNOCCUPIED\nSWITCH,0006," +
                 sw + ",10:00:00,NORMAL,UNOCCUPIED\nSIGNAL,0007," + signal + ",10:00:00,STOP\n");
+  // Indications that meet the office's routes (fuzz/ctc_office_routes.h): a train reported on a route still
+  // awaiting the field, entering a cleared route and leaving it, and entering a route in running time.
+  {
+    store.InitSimulationStatus();
+    Engine office(store);
+    const std::vector<fuzz::SignalRoute> routes = fuzz::SignalRoutes(office);
+    const auto seed = [&](fuzz::OfficeRoutes arranged, const char* name, auto lines) {
+      std::string text(fuzz::kOfficeMarker, sizeof fuzz::kOfficeMarker);
+      text += static_cast<char>(arranged);
+      int sequence = 0;
+      for (size_t i = 0; i < routes.size() && i < fuzz::kOfficeRoutes; ++i) {
+        for (const std::string& line : lines(routes[i])) {
+          char number[8];
+          std::snprintf(number, sizeof number, "%04d", ++sequence % 10000);
+          const size_t comma = line.find(',');
+          text += line.substr(0, comma + 1) + number + line.substr(comma) + "\n";
+        }
+      }
+      WriteText(root / "ctc_indications" / name, text);
+    };
+    const auto occupied = [](const fuzz::SignalRoute& r) { return r.Right ? "OCCUPIEDRIGHT" : "OCCUPIEDLEFT"; };
+    seed(fuzz::OfficeRoutes::Requested, "requested.txt", [&](const fuzz::SignalRoute& r) {
+      return std::vector<std::string>{
+          "SIGNAL," + r.SignalName + ",10:00:00,CLEARED", "BLOCK," + r.Approach + ",10:00:00," + occupied(r),
+          "BLOCK," + r.First + ",10:00:00,OCCUPIED", "SIGNAL," + r.SignalName + ",10:00:00,STOP"};
+    });
+    seed(fuzz::OfficeRoutes::Cleared, "cleared.txt", [&](const fuzz::SignalRoute& r) {
+      return std::vector<std::string>{
+          "BLOCK," + r.Approach + ",10:00:00," + occupied(r), "BLOCK," + r.First + ",10:00:00,OCCUPIED",
+          "BLOCK," + r.Approach + ",10:00:00,UNOCCUPIED", "BLOCK," + r.First + ",10:00:00,UNOCCUPIED"};
+    });
+    seed(fuzz::OfficeRoutes::RunningTime, "running_time.txt", [&](const fuzz::SignalRoute& r) {
+      return std::vector<std::string>{
+          "BLOCK," + r.First + ",10:00:00,OCCUPIED", "BLOCK," + r.Approach + ",10:00:00,UNOCCUPIED",
+          "SIGNAL," + r.SignalName + ",10:00:00,STOP", "BLOCK," + r.First + ",10:00:00,UNOCCUPIED"};
+    });
+  }
 
   // The end of an interface log: whole lines as the channels log them, a line cut at the end, and lines with
   // carriage returns.

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "engine/diamond_traffic.h"
 #include "store/corvane3_data.h"
 #include "store/device_numbers.h"
 #include "store/fixed_text.h"
 #include "store/run_times.h"
+#include "store/running_time.h"
 #include "store/status_codes.h"
 #include "store/text_format.h"
 #include "store/train_codes.h"
@@ -192,9 +194,15 @@ std::string DescribeSignal(Corvane3Data& store, int signal) {
   const SignalData data = store.GetSignalData(signal);
   const SignalStatus status = store.GetSignalStatus(signal);
   std::string line = Format("(%d) Name \"%s\"", signal, OrNone(Text(data.Name)).c_str());
-  if (status.RunningTimeEnd != -1)
-    line +=
-        " Signal running time until " + Format("%d:%02d", Hours(status.RunningTimeEnd), Minutes(status.RunningTimeEnd));
+  if (status.RunningTimeEnd != -1) {
+    int32_t end = status.RunningTimeEnd;
+    // In CTC control mode the end counts on the computer's monotonic clock: shown at the time of day it comes.
+    if (RunningTimesOnMonotonicClock(store)) {
+      const std::tm now = store.GetRealTime();
+      end = now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec + RunningTimeLeft(end, RunningTimeNow(store));
+    }
+    line += " Signal running time until " + Format("%d:%02d", Hours(end), Minutes(end));
+  }
   if (status.FailureCount != 0xFF) line += " Signal failure";
   if (status.MaintainerCalled == 1)
     line += " maintainer will fix at " +

@@ -256,7 +256,9 @@ class Corvane3Data {
 
   // ------------------------------------------------------------ single records
   OptionData GetOptionData() const { return options_; }
-  void UpdateOptionData(const OptionData& record) { options_ = record; }
+  // A change into or out of CTC control mode carries each pending running time, with the time it has left, onto
+  // the clock that counts it from then on (store/running_time.h).
+  void UpdateOptionData(const OptionData& record);
   CountData GetCountData() const { return counts_; }
   void UpdateCountData(const CountData& record) { counts_ = record; }
   TerritoryData GetTerritoryData() const { return territory_; }

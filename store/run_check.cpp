@@ -7,6 +7,7 @@
 #include "store/device_numbers.h"
 #include "store/option_limits.h"
 #include "store/run_times.h"
+#include "store/running_time.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ bool SlotOrNone(int32_t index, int capacity) { return index >= -1 && index < cap
 
 }  // namespace
 
-RunCheck::RunCheck(const Corvane3Data& store, int32_t startTime, int32_t clock) : store_(store) {
+RunCheck::RunCheck(const Corvane3Data& store, int32_t startTime, int32_t clock) : store_(store), clock_(clock) {
   first_ = std::min<int64_t>(startTime, 0) - kLongestDelay;
   last_ = std::max<int64_t>(clock, startTime) + kLongestDelay;
 }
@@ -107,9 +108,11 @@ bool RunCheck::Switch(const SwitchStatus& status) const {
 
 bool RunCheck::Signal(const SignalStatus& status) const {
   if (status.InUse == 0) return true;
-  // A running time of CTC control mode ends at a second of the computer's day (up to 86,699 for one that
-  // ends after midnight): within the reach of every run's clock, whatever the run's own times.
-  return Time(status.RunningTimeEnd) && Time(status.MaintainerFixTime);
+  // A running time ends at most five minutes of the run's clock after it: one further on would hold its route
+  // beyond any running time. One already due ends at the next step.
+  const int32_t end = status.RunningTimeEnd;
+  if (end != -1 && end > RunningTimeSimNow(static_cast<int32_t>(clock_)) + int64_t{kRunningTimeSeconds}) return false;
+  return Time(end) && Time(status.MaintainerFixTime);
 }
 
 bool RunCheck::Cross(const CrossStatus& status) const {

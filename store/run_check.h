@@ -35,6 +35,7 @@ class RunCheck {
 
  private:
   const Corvane3Data& store_;
+  int64_t clock_;
   int64_t first_;
   int64_t last_;
 };

@@ -21,6 +21,7 @@
 #include "store/kept_paths.h"
 #include "store/run_check.h"
 #include "store/run_times.h"
+#include "store/running_time.h"
 #include "store/simulation_file_format.h"
 #include "store/track_file.h"
 
@@ -164,7 +165,16 @@ int SimulationFile::Save(const std::string& path) {
   out.Write(store_.slowStatus_.data(), sizeof(SlowStatus) * counts[kSimSlowOrders]);
   PutWithoutFlash<BlockStatus>(out, store_.blockStatus_, counts[kSimBlocks]);
   PutWithoutFlash<SwitchStatus>(out, store_.switchStatus_, counts[kSimSwitches]);
-  out.Write(store_.signalStatus_.data(), sizeof(SignalStatus) * counts[kSimSignals]);
+  // The file holds running times on the run's clock, whichever clock counts them now.
+  std::vector<SignalStatus> signals(store_.signalStatus_.begin(), store_.signalStatus_.begin() + counts[kSimSignals]);
+  if (RunningTimesOnMonotonicClock(store_)) {
+    const int32_t now = RunningTimeNow(store_);
+    for (SignalStatus& status : signals) {
+      const int32_t end = status.RunningTimeEnd;
+      if (end != -1) status.RunningTimeEnd = TimeAfter(RunningTimeSimNow(store_.SimClock), RunningTimeLeft(end, now));
+    }
+  }
+  out.Write(signals.data(), sizeof(SignalStatus) * signals.size());
   PutWithoutFlash<CrossStatus>(out, store_.crossStatus_, counts[kSimDiamonds]);
   out.Write(store_.orgStatus_.data(), sizeof(OrgStatus) * counts[kSimLocations]);
   out.Write(store_.osHits_.data(), sizeof(OSHit) * counts[kSimOSHits]);
@@ -381,6 +391,16 @@ int SimulationFile::Load(const std::string& path, int report) {
     CrossStatus record = store_.GetCrossStatus(i);
     record = DeviceRecord(record, old, crossBytes, kOldCrossKept);
     store_.UpdateCrossStatus(i, record);
+  }
+  // The file holds running times on the run's clock; in CTC control mode the computer's clock counts on from
+  // what each had left.
+  if (RunningTimesOnMonotonicClock(store_)) {
+    const int32_t now = RunningTimeNow(store_);
+    const int32_t saved = RunningTimeSimNow(run.SimClock);
+    for (int i = 0; i < counts[kSimSignals]; ++i) {
+      const int32_t end = store_.signalStatus_[i].RunningTimeEnd;
+      if (end != -1) store_.signalStatus_[i].RunningTimeEnd = TimeAfter(now, RunningTimeLeft(end, saved));
+    }
   }
   for (int i = 0; i < counts[kSimBlocks]; ++i) WithoutFlash(store_.blockStatus_[i]);
   for (int i = 0; i < counts[kSimSwitches]; ++i) WithoutFlash(store_.switchStatus_[i]);

@@ -263,21 +263,14 @@ void THollinData::ReleaseHeld() {
 }
 
 void THollinData::TrimLog(const std::string& path) {
-  // Only the end that is kept is read, and the character before it, which tells whether a line starts
-  // there: a log of any length is trimmed in that much memory.
+  // Only the newest whole lines that fit are read: a log of any length is trimmed in that much memory.
   std::string content;
-  if (whole_file::ReadTail(path, content, kLogKeep + 1) != whole_file::Result::Read) return;
-  // Keep from the first line whose start leaves at most the kept size to the end.
-  std::size_t start = 0;
-  if (content.size() > kLogKeep) {
-    const std::size_t end = content.find('\n');
-    start = end == std::string::npos ? content.size() : end + 1;
-  }
+  if (whole_file::ReadNewestLines(path, content, kLogKeep) != whole_file::Result::Read) return;
   // The copy lies beside the log, so renaming it over the log never crosses file systems.
   const std::string copy = programFolder_ + kLogTrimName;
   {
     std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-    out.write(content.data() + start, static_cast<std::streamsize>(content.size() - start));
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
     out.close();
     if (!out) {
       std::remove(copy.c_str());

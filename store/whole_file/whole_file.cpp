@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace whole_file {
 namespace {
@@ -160,6 +161,36 @@ Result ReadHead(const std::string& path, std::vector<uint8_t>& bytes, std::size_
 
 Result ReadTail(const std::string& path, std::string& bytes, std::size_t count) {
   return ReadEnd(path, bytes, count, false);
+}
+
+Result ReadNewestLines(const std::string& path, std::string& bytes, std::size_t count) {
+  bytes.clear();
+  const int fd = OpenRegular(path);
+  if (fd < 0) return Result::CannotOpen;
+  const off_t size = RegularSize(fd);
+  Result result = size < 0 ? Result::CannotOpen : Result::Read;
+  off_t from = 0;
+  if (result == Result::Read && static_cast<uint64_t>(size) > count) {
+    // From the byte before the newest `count`: a line end there means a whole line starts the window.
+    off_t at = size - static_cast<off_t>(count) - 1;
+    from = size;
+    std::vector<char> piece(kLinePiece);
+    while (at < size) {
+      const std::size_t want = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(kLinePiece), size - at));
+      const ssize_t n = ::pread(fd, piece.data(), want, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) result = Result::ReadError;
+      if (n <= 0) break;  // an error, or cut shorter meanwhile
+      if (const void* end = std::memchr(piece.data(), '\n', static_cast<std::size_t>(n))) {
+        from = at + (static_cast<const char*>(end) - piece.data()) + 1;
+        break;
+      }
+      at += n;
+    }
+  }
+  if (result == Result::Read) result = ReadRange(fd, bytes, from, static_cast<std::size_t>(size - from));
+  ::close(fd);
+  return result;
 }
 
 bool ReadLines(int fd, std::size_t maxLine, const std::function<void(std::string_view, bool)>& line) {

@@ -39,6 +39,10 @@ Result Read(const std::string& path, std::vector<uint8_t>& bytes, std::size_t la
 Result ReadHead(const std::string& path, std::vector<uint8_t>& bytes, std::size_t count);
 // The last `count` bytes of the file (all of a shorter one).
 Result ReadTail(const std::string& path, std::string& bytes, std::size_t count);
+// The newest whole lines of the file that fit in `count` bytes: what follows the first line end among its
+// last count + 1 bytes (nothing when there is none), or all of a file no longer than `count`. The search
+// for that line end holds one piece at a time, so only the lines kept take room.
+Result ReadNewestLines(const std::string& path, std::string& bytes, std::size_t count);
 
 // A read buffer that is kept from one read to the next: it only grows and is never cleared, so that
 // reading file after file of about one size allocates nothing and touches no byte twice. It shows the

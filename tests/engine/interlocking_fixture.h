@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "store/fixed_text.h"
+#include "tests/support/pinned_monotonic_clock.h"
 #include "tests/support/pinned_wall_clock.h"
 #include "tests/support/store_fixture.h"
 #include "tools/territory/territory_builder.h"
@@ -102,6 +103,8 @@ class InterlockingTest : public StoreFixture {
 
   territory::TerritoryBuilder t;
   Engine engine;
+  // The clock CTC control mode counts running times on: it moves only when a test moves it.
+  PinnedMonotonicClock monotonic{50000};
 
  private:
   PinnedWallClock wall_{1000000};

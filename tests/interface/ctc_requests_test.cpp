@@ -19,9 +19,6 @@ namespace {
 
 using Text = std::vector<std::string>;
 
-// The second of the day of the wall clock the fixture pins (13:46:40 in the control lines).
-constexpr int32_t kWallSecondOfDay = 13 * 3600 + 46 * 60 + 40;
-
 class CTCRequestTest : public InterfaceTest {
  protected:
   int ThrowSwitch(int sw) { return engine.ThrowSwitch(SwitchDevice(sw), 0, 0, kScreenRequest); }
@@ -347,7 +344,7 @@ TEST_F(CTCSignalTest, CancellingInFrontOfATrainAsksAndOnYesStartsTheRunningTime)
   EXPECT_EQ(messages.Calls[1].Icon, MessageIcon::None) << "a notice, not a refusal";
   EXPECT_EQ(messages.Calls[1].Caption, FieldText(store().Captions[0], kCaptionChars));
   const SignalStatus status = Signal(s0);
-  EXPECT_EQ(+status.RunningTimeEnd, kWallSecondOfDay + 300) << "five minutes of the computer's clock";
+  EXPECT_EQ(+status.RunningTimeEnd, monotonic.Now() + 300) << "five minutes of the computer's monotonic clock";
   EXPECT_EQ(+status.Aspect, 5);
   EXPECT_EQ(+status.CTCCancelRequest, 1);
   const RouteState route = Route();
@@ -376,7 +373,7 @@ TEST_F(CTCSignalTest, WithTheRunStoppedTheOfficeStillAsksAndTheTrainDoesNotRunPa
   EXPECT_EQ(MessageTexts(),
             (Text{"There is a train approaching the signal. Are you sure you want to cancel the signal?",
                   "Signal is running time.  It will cancel in five minutes."}));
-  EXPECT_EQ(+Signal(s0).RunningTimeEnd, kWallSecondOfDay + 300);
+  EXPECT_EQ(+Signal(s0).RunningTimeEnd, monotonic.Now() + 300);
   EXPECT_EQ(Route().B1, 9);
   EXPECT_EQ(+store().GetTrainStatus(0).RunPast, 0);
 }

@@ -1,10 +1,13 @@
 // A running time in CTC control mode: the office cancels a signal in front of a
 // train the field reports approaching, and the route it held is given back five
-// minutes of the computer's clock later, or as soon as the field reports the
-// train in it. The field side is Hollin's core, sharing the folder; both
-// programs read one wall clock that the test sets by hand.
+// minutes later on the computer's monotonic clock, or as soon as the field
+// reports the train in it; a running time carried into or out of CTC control
+// mode ends after what it had left. The field side is Hollin's core, sharing
+// the folder; both programs read one wall clock, and the office counts on a
+// monotonic clock, both moved by hand.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -12,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/run_control.h"
 #include "hollin/core/control_reader.h"
 #include "hollin/core/hollin_data.h"
+#include "store/file_commands.h"
 #include "store/file_results.h"
 #include "store/simulation_file.h"
 #include "store/track_file.h"
@@ -50,7 +55,7 @@ class CTCRunningTimeTest : public InterfaceTest {
     options.CTCLastReceived = -1;
     store().UpdateOptionData(options);
 
-    // Local time is UTC here (the interface fixture pins the zone).
+    // Local time is UTC here (the interface fixture pins the zone) unless a test sets another.
     hollin_ = FieldSide(folder() / "hollin", io().string(), [this] {
       std::tm local{};
       const std::time_t now = wall_.Now();
@@ -58,9 +63,18 @@ class CTCRunningTimeTest : public InterfaceTest {
       return local;
     });
   }
+  ~CTCRunningTimeTest() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
 
   // The computer's clock reads this second of the test's day; beyond 86,400 it is the next day.
   void At(int32_t second) { wall_.Set(20 * 86400 + second); }
+  // Time passes: both of the computer's clocks move on.
+  void Pass(int32_t seconds) {
+    wall_.Set(wall_.Now() + seconds);
+    monotonic.Advance(seconds);
+  }
 
   // One poll of each program: the office's 500 ms tick, then the field's read of the control file.
   void Exchange() {
@@ -100,6 +114,15 @@ class CTCRunningTimeTest : public InterfaceTest {
     ASSERT_EQ(SwitchCode(sw), occupancy::kRunningTimeRight);
   }
   int32_t RunningTimeEnd() { return store().GetSignalStatus(s1).RunningTimeEnd; }
+  bool RouteRunsTime() { return BlockCode(b2) == occupancy::kRunningTimeRight && RunningTimeEnd() != -1; }
+  // The route was given back, and the train still waits where it was.
+  void ExpectReleased() {
+    EXPECT_EQ(BlockCode(b2), occupancy::kFree);
+    EXPECT_EQ(SwitchCode(sw), occupancy::kFree);
+    EXPECT_EQ(BlockCode(b1), occupancy::kOccupiedRight);
+    EXPECT_EQ(Aspect(s1), aspect::kStop);
+    EXPECT_EQ(RunningTimeEnd(), -1);
+  }
 
   int b1 = 0, b2 = 0, sw = 0, s1 = 0;
   std::unique_ptr<THollinData> hollin_;
@@ -110,26 +133,20 @@ class CTCRunningTimeTest : public InterfaceTest {
 class CTCRunningTimeClockTest : public CTCRunningTimeTest, public ::testing::WithParamInterface<int32_t> {};
 
 TEST_P(CTCRunningTimeClockTest, TheRouteIsReleasedFiveMinutesLaterAndTheSignalClearsAgain) {
-  const int32_t cancelled = GetParam();
-  At(cancelled);
+  At(GetParam());
   CancelInFrontOfATrain();
-  EXPECT_EQ(RunningTimeEnd(), cancelled + 300) << "a second of the day, past 86,400 after midnight";
+  EXPECT_EQ(RunningTimeEnd(), monotonic.Now() + 300) << "five minutes of the monotonic clock";
   EXPECT_EQ(ClickS1(), 0);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{kCannotClear});
 
   messages.Calls.clear();
-  At(cancelled + 299);
+  Pass(299);
   Exchange();
-  EXPECT_EQ(BlockCode(b2), occupancy::kRunningTimeRight) << "a second before the end";
-  EXPECT_NE(RunningTimeEnd(), -1);
+  EXPECT_TRUE(RouteRunsTime()) << "a second before the end";
 
-  At(cancelled + 300);
+  Pass(1);
   Exchange();
-  EXPECT_EQ(BlockCode(b2), occupancy::kFree);
-  EXPECT_EQ(SwitchCode(sw), occupancy::kFree);
-  EXPECT_EQ(BlockCode(b1), occupancy::kOccupiedRight) << "the train waits where it was";
-  EXPECT_EQ(Aspect(s1), aspect::kStop);
-  EXPECT_EQ(RunningTimeEnd(), -1);
+  ExpectReleased();
 
   EXPECT_EQ(ClickS1(), 0);  // a request: the field answers it
   Exchange();
@@ -145,16 +162,52 @@ INSTANTIATE_TEST_SUITE_P(WallClock, CTCRunningTimeClockTest,
                                            23 * 3600 + 57 * 60 + 30,  // 23:57:30, ends 00:02:30 the next day
                                            23 * 3600 + 59 * 60 + 59));
 
-// The computer's clock jumps (summer time ends, or it is set by hand): a running time is never held
-// longer than its five minutes of the clock now read.
-TEST_F(CTCRunningTimeTest, AClockSetBackEndsTheRunningTimeAtOnce) {
-  At(14 * 3600);
+// The computer's wall clock jumps three seconds after the cancel (set by hand, or a daylight-saving change):
+// the running time still lasts exactly its five minutes.
+struct WallClockJump {
+  const char* Name;
+  const char* Zone;   // the local time the computer keeps
+  std::time_t Start;  // the wall clock at the cancel
+  int32_t Jump;       // the wall clock moved by this, three seconds after the cancel
+};
+
+class CTCRunningTimeWallClockJumpTest : public CTCRunningTimeTest,
+                                        public ::testing::WithParamInterface<WallClockJump> {};
+
+TEST_P(CTCRunningTimeWallClockJumpTest, NeitherShortensNorLengthensTheRunningTime) {
+  const WallClockJump& c = GetParam();
+  setenv("TZ", c.Zone, 1);
+  tzset();
+  wall_.Set(c.Start);
   CancelInFrontOfATrain();
-  At(13 * 3600 + 2);
+
+  Pass(3);
+  wall_.Set(wall_.Now() + c.Jump);
   Exchange();
-  EXPECT_EQ(RunningTimeEnd(), -1);
-  EXPECT_EQ(BlockCode(b2), occupancy::kFree);
+  EXPECT_TRUE(RouteRunsTime()) << c.Name << ": released with the train still approaching";
+  Pass(296);
+  Exchange();
+  EXPECT_TRUE(RouteRunsTime()) << c.Name << ": a second before the end";
+  Pass(1);
+  Exchange();
+  ExpectReleased();
 }
+
+// 2026-10-25 00:59:57 UTC: 02:59:57 summer time in a zone whose clocks go back an hour at 01:00 UTC.
+constexpr std::time_t kBeforeSummerTimeEnds = 1792889997;
+// 2026-03-29 00:59:57 UTC: 01:59:57 standard time, three seconds before the clocks go forward an hour.
+constexpr std::time_t kBeforeSummerTimeStarts = 1774745997;
+constexpr const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+INSTANTIATE_TEST_SUITE_P(
+    Jumps, CTCRunningTimeWallClockJumpTest,
+    ::testing::Values(WallClockJump{"set back 5 s", "UTC", 20 * 86400 + 14 * 3600, -5},
+                      WallClockJump{"set forward 5 s", "UTC", 20 * 86400 + 14 * 3600, 5},
+                      WallClockJump{"set back 2 hours", "UTC", 20 * 86400 + 14 * 3600, -2 * 3600},
+                      WallClockJump{"set forward 2 hours", "UTC", 20 * 86400 + 14 * 3600, 2 * 3600},
+                      WallClockJump{"set back across midnight", "UTC", 20 * 86400 + 60, -3600},
+                      WallClockJump{"summer time ends", kCentralEurope, kBeforeSummerTimeEnds, 0},
+                      WallClockJump{"summer time starts", kCentralEurope, kBeforeSummerTimeStarts, 0}));
 
 // The field reports the train in the block that ran time: the office follows it there and on, and the
 // running time is over at once.
@@ -164,7 +217,7 @@ TEST_F(CTCRunningTimeTest, ATrainReportedInTheRunningTimeBlockIsFollowedAndEndsT
   const int train = store().GetBlockStatus(b1).Trains[0];
   ASSERT_LT(train, kMaxTrainStatus);
 
-  At(14 * 3600 + 60);
+  Pass(60);
   FieldReports({"BLOCK,B2,OCCUPIED"});
   EXPECT_EQ(BlockCode(b2), occupancy::kOccupiedRight);
   EXPECT_EQ(SwitchCode(sw), occupancy::kOccupiedRight);
@@ -182,7 +235,7 @@ TEST_F(CTCRunningTimeTest, ATrainReportedInTheRunningTimeBlockIsFollowedAndEndsT
   EXPECT_EQ(+store().GetTrainStatus(train).State, +TrainState::Gone) << "it left the territory beyond B2";
 
   // Nothing is left for the computer's clock to release, and S1 clears again.
-  At(14 * 3600 + 600);
+  Pass(540);
   Exchange();
   EXPECT_EQ(ClickS1(), 0);
   Exchange();
@@ -192,12 +245,13 @@ TEST_F(CTCRunningTimeTest, ATrainReportedInTheRunningTimeBlockIsFollowedAndEndsT
   EXPECT_TRUE(MessageTexts().empty());
 }
 
-// A run saved in CTC control mode with a running time that ends after midnight, at the latest second
-// one can, loads again (a restart reloads it so), and its running time still ends on time.
+// A run saved in CTC control mode with a running time that ends after midnight loads again (a restart
+// reloads it so), and its running time still lasts what it had left. The file holds the end on the run's
+// own clock, as a run saved in simulation does.
 TEST_F(CTCRunningTimeTest, ASavedRunKeepsItsRunningTimeAndReleasesItAfterTheLoad) {
   At(23 * 3600 + 59 * 60 + 59);
   CancelInFrontOfATrain();
-  ASSERT_EQ(RunningTimeEnd(), 86699);
+  Pass(100);
   const std::string track = (folder() / "east line.trk").string();
   ASSERT_EQ(TrackFile(store()).Write(track, 0), file_result::kDone);
   SetFieldText(store().TrackFilePath, track);
@@ -207,20 +261,125 @@ TEST_F(CTCRunningTimeTest, ASavedRunKeepsItsRunningTimeAndReleasesItAfterTheLoad
 
   store().InitSimulationStatus();
   ASSERT_EQ(RunningTimeEnd(), -1);
+  Pass(3600);  // loaded an hour later: the saved run goes on from where it stood
   ASSERT_EQ(SimulationFile(store()).Load(saved, -1), file_result::kDone);
   EXPECT_TRUE(MessageTexts().empty());
-  EXPECT_EQ(RunningTimeEnd(), 86699);
+  EXPECT_EQ(RunningTimeEnd(), monotonic.Now() + 200);
   EXPECT_EQ(BlockCode(b2), occupancy::kRunningTimeRight);
   EXPECT_EQ(ClickS1(), 0);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{kCannotClear});
 
-  At(86400 + 298);
+  Pass(199);
   Exchange();
-  EXPECT_EQ(BlockCode(b2), occupancy::kRunningTimeRight);
-  At(86400 + 299);
+  EXPECT_TRUE(RouteRunsTime());
+  Pass(1);
+  Exchange();
+  ExpectReleased();
+}
+
+// The path: a run started, CTC control mode entered, a running time set there, the mode left and
+// the run started again. The running time takes what it had left onto the simulation clock.
+TEST_F(CTCRunningTimeTest, ARunningTimeSetInCTCControlModeEndsOnTheSimulationClockWhatItHadLeft) {
+  At(14 * 3600);
+  RunControl control(engine);
+  control.CmCTCControl();  // out of the mode the fixture set, to start a run first
+  ASSERT_TRUE(control.StartSimulation(0, 5 * 60, 0));
+  control.CmCTCControl();
+  ASSERT_EQ(+store().OptionDataRef().CTCControlOn, 1);
+  const int32_t clock = store().SimClock;
+
+  CancelInFrontOfATrain();
+  Pass(120);
+  Exchange();
+  control.CmCTCControl();
+  ASSERT_EQ(+store().OptionDataRef().CTCControlOn, 0);
+  EXPECT_EQ(RunningTimeEnd(), clock + 180) << "what was left of it, on the simulation clock";
+
+  Pass(3600);  // the computer's clock no longer counts it
+  control.CmStart();
+  ASSERT_EQ(+run().SimStopped, 0);
+  int32_t released = -1;
+  while (released == -1 && store().SimClock < clock + 600) {
+    engine.Tick();
+    if (!RouteRunsTime()) released = store().SimClock;
+  }
+  // The minute step of the clock ends a running time due, as it always has.
+  EXPECT_GE(released, clock + 180);
+  EXPECT_LT(released, clock + 180 + 60);
+  ExpectReleased();
+  EXPECT_EQ(ClickS1(), 1) << "the signal clears again";
+}
+
+// The other way round: a running time set in simulation, saved with the run, and the run reloaded by
+// Restart Simulation in CTC control mode. The monotonic clock takes over what it had left.
+TEST_F(CTCRunningTimeTest, ARunningTimeSetInSimulationEndsOnTheMonotonicClockWhatItHadLeft) {
+  At(14 * 3600);
+  RunControl control(engine);
+  control.CmCTCControl();
+  ASSERT_TRUE(control.StartSimulation(0, 5 * 60, 0));
+  control.CmStart();
+  PlaceTrain(0, b1, 1);
+  ASSERT_EQ(ClickS1(), 1);
+  ASSERT_EQ(Aspect(s1), aspect::kClearRight);
+  messages.ScriptAnswers({MessageResult::Yes});
+  ASSERT_EQ(ClickS1(), 1);
+  ASSERT_EQ(RunningTimeEnd(), store().SimClock + 300);
+  messages.Calls.clear();
+  for (int i = 0; i < 10; ++i) engine.Tick();  // 100 s of the run
+  ASSERT_TRUE(RouteRunsTime());
+  const int32_t left = RunningTimeEnd() - store().SimClock;
+  ASSERT_EQ(left, 200);
+
+  const std::string track = (folder() / "east line.trk").string();
+  ASSERT_EQ(TrackFile(store()).Write(track, 0), file_result::kDone);
+  SetFieldText(store().TrackFilePath, track);
+  const std::string saved = (folder() / "sim run.ssm").string();
+  ASSERT_EQ(SimulationFile(store()).Save(saved), file_result::kDone);
+  FileCommands(store()).AddOldFile(saved);
+  control.CmCTCControl();
+  ASSERT_EQ(+store().OptionDataRef().CTCControlOn, 1);
+  ASSERT_EQ(RunningTimeEnd(), -1) << "entering the mode starts afresh";
+
+  Pass(3600);
+  messages.Calls.clear();
+  messages.ScriptAnswers({MessageResult::Yes});
+  FileCommands(store()).CmRestartSimulation();
+  ASSERT_EQ(MessageTexts(), std::vector<std::string>{"Do you want to re-start the simulation?"});
+  EXPECT_EQ(RunningTimeEnd(), monotonic.Now() + left);
+  Pass(left - 1);
+  Exchange();
+  EXPECT_TRUE(RouteRunsTime()) << "a second before the end";
+  Pass(1);
   Exchange();
   EXPECT_EQ(BlockCode(b2), occupancy::kFree);
   EXPECT_EQ(RunningTimeEnd(), -1);
+}
+
+// A saved run holds a running time's end at most five minutes of its clock ahead: one further on would
+// hold its route longer than any running time, and the file is refused as damaged.
+TEST_F(CTCRunningTimeTest, ASavedRunWithARunningTimeBeyondFiveMinutesIsRefused) {
+  RunControl control(engine);
+  control.CmCTCControl();
+  ASSERT_TRUE(control.StartSimulation(0, 5 * 60, 0));
+  const std::string track = (folder() / "east line.trk").string();
+  ASSERT_EQ(TrackFile(store()).Write(track, 0), file_result::kDone);
+  SetFieldText(store().TrackFilePath, track);
+  for (const int32_t ahead : {300, 301, 14 * 3600}) {
+    SignalStatus status = store().GetSignalStatus(s1);
+    status.RunningTimeEnd = store().SimClock + ahead;
+    store().UpdateSignalStatus(s1, status);
+    const std::string saved = (folder() / ("run " + std::to_string(ahead) + ".ssm")).string();
+    ASSERT_EQ(SimulationFile(store()).Save(saved), file_result::kDone);
+    messages.Calls.clear();
+    const int loaded = SimulationFile(store()).Load(saved, -1);
+    if (ahead == 300) {
+      EXPECT_EQ(loaded, file_result::kDone);
+      EXPECT_EQ(RunningTimeEnd(), store().SimClock + 300);
+    } else {
+      EXPECT_EQ(loaded, file_result::kDamaged) << ahead;
+      EXPECT_EQ(RunningTimeEnd(), -1) << "nothing of the damaged run is taken";
+    }
+  }
 }
 
 }  // namespace

@@ -8,13 +8,17 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QWidget>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "resources/resource_ids.h"
 #include "shell/corvane3_window.h"
 #include "shell/display_pictures.h"
 #include "shell/layout_painter.h"
 #include "tests/shell/gui_app.h"
+#include "tests/support/pinned_monotonic_clock.h"
+#include "tests/support/pinned_wall_clock.h"
 #include "tests/support/store_fixture.h"
 #include "tools/territory/demo_territory.h"
 #include "tools/territory/territory_builder.h"
@@ -86,6 +90,31 @@ TEST_F(HoverTest, DeviceDescriptions) {
       {"location", hover::DescribeLocation(store(), location_, true), "Name \"WEST\" Priority = 3"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.text, c.expected) << c.what;
+}
+
+// In CTC control mode a running time counts on the monotonic clock: its end shows as the time of day of the
+// wall clock when what it has left is over.
+TEST_F(HoverTest, ARunningTimeInCTCControlModeShowsWhenItEndsOnTheWallClock) {
+  // The wall clock's time of day in UTC; the zone the program had is given back after.
+  const char* zone = std::getenv("TZ");
+  const std::string kept = zone ? zone : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const PinnedWallClock wall(20 * 86400 + 23 * 3600 + 58 * 60);
+  const PinnedMonotonicClock monotonic(7000);
+  OptionData options = store().GetOptionData();
+  options.CTCControlOn = 1;
+  store().UpdateOptionData(options);
+  SignalStatus status = store().GetSignalStatus(signal_);
+  status.RunningTimeEnd = 7000 + 200;
+  store().UpdateSignalStatus(signal_, status);
+  EXPECT_EQ(hover::DescribeSignal(store(), signal_), "(0) Name \"S1\" Signal running time until 0:01");
+  if (zone) {
+    setenv("TZ", kept.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 // A diamond tells the crossing railway's trains a day over each of its routes, left/right first, and is

@@ -112,3 +112,43 @@ TEST_F(WholeFileTest, AFileLargerThanItsReaderAllowsIsRefusedUnread) {
 }
 
 }  // namespace
+
+namespace {
+
+// The newest whole lines that fit in a count of bytes, as a log cut back keeps them: the same as cutting the
+// last count + 1 bytes after their first line end, wherever that line end lies.
+TEST_F(WholeFileTest, TheNewestLinesThatFitAreWhatFollowsTheFirstLineEndOfTheWindow) {
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  const std::string stretch(3 * kPiece, 'x');  // no line end: a search across pieces
+  struct Case {
+    const char* What;
+    std::string Content;
+    std::size_t Count;
+    std::string Kept;
+  };
+  const Case cases[] = {
+      {"a file that fits", "ab\ncd", 5, "ab\ncd"},
+      {"a line starting the window", "ab\ncd\n", 3, "cd\n"},
+      {"a line cut by the window", "ab\ncd\nef", 4, "ef"},
+      {"no line end in the window", "abcdef", 3, ""},
+      {"the line end pieces into the window", stretch + "\nlast\n", stretch.size() + 5, "last\n"},
+      {"no line end in pieces", stretch + "tail", stretch.size() + 3, ""},
+  };
+  for (const Case& c : cases) {
+    Write(c.Content);
+    std::string kept = "left over";
+    EXPECT_EQ(whole_file::ReadNewestLines(path_, kept, c.Count), whole_file::Result::Read) << c.What;
+    EXPECT_EQ(kept, c.Kept) << c.What;
+    std::string tail;
+    ASSERT_EQ(whole_file::ReadTail(path_, tail, c.Count + 1), whole_file::Result::Read);
+    const std::size_t end = tail.find('\n');
+    if (c.Content.size() > c.Count) {
+      EXPECT_EQ(kept, end == std::string::npos ? "" : tail.substr(end + 1)) << c.What << ": the whole tail's cut";
+    }
+  }
+  std::string kept = "left over";
+  EXPECT_EQ(whole_file::ReadNewestLines(path_ + ".none", kept, 4), whole_file::Result::CannotOpen);
+  EXPECT_EQ(kept, "");
+}
+
+}  // namespace
