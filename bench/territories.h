@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "store/track_codes.h"
 #include "store/train_codes.h"
 
 namespace bench {
@@ -55,7 +56,9 @@ inline std::string BlockName(int block) {
 
 inline int HeadBlockOf(int train) { return (train / 50) * kBlocksPerLine + 2 * (train % 50); }
 
-inline std::unique_ptr<Territory> FullTerritory() {
+// The same with the first `trains` trains only (a whole number of lines of 50), and with `drawn`, its track
+// drawn in the layout's grid: each block two cells of straight track on its line's row.
+inline std::unique_ptr<Territory> FullTerritory(int trains = kTrains, bool drawn = false) {
   auto territory = std::make_unique<Territory>();
   Corvane3Data& store = *territory->Store;
   store.InitTerritoryData();
@@ -88,6 +91,17 @@ inline std::unique_ptr<Territory> FullTerritory() {
     SetFieldText(block.DetectorNames[0], "Detector " + std::to_string(b % kMaxDetectors));
     store.UpdateBlockData(b, block);
   }
+  if (drawn) {
+    for (int b = 0; b < kLines * kBlocksPerLine; ++b) {
+      BlockData block = store.GetBlockData(b);
+      block.RightCellX = static_cast<int16_t>(block.LeftCellX + 1);
+      store.UpdateBlockData(b, block);
+      for (int x = block.LeftCellX; x <= block.RightCellX; ++x) {
+        store.GridTrack[x * kGridRows + block.LeftCellY] = track::kStraight;
+        store.GridDevice[x * kGridRows + block.LeftCellY] = static_cast<int16_t>(b);
+      }
+    }
+  }
   int os = 0;
   for (int b = 0; b < kLines * kBlocksPerLine; ++b) {
     if (!IsOSBlock(b)) continue;
@@ -98,13 +112,13 @@ inline std::unique_ptr<Territory> FullTerritory() {
   }
   CountData counts = store.GetCountData();
   counts.Words[kCountBlocks] = kLines * kBlocksPerLine;
-  counts.Words[kCountRunningTrains] = kTrains;
+  counts.Words[kCountRunningTrains] = trains;
   store.UpdateCountData(counts);
   store.InitSimulationStatus();
   store.SimStartTime = kClock - 3600;
   store.SimEndTime = -1;
 
-  for (int k = 0; k < kTrains; ++k) {
+  for (int k = 0; k < trains; ++k) {
     const int head = HeadBlockOf(k);
     TrainStatus train = store.GetTrainStatus(k);
     train.InUse = 1;
@@ -159,8 +173,8 @@ inline std::unique_ptr<Territory> FullTerritory() {
     status.PermitActiveUntil = kClock + 3600;
     store.UpdateBlockStatus(block, status);
   }
-  for (int k = 0; k < kTrains; ++k) territory->Trains.push_back(store.GetTrainStatus(k));
-  for (int k = 0; k < kTrains; ++k) territory->Stops.push_back(store.GetTrainStop(k));
+  for (int k = 0; k < trains; ++k) territory->Trains.push_back(store.GetTrainStatus(k));
+  for (int k = 0; k < trains; ++k) territory->Stops.push_back(store.GetTrainStop(k));
   for (int b = 0; b < kLines * kBlocksPerLine; ++b) territory->Blocks.push_back(store.GetBlockStatus(b));
   return territory;
 }
@@ -169,8 +183,8 @@ inline std::unique_ptr<Territory> FullTerritory() {
 inline void Reset(Territory& territory) {
   Corvane3Data& store = *territory.Store;
   store.SetSimClock(kClock - Engine::kTickSeconds);
-  for (int k = 0; k < kTrains; ++k) store.UpdateTrainStatus(k, territory.Trains[k], 1);
-  for (int k = 0; k < kTrains; ++k) store.UpdateTrainStop(k, territory.Stops[k]);
+  for (int k = 0; k < std::ssize(territory.Trains); ++k) store.UpdateTrainStatus(k, territory.Trains[k], 1);
+  for (int k = 0; k < std::ssize(territory.Stops); ++k) store.UpdateTrainStop(k, territory.Stops[k]);
   for (int b = 0; b < kLines * kBlocksPerLine; ++b) store.UpdateBlockStatus(b, territory.Blocks[b]);
   RunState& run = store.Run;
   run.SimStopped = 0;
@@ -179,9 +193,9 @@ inline void Reset(Territory& territory) {
 }
 
 // Every train has its head and its rear in the block ahead, and nothing stopped the run.
-inline std::string CheckEveryTrainMoved(const Corvane3Data& store) {
+inline std::string CheckEveryTrainMoved(const Corvane3Data& store, int trains = kTrains) {
   if (store.Run.SimStopped != 0) return "the run stopped";
-  for (int k = 0; k < kTrains; ++k) {
+  for (int k = 0; k < trains; ++k) {
     const TrainStatus train = store.GetTrainStatus(k);
     const int ahead = HeadBlockOf(k) + 1;
     if (train.HeadBlock != ahead || train.RearBlock != ahead || train.State != TrainState::Moving)
