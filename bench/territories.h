@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "store/track_codes.h"
 #include "store/train_codes.h"
 
 namespace bench {
@@ -83,7 +84,8 @@ inline void PlaceBlock(Corvane3Data& store, BlockData& block, int b, Track track
   }
 }
 
-inline std::unique_ptr<Territory> FullTerritory(Track track = Track::OneCellBlocks) {
+// With `trains`, the first trains only (a whole number of lines of 50).
+inline std::unique_ptr<Territory> FullTerritory(Track track = Track::OneCellBlocks, int trains = kTrains) {
   auto territory = std::make_unique<Territory>();
   Corvane3Data& store = *territory->Store;
   store.InitTerritoryData();
@@ -125,13 +127,13 @@ inline std::unique_ptr<Territory> FullTerritory(Track track = Track::OneCellBloc
   }
   CountData counts = store.GetCountData();
   counts.Words[kCountBlocks] = kLines * kBlocksPerLine;
-  counts.Words[kCountRunningTrains] = kTrains;
+  counts.Words[kCountRunningTrains] = trains;
   store.UpdateCountData(counts);
   store.InitSimulationStatus();
   store.SimStartTime = kClock - 3600;
   store.SimEndTime = -1;
 
-  for (int k = 0; k < kTrains; ++k) {
+  for (int k = 0; k < trains; ++k) {
     const int head = HeadBlockOf(k);
     TrainStatus train = store.GetTrainStatus(k);
     train.InUse = 1;
@@ -186,8 +188,8 @@ inline std::unique_ptr<Territory> FullTerritory(Track track = Track::OneCellBloc
     status.PermitActiveUntil = kClock + 3600;
     store.UpdateBlockStatus(block, status);
   }
-  for (int k = 0; k < kTrains; ++k) territory->Trains.push_back(store.GetTrainStatus(k));
-  for (int k = 0; k < kTrains; ++k) territory->Stops.push_back(store.GetTrainStop(k));
+  for (int k = 0; k < trains; ++k) territory->Trains.push_back(store.GetTrainStatus(k));
+  for (int k = 0; k < trains; ++k) territory->Stops.push_back(store.GetTrainStop(k));
   for (int b = 0; b < kLines * kBlocksPerLine; ++b) territory->Blocks.push_back(store.GetBlockStatus(b));
   return territory;
 }
@@ -196,8 +198,8 @@ inline std::unique_ptr<Territory> FullTerritory(Track track = Track::OneCellBloc
 inline void Reset(Territory& territory) {
   Corvane3Data& store = *territory.Store;
   store.SetSimClock(kClock - Engine::kTickSeconds);
-  for (int k = 0; k < kTrains; ++k) store.UpdateTrainStatus(k, territory.Trains[k], 1);
-  for (int k = 0; k < kTrains; ++k) store.UpdateTrainStop(k, territory.Stops[k]);
+  for (int k = 0; k < std::ssize(territory.Trains); ++k) store.UpdateTrainStatus(k, territory.Trains[k], 1);
+  for (int k = 0; k < std::ssize(territory.Stops); ++k) store.UpdateTrainStop(k, territory.Stops[k]);
   for (int b = 0; b < kLines * kBlocksPerLine; ++b) store.UpdateBlockStatus(b, territory.Blocks[b]);
   RunState& run = store.Run;
   run.SimStopped = 0;
@@ -206,9 +208,9 @@ inline void Reset(Territory& territory) {
 }
 
 // Every train has its head and its rear in the block ahead, and nothing stopped the run.
-inline std::string CheckEveryTrainMoved(const Corvane3Data& store) {
+inline std::string CheckEveryTrainMoved(const Corvane3Data& store, int trains = kTrains) {
   if (store.Run.SimStopped != 0) return "the run stopped";
-  for (int k = 0; k < kTrains; ++k) {
+  for (int k = 0; k < trains; ++k) {
     const TrainStatus train = store.GetTrainStatus(k);
     const int ahead = HeadBlockOf(k) + 1;
     if (train.HeadBlock != ahead || train.RearBlock != ahead || train.State != TrainState::Moving)

@@ -273,6 +273,8 @@ class Engine {
   // blocks the rear has left and sets the rear event from timeBase.
   // keepRearTime = 0: no rear event while the rear is in the head block.
   void UpdateTrainRear(int train, int32_t timeBase, int keepRearTime);
+  // The same for a step's record not yet written (a valid train): the record is written once, with its rear.
+  void UpdateTrainRear(int train, TrainStatus status, int32_t timeBase, int keepRearTime);
   // One rear event: the rear leaves its block, or the train leaves the territory.
   void MoveTrain(int train);
   void RelinkOSHits(int fromTrain, int toTrain);
@@ -283,6 +285,9 @@ class Engine {
 
   HeadCheck CheckHeadInBlock(int train);
   BlockEvent ComputeBlockEvent(int block, int train, uint8_t switchLimited, uint8_t restrictedSwitch);
+  // The same for the train's record as given (valid indexes).
+  BlockEvent BlockEventOf(int block, int train, const TrainStatus& status, uint8_t switchLimited,
+                          uint8_t restrictedSwitch);
   // The head leaves `block` (or enters it, firstEntry 0): local work, the path
   // check, and the head placed in the next block with its event from timeBase.
   // StoppedForLocalWork = 1 when the train was stopped for local work; AllowedSpeed 0

@@ -141,8 +141,17 @@ void Engine::UpdateTrainRear(int train, int32_t timeBase, int keepRearTime) {
     store.InternalErrorTrap(train, "Train index error - UpdateTrainRear");
     return;
   }
-  TrainStatus status = store.GetTrainStatus(train);
+  const TrainStatus& status = store.TrainStatusRef(train);
   if (!ValidBlock(status.HeadBlock)) return;
+  UpdateTrainRear(train, status, timeBase, keepRearTime);
+}
+
+void Engine::UpdateTrainRear(int train, TrainStatus status, int32_t timeBase, int keepRearTime) {
+  Corvane3Data& store = Store();
+  if (!ValidBlock(status.HeadBlock)) {
+    store.UpdateTrainStatus(train, status);
+    return;
+  }
   const int direction = status.HeadDirection == 1 ? 1 : 0;
   const RearPlace rear = FindRear(*this, status.HeadBlock, direction, status.PreviousHeadPosition, status.Length);
 
@@ -164,7 +173,6 @@ void Engine::UpdateTrainRear(int train, int32_t timeBase, int keepRearTime) {
     }
   }
 
-  status = store.GetTrainStatus(train);
   status.RearBlock = static_cast<int16_t>(newRear);
   status.RearDirection = static_cast<uint8_t>(newRear == -1 ? direction : rearDirection);
   status.RearEventTime = status.Speed == 0 ? -1 : TimeAfter(timeBase, TravelTime(status.Speed, distance));

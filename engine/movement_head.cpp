@@ -51,13 +51,17 @@ Engine::HeadCheck Engine::CheckHeadInBlock(int train) {
 }
 
 Engine::BlockEvent Engine::ComputeBlockEvent(int block, int train, uint8_t switchLimited, uint8_t restrictedSwitch) {
+  if (!ValidTrain(train) || !ValidBlock(block)) {
+    Store().InternalErrorTrap(ValidTrain(train) ? block : train, "Index error - ComputeBlockEvent");
+    return BlockEvent{};
+  }
+  return BlockEventOf(block, train, Store().TrainStatusRef(train), switchLimited, restrictedSwitch);
+}
+
+Engine::BlockEvent Engine::BlockEventOf(int block, int train, const TrainStatus& status, uint8_t switchLimited,
+                                        uint8_t restrictedSwitch) {
   Corvane3Data& store = Store();
   BlockEvent event;
-  if (!ValidTrain(train) || !ValidBlock(block)) {
-    store.InternalErrorTrap(ValidTrain(train) ? block : train, "Index error - ComputeBlockEvent");
-    return event;
-  }
-  const TrainStatus& status = store.TrainStatusRef(train);
   const int32_t length = store.BlockDataRef(block).Length;
   const int32_t trainLength = status.Length;
   const int32_t position = status.HeadPosition;
@@ -238,9 +242,9 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
     status.HeadDirection = 0;
     status.HeadPosition = status.PreviousHeadPosition = nextData.Length;
   }
-  store.UpdateTrainStatus(train, status);
-
-  const BlockEvent event = ComputeBlockEvent(next, train, result.SwitchLimited, result.RestrictedSwitch);
+  // The event from the record as it enters (read by nothing else meanwhile): the record is written once, with
+  // its event, below.
+  const BlockEvent event = BlockEventOf(next, train, status, result.SwitchLimited, result.RestrictedSwitch);
   status.Reason = static_cast<uint8_t>(event.Code);
   status.NextStartSpeed =
       event.Code == HeadEvent::ReverseSwitch || event.Code == HeadEvent::ThrowSwitchByHand ? result.AspectSpeed : -1;

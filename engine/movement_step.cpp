@@ -244,6 +244,5 @@ void Engine::StartOrMoveTrain(int train) {
   if (status.PassRedPermission == 1 && ExitSignal(enteredData, status.HeadDirection == 1 ? 1 : 0) != -1)
     status.PassRedPermission = 0;
   status.WaitStart = -1;
-  store.UpdateTrainStatus(train, status);
-  UpdateTrainRear(train, reference, 0);
+  UpdateTrainRear(train, status, reference, 0);
 }

@@ -38,6 +38,8 @@ int Engine::Tick() {
   Corvane3Data& store = store_;
   // One performance line per tick however many train steps change it; every way out shows it.
   const Corvane3Data::PerformanceLineHold performanceLine(store);
+  // Each device changed in the tick repainted once, at its end.
+  const Corvane3Data::RepaintBatch repaints(store);
   RunState& run = Run();
   InterfaceService& io = store.Interface();
   const auto step = [this](std::string_view name) {

@@ -72,6 +72,8 @@ void Corvane3Data::SetDisplayService(DisplayService* service) { display_ = servi
 MessageResult Corvane3Data::ShowMessage(const std::string& text, MessageIcon icon, MessageButtons buttons) {
   // Notices and questions carry the title, refusals and errors the error caption, warnings the warning one.
   const int caption = icon == MessageIcon::Error ? 1 : icon == MessageIcon::Warning ? 2 : 0;
+  // The message lets the window paint: what changed before it is repainted first.
+  FlushRepaints();
   return messages_->ShowMessage(text, FieldText(Captions[caption], kCaptionChars), icon, buttons);
 }
 
@@ -84,6 +86,7 @@ MessageResult Corvane3Data::InternalErrorTrap(int32_t value, const std::string& 
   StopSimulation();
   char head[160];
   std::snprintf(head, sizeof head, "%.100s value \"%d\". ", text.c_str(), value);
+  FlushRepaints();
   return messages_->ShowMessage(std::string(head) + kReportRequest, "Internal Error Trap", MessageIcon::Error,
                                 MessageButtons::Ok);
 }

@@ -518,6 +518,24 @@ class Corvane3Data {
   DisplayService& Display() const { return *display_; }
   // Marks a device's cells for repainting; labelLines > 1 widens a block's area for train labels.
   void InvalidateDevice(int device, int erase = 0, int labelLines = 1);
+  // Gathers the device repaints and the blocks' label strip clearings (DrawBlock) for its life (the tick
+  // takes one): a train's step asks for its blocks several times over, and each ask walks the device's cells.
+  // While a batch lives each device is noted once, with the widest areas and any erase asked for; when the
+  // last batch ends, or a message is about to let the window paint, each noted device is repainted once.
+  class RepaintBatch {
+   public:
+    explicit RepaintBatch(Corvane3Data& store) : store_(store) { ++store_.repaintBatches_; }
+    ~RepaintBatch() {
+      if (--store_.repaintBatches_ == 0) store_.FlushRepaints();
+    }
+    RepaintBatch(const RepaintBatch&) = delete;
+    RepaintBatch& operator=(const RepaintBatch&) = delete;
+
+   private:
+    Corvane3Data& store_;
+  };
+  // Repaints the devices noted under a RepaintBatch.
+  void FlushRepaints();
   // Paints every cell of a device at once (the flash of a refused request).
   void DrawDevice(int device);
   void DrawDeviceCell(int x, int y);
@@ -731,6 +749,22 @@ class Corvane3Data {
   std::array<char, 64> clockText_{};
   int performLineHolds_ = 0;  // PerformanceLineHold objects alive
   int repaintHolds_ = 0;      // RepaintHold objects alive
+  int repaintBatches_ = 0;    // RepaintBatch objects alive
+  // The repaints noted under a RepaintBatch: the devices in the order first asked, and for each device
+  // what was asked (Noted false: nothing).
+  static constexpr int16_t kNoStrip = INT16_MIN;  // DrawBlock not asked for
+  struct BatchedRepaint {
+    bool Noted = false;
+    bool Repaint = false;  // InvalidateDevice asked for
+    bool Erase = false;
+    int16_t LabelLines = 1;
+    int16_t StripLines = kNoStrip;  // the DrawBlock label lines that clear the most
+  };
+  BatchedRepaint& NoteBatched(int device);
+  void ClearLabelStrips(int block, int labelLines);
+  std::vector<int> batchedDevices_;
+  std::vector<BatchedRepaint> batchedRepaints_;  // a slot for each device number once a batch noted one
+  void RepaintDevice(int device, bool erase, int labelLines);
   bool repaintHeld_ = false;  // a repaint was asked for under a RepaintHold
   // A bit for each of N slots of a table.
   template <int N>

@@ -109,7 +109,48 @@ void Corvane3Data::ForEachDeviceCell(int device, Visit visit) const {
 
 void Corvane3Data::InvalidateDevice(int device, int erase, int labelLines) {
   if (HoldRepaint()) return;
-  const bool eraseFirst = erase != 0;
+  if (repaintBatches_ > 0) {
+    if (!device::IsDevice(device)) return;
+    BatchedRepaint& noted = NoteBatched(device);
+    noted.Repaint = true;
+    noted.Erase = noted.Erase || erase != 0;
+    noted.LabelLines = static_cast<int16_t>(std::clamp(labelLines, +noted.LabelLines, int{INT16_MAX}));
+    return;
+  }
+  RepaintDevice(device, erase != 0, labelLines);
+}
+
+void Corvane3Data::FlushRepaints() {
+  std::vector<int> devices;
+  devices.swap(batchedDevices_);
+  for (const int device : devices) {
+    const BatchedRepaint noted = batchedRepaints_[device];
+    batchedRepaints_[device] = {};
+    // A hold begun since the ask repaints the whole layout when it ends; labels are drawn at zoom 1 only.
+    if (HoldRepaint()) continue;
+    if (noted.StripLines != kNoStrip && ZoomDivisor == 1) ClearLabelStrips(device, noted.StripLines);
+    if (noted.Repaint) RepaintDevice(device, noted.Erase, noted.LabelLines);
+  }
+  // Kept for the next batch, emptied.
+  if (batchedDevices_.empty()) {
+    devices.clear();
+    batchedDevices_.swap(devices);
+  }
+}
+
+Corvane3Data::BatchedRepaint& Corvane3Data::NoteBatched(int device) {
+  // On the heap: the store is large already and often lives on the stack.
+  if (batchedRepaints_.empty()) batchedRepaints_.resize(device::kDeviceLimit);
+  BatchedRepaint& noted = batchedRepaints_[device];
+  if (!noted.Noted) {
+    noted = {};
+    noted.Noted = true;
+    batchedDevices_.push_back(device);
+  }
+  return noted;
+}
+
+void Corvane3Data::RepaintDevice(int device, bool eraseFirst, int labelLines) {
   if (device::IsBlock(device)) {
     // Each track cell with the cell above it, where the train labels are drawn.
     ForEachDeviceCell(device, [&](int x, int y) {
@@ -165,6 +206,19 @@ void Corvane3Data::DrawBlock(int block, int labelLines) {
   }
   if (ZoomDivisor != 1) return;  // train labels are drawn at zoom 1 only
   if (HoldRepaint()) return;
+  if (repaintBatches_ > 0) {
+    // Lines other than 1 clear a second strip, the taller the more lines: the most of them clears all asked.
+    int16_t& strip = NoteBatched(block).StripLines;
+    if (strip == kNoStrip || strip == 1)
+      strip = static_cast<int16_t>(std::clamp(labelLines, -1, int{INT16_MAX}));
+    else if (labelLines != 1)
+      strip = static_cast<int16_t>(std::clamp(labelLines, +strip, int{INT16_MAX}));
+    return;
+  }
+  ClearLabelStrips(block, labelLines);
+}
+
+void Corvane3Data::ClearLabelStrips(int block, int labelLines) {
   const BlockStatus& status = blockStatus_[block];
   const ClientPoint scroll = display_->ScrollPosition();
   const int centre = status.RightLabelX * kCellPixels - kCellPixels - scroll.X * kScrollUnitPixels;

@@ -258,7 +258,7 @@ void Corvane3Data::UpdateTrainStatus(int index, const TrainStatus& record, int a
 
   if (slot.State != oldState || slot.Reason != oldReason || slot.Speed != oldSpeed || slot.HeadBlock != oldHead ||
       slot.RearBlock != oldRear) {
-    if (lists_->IsListOpen(ListWindow::ActiveTrains)) ActiveListDirty = 1;
+    if (ActiveListDirty == 0 && lists_->IsListOpen(ListWindow::ActiveTrains)) ActiveListDirty = 1;
     const int head = slot.HeadBlock;
     const int rear = slot.RearBlock;
     if (IsBlockNumber(head)) InvalidateDevice(head, 0, BlockTrainCount(head));
@@ -296,7 +296,9 @@ void Corvane3Data::NoteTrainSlot(int index) {
     if (gone) goneInOrder_.insert({head, index});
   }
   trainEvents_[index] = {head, t.RearEventTime};
-  NoteSlotEntry(index, SlotEntry{t.InUse, t.TrainIndex, t.ScheduledEntry});
+  // Most writes (a train's steps) leave its use, schedule and entry as they were.
+  const SlotEntry entry{t.InUse, t.TrainIndex, t.ScheduledEntry};
+  if (!(slotEntries_[index] == entry)) NoteSlotEntry(index, entry);
 }
 
 void Corvane3Data::NoteSlotEntry(int index, const SlotEntry& entry) {

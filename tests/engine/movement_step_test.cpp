@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -82,6 +83,41 @@ TEST_F(StepTest, ATrainRunsTheLineOccupyingAheadReleasingBehindAndLeaves) {
     EXPECT_TRUE(Slots(block).empty());
   }
   EXPECT_EQ(+store().GetOrgStatus(east).OffCount, 1);
+}
+
+// The engine's tick, as the window runs it: a train running from B0 into B1 changes both blocks and the signal
+// it passes several times over, and each of their cells is asked to be repainted once, none missed.
+TEST_F(StepTest, ATickRepaintsEveryCellTheTrainChangedOnce) {
+  Running(b[0]);
+  ClearRight({b[1]});
+  SignalStatus signal = store().GetSignalStatus(right[0]);
+  signal.Aspect = 1;
+  store().UpdateSignalStatus(right[0], signal);
+  RunState& run = store().Run;
+  run.SimStopped = 0;
+  run.SimPaused = 0;
+  run.RunStarted = 1;
+  run.OutputHold = 1;
+  store().SimStartTime = kStart - 3600;
+  store().SimEndTime = -1;
+  shell.Invalidated.clear();
+  engine.Tick();
+  ASSERT_EQ(+Train(0).HeadBlock, b[1]);
+  EXPECT_EQ(Aspect(right[0]), 5);
+
+  using Rect = FakeShellService::Rect;
+  const std::vector<Rect>& asked = shell.Invalidated;
+  for (const Rect& r : asked)
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), r), 1) << "(" << r.X << "," << r.Y << ") asked for again";
+  const auto askedAt = [&](int x, int y) {
+    return std::any_of(asked.begin(), asked.end(), [&](const Rect& r) { return r.X == x && r.Y == y; });
+  };
+  for (int x = 2; x <= 18; ++x) {
+    if (x == 10) continue;  // between the blocks
+    EXPECT_TRUE(askedAt(x, 3)) << "the cell of B0 or B1 at x " << x << " is not repainted";
+  }
+  const SignalData passed = store().GetSignalData(right[0]);
+  EXPECT_TRUE(askedAt(passed.CellX - 2, passed.CellY)) << "the signal passed is not repainted";
 }
 
 // A saved simulation can put a train's head anywhere in its range: the distance to run and the time of the

@@ -195,4 +195,68 @@ TEST_F(DisplayTest, RefreshCursorPostsAMoveWhereThePointerIs) {
   EXPECT_EQ(display.MouseMoves[0].Y, 45);
 }
 
+// Under a batch (the tick's) a device asked for again and again is repainted once, at the batch's end, over
+// the widest area asked for; a message, which lets the window paint, repaints what was asked before it.
+TEST_F(DisplayTest, ABatchRepaintsEachDeviceOnceOverAllItWasAskedFor) {
+  const std::vector<Rect> block3Lines3 = {{10, 19, 16, 30}, {10, 19, 16, 52}, {11, 19, 16, 30}, {11, 19, 16, 52},
+                                          {12, 19, 16, 30}, {12, 19, 16, 52}, {13, 20, 16, 30}, {13, 20, 16, 52}};
+  const Rect switch1{30, 5, 18, 18};
+  {
+    const Corvane3Data::RepaintBatch batch(store());
+    {
+      const Corvane3Data::RepaintBatch inner(store());
+      store().InvalidateDevice(3, 0, 1);
+      store().InvalidateDevice(2001, 1, 1);
+      store().InvalidateDevice(3, 0, 3);
+      store().InvalidateDevice(3, 1, 2);
+      store().InvalidateDevice(5000, 0, 1);
+      store().InvalidateDevice(-1, 0, 1);
+    }
+    EXPECT_TRUE(shell.Invalidated.empty()) << "repainted before the outer batch ended";
+  }
+  std::vector<Rect> expected = block3Lines3;
+  expected.push_back(switch1);
+  EXPECT_EQ(shell.Invalidated, expected);
+
+  // Label strips cleared under a batch: once, the tallest asked for (lines other than 1 clear a second strip).
+  BlockStatus status = store().GetBlockStatus(3);
+  status.InUse = 1;
+  status.RightLabelX = 11;
+  status.RightLabelY = 19;
+  store().UpdateBlockStatus(3, status, 0, 1);
+  const int centre = 11 * 16 - 16;
+  const int row = 19 * 16;
+  const Pixels above{centre - 31, row - 9, centre + 31, row};
+  const Pixels belowOf3{centre - 31, row + 15, centre + 31, row + 44};
+  const Pixels belowOf0{centre - 31, row + 15, centre + 31, row + 24};
+  struct Case {
+    std::vector<int> lines;
+    std::vector<Pixels> expected;
+  };
+  const Case cases[] = {{{1, 1}, {above}}, {{1, 3, 2, 1}, {above, belowOf3}}, {{1, 0}, {above, belowOf0}}};
+  for (const Case& c : cases) {
+    display.Filled.clear();
+    display.Invalidated.clear();
+    {
+      const Corvane3Data::RepaintBatch batch(store());
+      for (const int lines : c.lines) store().DrawBlock(3, lines);
+      EXPECT_TRUE(display.Filled.empty());
+    }
+    EXPECT_EQ(display.Filled, c.expected) << c.lines.size() << " asks";
+    EXPECT_EQ(display.Invalidated, c.expected) << c.lines.size() << " asks";
+  }
+
+  // Noted afresh by the next batch; a message repaints what came before it.
+  shell.Invalidated.clear();
+  {
+    const Corvane3Data::RepaintBatch batch(store());
+    store().InvalidateDevice(2001, 0, 1);
+    store().ShowMessage("A notice", MessageIcon::Information);
+    EXPECT_EQ(shell.Invalidated, std::vector<Rect>{switch1});
+    store().InvalidateDevice(2001, 0, 1);
+  }
+  EXPECT_EQ(shell.Invalidated, (std::vector<Rect>{switch1, switch1}));
+  ASSERT_EQ(messages.Calls.size(), 1u);
+}
+
 }  // namespace
