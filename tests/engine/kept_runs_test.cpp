@@ -6,8 +6,8 @@
 // Movement, Clear Block Ahead, reverse, passing a red signal, coupling and splitting, merging ahead and behind, crew
 // calls and changes, trains let out of the yard, block permits requested and granted, the slow order of the day,
 // random switch and signal failures with their maintainers, and a signal taken back in front of a
-// train with its running time. Beside that script run errands (a crossover clicked sixty times, a route cancelled
-// short of the route beyond it, a moving train turned and turned back, relief crews called to the block where
+// train with its running time. Beside that script run errands (the junction's switch clicked two hundred times, a route
+// cancelled short of the route beyond it, a moving train turned and turned back, relief crews called to the block where
 // relief takes fifteen minutes) and the late morning's work around the siding's permit (put off, authorized from
 // the active permit list, held back by a route into the siding, two stack commands over the siding's switch).
 // Leave to pass a red signal is given before a turn and before a coupling, and a switch of a fleeted route is
@@ -648,18 +648,19 @@ class KeptRunTest : public StoreFixture {
     return steps;
   }
 
-  // Errands beside the script: a crossover clicked again and again, a route cancelled short of the one
+  // Errands beside the script: a switch clicked again and again, a route cancelled short of the one
   // beyond it, a moving train turned twice, relief crews called to a block whose relief takes minutes.
   std::vector<Step> Errands() {
     std::vector<Step> steps;
-    // A click a tick for ten minutes: now and then one fails and the next clicks try again or call a
-    // maintainer, so how often clicks fail shows in the run.
-    steps.push_back({"a crossover clicked sixty times", [this] {
-                       engine.ThrowSwitch(device::SwitchNumber(Switch("X1a")), 0, 0, kScreenRequest);
-                       return ++clicks_ == 60;
+    // The junction's switch (the branch's trains come hours later) clicked once a tick for half an hour: now
+    // and then a click fails, and the next clicks try again until one works or a maintainer is called, so how
+    // often clicks fail shows in the run.
+    steps.push_back({"the junction switch clicked two hundred times", [this] {
+                       engine.ThrowSwitch(device::SwitchNumber(Switch("J1")), 0, 0, kScreenRequest);
+                       return ++clicks_ == 200;
                      }});
-    steps.push_back({"the crossover working and normal again", [this] {
-                       const int index = Switch("X1a");
+    steps.push_back({"the junction switch working and normal again", [this] {
+                       const int index = Switch("J1");
                        if (store().GetSwitchStatus(index).FailureCount != -1) return false;
                        if (store().GetSwitchStatus(index).Position != 0)
                          engine.ThrowSwitch(device::SwitchNumber(index), 0, 0, kScreenRequest);
