@@ -10,8 +10,8 @@
 // cancelled short of the route beyond it, a moving train turned and turned back, relief crews called to the block where
 // relief takes fifteen minutes) and the late morning's work around the siding's permit (put off, authorized from
 // the active permit list, held back by a route into the siding, two stack commands over the siding's switch).
-// Leave to pass a red signal is given before a turn and before a coupling, and a switch of a fleeted route is
-// clicked. Each step of a script waits for a moment the run offers
+// Leave to pass a red signal is given before a turn and before a coupling, a switch of a fleeted route is
+// clicked, and a fleet is taken back by a click on its signal. Each step of a script waits for a moment the run offers
 // (a train waiting at a signal, a train standing behind another) and must find one. The run's state after each
 // step and every half hour of its clock must be the kept one byte for byte: a change to any of those operations that
 // alters the run fails it, naming the first checkpoint and record that differ. A second run is saved half-way,
@@ -687,6 +687,17 @@ class KeptRunTest : public StoreFixture {
            return false;
          }});
     steps.push_back({"the route beyond cancelled", [this] { return !Click(farther_); }});
+    // A fleet given and taken back by a click on its signal: the switches of its route are free again.
+    steps.push_back({"a fleeted route cancelled by a click on its signal", [this] {
+                       const int signal = Signal("1T06R");
+                       engine.FleetSignal(device::SignalNumber(signal), kScreenRequest);
+                       if (store().GetSignalStatus(signal).Fleet != 1) return false;
+                       const int index = RouteSwitch(signal);
+                       EXPECT_EQ(store().GetSwitchStatus(index).FleetLocked, 1);
+                       EXPECT_FALSE(Click(signal));
+                       EXPECT_EQ(store().GetSwitchStatus(index).FleetLocked, 0);
+                       return store().GetSignalStatus(signal).Fleet == 0;
+                     }});
     // A moving train with leave to pass a red signal told to reverse: the leave goes at once; the train stops,
     // turns and runs back; told again, it turns to its own way.
     steps.push_back({"a moving train told to reverse", [this] {
