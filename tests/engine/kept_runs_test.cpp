@@ -53,6 +53,7 @@
 #include "store/track_codes.h"
 #include "store/track_file.h"
 #include "store/train_codes.h"
+#include "tests/support/device_names.h"
 #include "tests/support/kept_state.h"
 #include "tests/support/pinned_wall_clock.h"
 #include "tests/support/store_fixture.h"
@@ -128,20 +129,8 @@ class KeptRunTest : public StoreFixture {
   }
 
   // ---- devices by their names, as the dispatcher knows them
-  int Named(const char* kind, int count, const std::function<std::string(int)>& name, const std::string& wanted) {
-    for (int i = 0; i < count; ++i)
-      if (name(i) == wanted) return i;
-    ADD_FAILURE() << "no " << kind << " " << wanted;
-    return 0;
-  }
-  int Signal(const std::string& name) {
-    return Named(
-        "signal", kMaxSignals, [this](int i) { return FieldText(store().GetSignalData(i).Name); }, name);
-  }
-  int Switch(const std::string& name) {
-    return Named(
-        "switch", kMaxSwitches, [this](int i) { return FieldText(store().GetSwitchData(i).Name); }, name);
-  }
+  int Signal(const std::string& name) { return device_names::Signal(store(), name); }
+  int Switch(const std::string& name) { return device_names::Switch(store(), name); }
 
   // ---- what the dispatcher looks at
   std::vector<int> Trains() {

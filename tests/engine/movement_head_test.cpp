@@ -113,6 +113,17 @@ class EnterTest : public HeadTest {
     Store(slot, train);
     return train;
   }
+  // A scheduled train about to come onto the territory at the left end of B0, heading right; B0 cleared for it.
+  void ArrivingAtB0() {
+    TrainStatus train = Put(0, b[0], 1, 0, b[0], TrainState::Scheduled);
+    train.RearBlock = -1;
+    train.Platform = train.Detector = train.BecomeDue = -1;
+    Store(0, train);
+    BlockStatus none = store().GetBlockStatus(b[0]);
+    for (int k = 0; k < kBlockTrainSlots; ++k) none.Trains[k] = 0xFFFF;
+    store().UpdateBlockStatus(b[0], none);
+    SetBlockCode(b[0], 1);  // cleared on entry
+  }
   void Area(int block, const char* name) {
     BlockData data = store().GetBlockData(block);
     SetFieldText(data.AreaName, name);
@@ -127,17 +138,9 @@ class EnterTest : public HeadTest {
 };
 
 TEST_F(EnterTest, TheHeadEntersTheEntranceBlockAndRunsToItsEnd) {
-  TrainStatus train = Put(0, b[0], 1, 0, b[0], TrainState::Scheduled);
-  train.RearBlock = -1;
-  train.Platform = train.Detector = train.BecomeDue = -1;
-  Store(0, train);
-  BlockStatus none = store().GetBlockStatus(b[0]);
-  for (int k = 0; k < kBlockTrainSlots; ++k) none.Trains[k] = 0xFFFF;
-  store().UpdateBlockStatus(b[0], none);
-  SetBlockCode(b[0], 1);  // cleared on entry
-
+  ArrivingAtB0();
   const PathCheckResult result = engine.EnterNextBlock(0, b[0], 0, kStart);
-  train = Train(0);
+  const TrainStatus train = Train(0);
   EXPECT_EQ(+result.AllowedSpeed, 60);
   EXPECT_EQ(+train.State, TrainState::Moving);
   EXPECT_EQ(+train.Reason, HeadEvent::Running);
@@ -176,14 +179,7 @@ TEST_F(EnterOSTest, AHeadEnteringAnOSBlockRecordsTheTrainThere) {
     store().InitSimulationStatus();
     store().SimClock = kStart + 125;
     if (c.OntoTheTerritory) {
-      TrainStatus train = Put(0, b[0], 1, 0, b[0], TrainState::Scheduled);
-      train.RearBlock = -1;
-      train.Platform = train.Detector = train.BecomeDue = -1;
-      Store(0, train);
-      BlockStatus none = store().GetBlockStatus(b[0]);
-      for (int k = 0; k < kBlockTrainSlots; ++k) none.Trains[k] = 0xFFFF;
-      store().UpdateBlockStatus(b[0], none);
-      SetBlockCode(b[0], 1);
+      ArrivingAtB0();
       engine.EnterNextBlock(0, b[0], 0, store().SimClock);
     } else {
       AtEndOfB1();

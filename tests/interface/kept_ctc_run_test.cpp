@@ -43,6 +43,7 @@
 #include "store/stop_status.h"
 #include "store/track_file.h"
 #include "tests/interface/field_send.h"
+#include "tests/support/device_names.h"
 #include "tests/support/kept_state.h"
 #include "tests/support/pinned_wall_clock.h"
 #include "tests/support/store_fixture.h"
@@ -90,24 +91,9 @@ class KeptCTCRunTest : public StoreFixture {
     ASSERT_EQ(+store().GetOptionData().CTCControlOn, 1);
   }
 
-  int Named(const char* kind, int count, const std::function<std::string(int)>& name, const std::string& wanted) {
-    for (int i = 0; i < count; ++i)
-      if (name(i) == wanted) return i;
-    ADD_FAILURE() << "no " << kind << " " << wanted;
-    return 0;
-  }
-  int Block(const std::string& name) {
-    return Named(
-        "block", kMaxBlocks, [this](int i) { return FieldText(store().GetBlockData(i).Name); }, name);
-  }
-  int Signal(const std::string& name) {
-    return Named(
-        "signal", kMaxSignals, [this](int i) { return FieldText(store().GetSignalData(i).Name); }, name);
-  }
-  int Switch(const std::string& name) {
-    return Named(
-        "switch", kMaxSwitches, [this](int i) { return FieldText(store().GetSwitchData(i).Name); }, name);
-  }
+  int Block(const std::string& name) { return device_names::Block(store(), name); }
+  int Signal(const std::string& name) { return device_names::Signal(store(), name); }
+  int Switch(const std::string& name) { return device_names::Switch(store(), name); }
   // The train in a block, -1 when none.
   int TrainIn(const std::string& block) {
     const uint16_t train = store().GetBlockStatus(Block(block)).Trains[0];
