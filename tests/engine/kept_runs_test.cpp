@@ -512,9 +512,9 @@ class KeptRunTest : public StoreFixture {
                        EXPECT_EQ(Train(slot).HeadBlock, block);
                        reversedFrom_ = Train(slot).HeadDirection;
                        Command(train_menu::kPassRedSignal, slot);
-                       EXPECT_EQ(Train(slot).PassRedPermission, 1);
+                       EXPECT_EQ(+Train(slot).PassRedPermission, 1);
                        Command(train_menu::kReverse, slot);
-                       EXPECT_EQ(Train(slot).PassRedPermission, 0) << "the leave was for the other way";
+                       EXPECT_EQ(+Train(slot).PassRedPermission, 0) << "the leave was for the other way";
                        return Train(slot).HeadDirection != reversedFrom_;
                      }});
     steps.push_back({"reversed back and sent on", [this] {
@@ -540,9 +540,9 @@ class KeptRunTest : public StoreFixture {
                          return false;
                        // Leave to pass a red signal given again just before: the coupled train takes none with it.
                        Command(train_menu::kPassRedSignal, follower_);
-                       EXPECT_EQ(Train(follower_).PassRedPermission, 1);
+                       EXPECT_EQ(+Train(follower_).PassRedPermission, 1);
                        Command(train_menu::kMerge, follower_);
-                       EXPECT_EQ(Train(follower_).PassRedPermission, 0);
+                       EXPECT_EQ(+Train(follower_).PassRedPermission, 0);
                        return Train(follower_).State == TrainState::Merged;
                      }});
     steps.push_back({"the two split a quarter of an hour later", [this] {
@@ -668,8 +668,8 @@ class KeptRunTest : public StoreFixture {
                continue;
              }
              EXPECT_FALSE(Click(nearer));
-             EXPECT_EQ(store().GetBlockStatus(FirstBlockOfRoute(nearer)).Occupancy, occupancy::kFree);
-             EXPECT_EQ(store().GetBlockStatus(FirstBlockOfRoute(farther)).Occupancy, occupancy::kClearedRight);
+             EXPECT_EQ(+store().GetBlockStatus(FirstBlockOfRoute(nearer)).Occupancy, occupancy::kFree);
+             EXPECT_EQ(+store().GetBlockStatus(FirstBlockOfRoute(farther)).Occupancy, occupancy::kClearedRight);
              farther_ = farther;
              return store().GetSignalStatus(farther).Aspect != aspect::kStop;
            }
@@ -682,9 +682,9 @@ class KeptRunTest : public StoreFixture {
                        engine.FleetSignal(device::SignalNumber(signal), kScreenRequest);
                        if (store().GetSignalStatus(signal).Fleet != 1) return false;
                        const int index = RouteSwitch(signal);
-                       EXPECT_EQ(store().GetSwitchStatus(index).FleetLocked, 1);
+                       EXPECT_EQ(+store().GetSwitchStatus(index).FleetLocked, 1);
                        EXPECT_FALSE(Click(signal));
-                       EXPECT_EQ(store().GetSwitchStatus(index).FleetLocked, 0);
+                       EXPECT_EQ(+store().GetSwitchStatus(index).FleetLocked, 0);
                        return store().GetSignalStatus(signal).Fleet == 0;
                      }});
     // A moving train with leave to pass a red signal told to reverse: the leave goes at once; the train stops,
@@ -695,7 +695,7 @@ class KeptRunTest : public StoreFixture {
                          Command(train_menu::kPassRedSignal, slot);
                          Command(train_menu::kReverse, slot);
                          if (Train(slot).StopAndReverse != 1) continue;
-                         EXPECT_EQ(Train(slot).PassRedPermission, 0);
+                         EXPECT_EQ(+Train(slot).PassRedPermission, 0);
                          turned_ = Take(slot);
                          turnedFrom_ = Train(slot).HeadDirection;
                          return true;
@@ -733,8 +733,8 @@ class KeptRunTest : public StoreFixture {
     steps.push_back({"the permit held back, and the route taken back", [this] {
                        if (store().SimClock < permitStart_ + 60) return false;
                        const PermitStatus permit = store().GetPermitStatus(permitSlot_);
-                       EXPECT_EQ(permit.State, kPermitPending);
-                       EXPECT_EQ(permit.StartTime, permitStart_ + 300);
+                       EXPECT_EQ(+permit.State, kPermitPending);
+                       EXPECT_EQ(+permit.StartTime, permitStart_ + 300);
                        EXPECT_FALSE(Click(Signal("2T06L")));
                        engine.ThrowSwitch(device::SwitchNumber(Switch("S2")), 0, 0, kScreenRequest);
                        return store().GetSwitchStatus(Switch("S2")).Position == 0;

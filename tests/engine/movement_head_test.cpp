@@ -186,7 +186,7 @@ TEST_F(EnterOSTest, AHeadEnteringAnOSBlockRecordsTheTrainThere) {
       SetBlockCode(b[2], 1);
       engine.EnterNextBlock(0, b[1], 1, store().SimClock);
     }
-    ASSERT_EQ(Train(0).HeadBlock, b[c.Entered]);
+    ASSERT_EQ(+Train(0).HeadBlock, b[c.Entered]);
     ASSERT_EQ(store().GetOSHitCount(), 1);
     EXPECT_EQ(store().GetOSHit(0).Device, b[c.Entered]);
     EXPECT_EQ(store().GetOSHit(0).TrainSlot, 0);

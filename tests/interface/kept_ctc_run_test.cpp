@@ -182,9 +182,9 @@ class KeptCTCRunTest : public StoreFixture {
     at[174] = [click] { click("1T02R"); };
     at[178] = [click] { click("1T02R"); };
     at[184] = [this] {
-      EXPECT_NE(store().GetSignalStatus(Signal("1T03R")).Aspect, aspect::kStop);
-      EXPECT_EQ(store().GetBlockStatus(Block("1T04")).Occupancy, occupancy::kClearedRight);
-      EXPECT_EQ(store().GetBlockStatus(Block("1T03")).Occupancy, occupancy::kFree);
+      EXPECT_NE(+store().GetSignalStatus(Signal("1T03R")).Aspect, aspect::kStop);
+      EXPECT_EQ(+store().GetBlockStatus(Block("1T04")).Occupancy, occupancy::kClearedRight);
+      EXPECT_EQ(+store().GetBlockStatus(Block("1T03")).Occupancy, occupancy::kFree);
     };
     at[186] = [click] { click("1T03R"); };
     return at;
