@@ -360,7 +360,8 @@ class KeptRunTest : public StoreFixture {
     return type < kMaxTrainTypes ? FieldText(store().GetTrainType(type).Name) : std::string();
   }
 
-  // A relief crew called for a moving train of a kind to a block on its way where relief takes its minutes.
+  // A relief crew called for a moving train of a kind to a block on its way where relief takes its minutes, ready
+  // in half an hour: the train is there before the crew and its relief minutes are over.
   bool CallReliefWithMinutes(const std::string& kind, int& taken) {
     for (const int slot : Trains()) {
       if (!Moving(slot) || Busy(slot) || TypeOf(slot) != kind || Train(slot).CrewChangeLocation != -1 ||
@@ -369,7 +370,7 @@ class KeptRunTest : public StoreFixture {
       const std::vector<int> ahead = BlocksAhead(slot);
       for (size_t i = 1; i < ahead.size(); ++i) {
         if (store().GetBlockData(ahead[i]).CrewReliefMinutes == 0) continue;
-        CallCrew(Take(slot), ahead[i], 300);
+        CallCrew(Take(slot), ahead[i], 1800);
         taken = slot;
         return Train(slot).CrewChangeLocation == ahead[i];
       }
