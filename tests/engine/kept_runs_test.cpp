@@ -330,7 +330,20 @@ class KeptRunTest : public StoreFixture {
     }
     return -1;
   }
-  // The occupancy of the first block of a signal's route.
+  // The next signal a signal's route leads to over the switches as they lie; -1 when none.
+  int NextSignalAlong(int signal) {
+    const int direction = Governs(signal);
+    DevicePath path;
+    engine.TraceDevicePath(direction, store().GetSignalData(signal).Block, path);
+    for (int i = 1; i < kPathEntries && path.Ids[i] != -1; ++i) {
+      if (!device::IsBlock(path.Ids[i])) continue;
+      const BlockData& data = store().BlockDataRef(path.Ids[i]);
+      const int far = direction == 1 ? data.RightSignal : data.LeftSignal;
+      if (data.PassThrough != 1 && far >= 0) return far;
+    }
+    return -1;
+  }
+  // The first block of a signal's route.
   int FirstBlockOfRoute(int signal) {
     DevicePath path;
     engine.TraceDevicePath(Governs(signal), store().GetSignalData(signal).Block, path);
@@ -744,7 +757,7 @@ class KeptRunTest : public StoreFixture {
                        if (store().GetPermitStatus(permitSlot_).State != kPermitActive) return false;
                        const int entrance = Signal("2T04R");
                        return engine.AddStackCommand(entrance, Signal("ASR")) == 1 &&
-                              engine.AddStackCommand(entrance, Signal("2T06R")) == 1;
+                              engine.AddStackCommand(entrance, NextSignalAlong(entrance)) == 1;
                      }});
     steps.push_back({"both commands still waiting after twenty minutes, and deleted", [this] {
                        if (!stackedAt_) stackedAt_ = store().SimClock + 1200;
