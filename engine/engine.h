@@ -397,7 +397,8 @@ class Engine {
   void ReleaseLimits(const PermitLimits& limits, int32_t end);
   // The open request of a slot, null when none; its window shares it.
   std::shared_ptr<PermitRequestForm> PermitRequestDialog(int slot);
-  // Lets go of a slot's request and removes its window (the request comes back an hour later).
+  // Lets go of a slot's request and removes its window (a request still awaiting its answer comes back an hour
+  // later).
   void DeletePermitRequestDialog(int slot);
 
  private:

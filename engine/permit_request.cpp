@@ -10,7 +10,8 @@ void PermitRequestForm::Release() {
   if (released_) return;
   released_ = true;
   PermitStatus status = store_.GetPermitStatus(slot_);
-  if (status.InUse == 0) return;
+  // Only a request still awaiting its answer comes back later; a granted permit keeps its own times.
+  if (status.InUse == 0 || status.State != kPermitAwaiting) return;
   status.NextActionTime = store_.SimClock + 3600;
   store_.UpdatePermitStatus(slot_, status);
 }

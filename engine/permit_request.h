@@ -21,9 +21,10 @@ class PermitRequestForm {
   int Slot() const { return slot_; }
   uint8_t FromTimer() const { return fromTimer_; }
 
-  // The engine lets go of the request: it comes back an hour later unless its
-  // slot is gone. A window still holding it (a message box may be up) gets no
-  // further effect from it.
+  // The engine lets go of the request: one still awaiting its answer comes
+  // back an hour later; an answered one leaves the permit's times alone. A
+  // window still holding it (a message box may be up) gets no further effect
+  // from it.
   void Release();
   bool Released() const { return released_; }
 

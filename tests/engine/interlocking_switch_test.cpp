@@ -177,6 +177,13 @@ TEST_F(CrossoverSwitchTest, InterfaceAndForcedRequestsCallTheMaintainerWithoutAs
   EXPECT_TRUE(messages.Calls.empty());
 }
 
+// B2 lies beyond no leg of SWa: the crew is found from the legs of its partner, which moves with it.
+TEST_F(CrossoverSwitchTest, TheCrewSearchGoesOnFromThePartnersLegs) {
+  PlaceTrain(1, b2, 0);
+  EXPECT_EQ(engine.FindSwitchCrewTrain(swa), b2);
+  EXPECT_EQ(engine.FindSwitchCrewTrain(sw0), -1);
+}
+
 TEST_F(CrossoverSwitchTest, CTCControlModeHandsTheRequestToTheInterface) {
   OptionData options = store().GetOptionData();
   options.CTCControlOn = 1;
@@ -227,6 +234,11 @@ TEST_F(CrewTrainTest, TriesTheFacingSwitchesBeyondALegTheOtherWay) {
   Waiting(1, b3);
   EXPECT_EQ(engine.FindSwitchCrewTrain(sw0), b3);
   EXPECT_EQ(Position(sw1), 0);  // the search only chooses positions
+}
+
+TEST_F(CrewTrainTest, EachLegIsWalkedAwayFromTheSwitch) {
+  Waiting(1, b0);  // beyond SW1's left leg, through the pass-through block and over SW0
+  EXPECT_EQ(engine.FindSwitchCrewTrain(sw1), b0);
 }
 
 TEST_F(CrewTrainTest, OnlyATrainStoppedAtASignalWillDo) {

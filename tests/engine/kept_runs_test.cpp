@@ -6,11 +6,16 @@
 // Movement, Clear Block Ahead, reverse, passing a red signal, coupling and splitting, merging ahead and behind, crew
 // calls and changes, trains let out of the yard, block permits requested and granted, the slow order of the day,
 // random switch and signal failures with their maintainers, and a signal taken back in front of a
-// train with its running time. Each step of the script waits for a moment the run offers
-// (a train waiting at a signal, a train standing behind another) and must find one. The run's state every half hour of
-// its clock must be the kept one byte for byte: a change to any of those operations that alters the run fails it,
-// naming the first checkpoint and record that differ. A second run is saved half-way, reopened and run on: it must pass
-// the same checkpoints.
+// train with its running time. Beside that script run errands (the junction's switch clicked two hundred times, a route
+// cancelled short of the route beyond it, a moving train turned and turned back, relief crews called to the block where
+// relief takes fifteen minutes) and the late morning's work around the siding's permit (put off, authorized from
+// the active permit list, held back by a route into the siding, two stack commands over the siding's switch).
+// Leave to pass a red signal is given before a turn and before a coupling, a switch of a fleeted route is
+// clicked, and a fleet is taken back by a click on its signal. Each step of a script waits for a moment the run offers
+// (a train waiting at a signal, a train standing behind another) and must find one. The run's state after each
+// step and every half hour of its clock must be the kept one byte for byte: a change to any of those operations that
+// alters the run fails it, naming the first checkpoint and record that differ. A second run is saved half-way,
+// reopened and run on: it must pass the same checkpoints.
 //
 // The run includes refusals (a signal that will not clear, a route refused), and the marks they leave on the
 // devices are part of the kept states: a deliberate change to how a refusal marks a device means regenerating
@@ -45,8 +50,10 @@
 #include "store/fixed_text.h"
 #include "store/status_codes.h"
 #include "store/stop_status.h"
+#include "store/track_codes.h"
 #include "store/track_file.h"
 #include "store/train_codes.h"
+#include "tests/support/device_names.h"
 #include "tests/support/kept_state.h"
 #include "tests/support/pinned_wall_clock.h"
 #include "tests/support/store_fixture.h"
@@ -61,7 +68,7 @@ using demo::OnTerritory;
 const std::filesystem::path kData = CORVANE_TEST_DATA;
 constexpr int kMonday = 1;
 constexpr int kStartMinute = 300;                    // 05:00, the territory's morning start time
-constexpr int32_t kEnd = 86400 + 12 * 3600;          // Monday 12:00: the block permit has begun
+constexpr int32_t kEnd = 86400 + 14 * 3600;          // Monday 14:00: the block permit has been and gone
 constexpr int32_t kSaveAt = 86400 + 8 * 3600;        // where the second run is saved and reopened
 constexpr std::time_t kWallClockStart = 1773000000;  // a Sunday in March 2026, UTC
 
@@ -70,6 +77,12 @@ struct Step {
   const char* Name;
   std::function<bool()> Act;
   int32_t DoneAt = -1;
+};
+
+// Steps taken one after the other; the run works several such scripts side by side.
+struct Sequence {
+  std::vector<Step> Steps;
+  size_t Next = 0;
 };
 
 class KeptRunTest : public StoreFixture {
@@ -89,8 +102,9 @@ class KeptRunTest : public StoreFixture {
     options.CrewExpirationActive = 1;
     store().UpdateOptionData(options);
     RandomData random = territory::DemonstrationRandomData(store().GetRandomData());
-    random.SwitchFailuresPer1000 = 40;
-    random.SignalFailuresPer1000 = 40;
+    // Different rates, so that a click drawing against the other device's rate changes the run.
+    random.SwitchFailuresPer1000 = 60;
+    random.SignalFailuresPer1000 = 30;
     random.MaintainerRepairMinutes = 20;
     random.MaintainerVariationPercent = 50;
     store().UpdateRandomData(random);
@@ -114,6 +128,10 @@ class KeptRunTest : public StoreFixture {
     store().Run.SimPaused = 0;
   }
 
+  // ---- devices by their names, as the dispatcher knows them
+  int Signal(const std::string& name) { return device_names::Signal(store(), name); }
+  int Switch(const std::string& name) { return device_names::Switch(store(), name); }
+
   // ---- what the dispatcher looks at
   std::vector<int> Trains() {
     std::vector<int> slots;
@@ -130,6 +148,10 @@ class KeptRunTest : public StoreFixture {
   bool StandingFor(int slot, uint8_t reason) {
     return Train(slot).State == TrainState::Stopped && Train(slot).Reason == reason;
   }
+  // A crew whose time runs out within two hours: left to run out, for the relief that follows.
+  bool CrewNearlyOut(int slot) {
+    return Train(slot).CrewExpiry != -1 && Train(slot).CrewExpiry < store().SimClock + 7200;
+  }
   bool Busy(int slot) {
     for (const int used : used_)
       if (used == slot) return true;
@@ -140,7 +162,8 @@ class KeptRunTest : public StoreFixture {
     std::vector<int> blocks;
     const std::vector<demo::Step> way = dispatcher.WayOut(Train(slot));
     for (size_t i = 1; i < way.size(); ++i)
-      if (device::IsBlock(way[i].Device) && store().GetBlockData(way[i].Device).PassThrough != 1) blocks.push_back(way[i].Device);
+      if (device::IsBlock(way[i].Device) && store().GetBlockData(way[i].Device).PassThrough != 1)
+        blocks.push_back(way[i].Device);
     return blocks;
   }
   // The first signal beyond the train's head block on its way out, in its direction: a route's exit.
@@ -215,14 +238,28 @@ class KeptRunTest : public StoreFixture {
       store().UpdateTrainStatus(slot, train);
       ++answeredEntries;
     }
+    // Ten minutes after putting the permit's request off, the dispatcher authorizes it from the active permit
+    // list, which puts the request before him again.
+    if (putAside_ >= 0 && !listAuthorized_ && store().SimClock >= putAsideAt_ + 600) {
+      listAuthorized_ = true;
+      engine.AuthorizeBlockPermit(putAside_, 0);
+    }
     for (; permitRequests_ < dialogs.PermitRequests.size(); ++permitRequests_) {
       const int slot = dialogs.PermitRequests[permitRequests_];
       const std::shared_ptr<PermitRequestForm> form = engine.PermitRequestDialog(slot);
       if (form == nullptr) continue;
+      if (putAside_ < 0) {
+        // The first request is put off with the window's Cancel: asked again for an hour later.
+        form->SetupWindow();
+        form->RequestLater();
+        putAside_ = slot;
+        putAsideAt_ = store().SimClock;
+        continue;
+      }
       const PermitRequestForm::Fields fields = form->SetupWindow();
+      // As the window does: an answered request closes the window and stays with the engine until the permit
+      // starts.
       if (form->Authorize(fields.GrantedFrom, fields.GrantedTo) == PermitRequestForm::Answer::Close) ++grantedPermits;
-      form->Destroy();
-      engine.DeletePermitRequestDialog(slot);
     }
     for (const int slot : Trains()) {
       if (!StandingFor(slot, StopReason::CrewTimeExpired) || Train(slot).CrewChangeOrdered == 1) continue;
@@ -256,17 +293,105 @@ class KeptRunTest : public StoreFixture {
       if (!Moving(slot) || Busy(slot) || BlocksAhead(slot).size() < 4 || !SignalBehind(slot)) continue;
       Command(train_menu::kStopNow, Take(slot));
       leader_ = slot;
+      leaderStoppedAt_ = store().SimClock;
       return Train(slot).DispatcherStop == 1;
     }
     return false;
   }
-  // A train waiting at the signal behind the standing leader, or -1.
+  // A train waiting at the signal behind the standing leader, or -1. A leader that no train has come up
+  // behind in an hour is sent on, and another stopped in its place.
   int Follower() {
-    if (!StandingFor(leader_, StopReason::DispatcherRequest)) return -1;
-    for (const int slot : Trains())
-      if (slot != leader_ && demo::SignalAtStopAhead(store(), Train(slot)) >= 0 && TrainStandingAhead(slot) == leader_)
-        return slot;
+    if (StandingFor(leader_, StopReason::DispatcherRequest))
+      for (const int slot : Trains())
+        if (slot != leader_ && !CrewNearlyOut(slot) && demo::SignalAtStopAhead(store(), Train(slot)) >= 0 &&
+            TrainStandingAhead(slot) == leader_)
+          return slot;
+    if (store().SimClock >= leaderStoppedAt_ + 3600) {
+      if (StandingFor(leader_, StopReason::DispatcherRequest)) Command(train_menu::kStartMovement, leader_);
+      StopALeader();
+    }
     return -1;
+  }
+
+  // The direction a signal governs.
+  int Governs(int signal) { return track::SignalDirection(store().GetSignalStatus(signal).TrackCode); }
+  // The first switch of a signal's route, up to the block of the next signal; -1 when none.
+  int RouteSwitch(int signal) {
+    const int direction = Governs(signal);
+    DevicePath path;
+    engine.TraceDevicePath(direction, store().GetSignalData(signal).Block, path);
+    for (int i = 1; i < kPathEntries && path.Ids[i] != -1; ++i) {
+      const int device = path.Ids[i];
+      if (device::IsSwitch(device)) return device::SwitchIndex(device);
+      if (device::IsBlock(device)) {
+        const BlockData& data = store().BlockDataRef(device);
+        if ((direction == 1 ? data.RightSignal : data.LeftSignal) >= 0) return -1;
+      }
+    }
+    return -1;
+  }
+  // The next signal a signal's route leads to over the switches as they lie; -1 when none.
+  int NextSignalAlong(int signal) {
+    const int direction = Governs(signal);
+    DevicePath path;
+    engine.TraceDevicePath(direction, store().GetSignalData(signal).Block, path);
+    for (int i = 1; i < kPathEntries && path.Ids[i] != -1; ++i) {
+      if (!device::IsBlock(path.Ids[i])) continue;
+      const BlockData& data = store().BlockDataRef(path.Ids[i]);
+      const int far = direction == 1 ? data.RightSignal : data.LeftSignal;
+      if (data.PassThrough != 1 && far >= 0) return far;
+    }
+    return -1;
+  }
+  // The first block of a signal's route.
+  int FirstBlockOfRoute(int signal) {
+    DevicePath path;
+    engine.TraceDevicePath(Governs(signal), store().GetSignalData(signal).Block, path);
+    for (int i = 1; i < kPathEntries && path.Ids[i] != -1; ++i)
+      if (device::IsBlock(path.Ids[i]) && store().GetBlockData(path.Ids[i]).PassThrough != 1) return path.Ids[i];
+    return -1;
+  }
+  // A click on a signal: clears it at stop, cancels it when cleared. True when it shows a clear aspect after.
+  bool Click(int signal) {
+    engine.ClearSignal(device::SignalNumber(signal), 0, kScreenRequest);
+    return store().GetSignalStatus(signal).Aspect != aspect::kStop;
+  }
+  int StackCommandsAt(int entrance) {
+    int commands = 0;
+    for (int i = 0; i < kMaxStack; ++i)
+      if (store().GetStackData(i).InUse == 1 && store().GetStackData(i).EntranceSignal == entrance) ++commands;
+    return commands;
+  }
+  // The permit of the day, once authorized and waiting for its start; -1 before.
+  int PendingPermit() {
+    for (int i = 0; i < kMaxPermitStatus; ++i)
+      if (store().GetPermitStatus(i).InUse == 1 && store().GetPermitStatus(i).State == kPermitPending) return i;
+    return -1;
+  }
+  std::string TypeOf(int slot) {
+    const int type = Train(slot).Type;
+    return type < kMaxTrainTypes ? FieldText(store().GetTrainType(type).Name) : std::string();
+  }
+
+  // A relief crew called for a moving train of a kind to a block on its way where relief takes its minutes, ready
+  // in half an hour: the train is there before the crew and its relief minutes are over.
+  bool CallReliefWithMinutes(const std::string& kind, int& taken) {
+    for (const int slot : Trains()) {
+      if (!Moving(slot) || Busy(slot) || TypeOf(slot) != kind || Train(slot).CrewChangeLocation != -1 ||
+          CrewNearlyOut(slot))
+        continue;
+      const std::vector<int> ahead = BlocksAhead(slot);
+      for (size_t i = 1; i < ahead.size(); ++i) {
+        if (store().GetBlockData(ahead[i]).CrewReliefMinutes == 0) continue;
+        CallCrew(Take(slot), ahead[i], 1800);
+        taken = slot;
+        return Train(slot).CrewChangeLocation == ahead[i];
+      }
+    }
+    return false;
+  }
+  bool Relieved(int slot) {
+    return slot >= 0 && Train(slot).CrewChangeLocation == -1 && Train(slot).CrewChangeOrdered == 0;
   }
 
   // The script: each step in turn waits for its moment.
@@ -356,7 +481,7 @@ class KeptRunTest : public StoreFixture {
     steps.push_back({"a signal fleeted", [this] {
                        for (const int slot : Trains()) {
                          const int signal = demo::SignalAtStopAhead(store(), Train(slot));
-                         if (signal < 0 || Busy(slot)) continue;
+                         if (signal < 0 || Busy(slot) || RouteSwitch(signal) < 0) continue;
                          engine.FleetSignal(device::SignalNumber(signal), kScreenRequest);
                          if (store().GetSignalStatus(signal).Fleet != 0) {
                            fleeted_ = signal;
@@ -365,6 +490,18 @@ class KeptRunTest : public StoreFixture {
                          }
                        }
                        return false;
+                     }});
+    // Once the train has gone over the switch and the route beyond is still its own, the switch lies free
+    // but locked: a click on it is refused.
+    steps.push_back({"a switch of the fleeted route clicked", [this] {
+                       const int index = RouteSwitch(fleeted_);
+                       if (store().GetSwitchStatus(index).Occupancy != occupancy::kFree) return false;
+                       const int position = store().GetSwitchStatus(index).Position;
+                       EXPECT_EQ(engine.ThrowSwitch(device::SwitchNumber(index), 0, 0, kScreenRequest), 0);
+                       EXPECT_EQ(+store().GetSwitchStatus(index).Position, position);
+                       EXPECT_NE(messages.Calls.back().Text.find("signal fleet request"), std::string::npos)
+                           << messages.Calls.back().Text;
+                       return true;
                      }});
     steps.push_back({"the fleet taken off after half an hour", [this] {
                        if (store().SimClock < fleetedAt_ + 1800) return false;
@@ -388,7 +525,10 @@ class KeptRunTest : public StoreFixture {
                        if (!StandingFor(slot, StopReason::DispatcherRequest)) return false;
                        EXPECT_EQ(Train(slot).HeadBlock, block);
                        reversedFrom_ = Train(slot).HeadDirection;
+                       Command(train_menu::kPassRedSignal, slot);
+                       EXPECT_EQ(+Train(slot).PassRedPermission, 1);
                        Command(train_menu::kReverse, slot);
+                       EXPECT_EQ(+Train(slot).PassRedPermission, 0) << "the leave was for the other way";
                        return Train(slot).HeadDirection != reversedFrom_;
                      }});
     steps.push_back({"reversed back and sent on", [this] {
@@ -412,7 +552,11 @@ class KeptRunTest : public StoreFixture {
                        if (!InBlock(follower.HeadBlock, leader_) || follower.State != TrainState::Stopped ||
                            follower.Speed != 0)
                          return false;
+                       // Leave to pass a red signal given again just before: the coupled train takes none with it.
+                       Command(train_menu::kPassRedSignal, follower_);
+                       EXPECT_EQ(+Train(follower_).PassRedPermission, 1);
                        Command(train_menu::kMerge, follower_);
+                       EXPECT_EQ(+Train(follower_).PassRedPermission, 0);
                        return Train(follower_).State == TrainState::Merged;
                      }});
     steps.push_back({"the two split a quarter of an hour later", [this] {
@@ -455,7 +599,7 @@ class KeptRunTest : public StoreFixture {
     steps.push_back({"a relief crew called ahead", [this] {
                        for (const int slot : Trains()) {
                          const std::vector<int> ahead = BlocksAhead(slot);
-                         if (!Moving(slot) || Busy(slot) || ahead.size() < 3) continue;
+                         if (!Moving(slot) || Busy(slot) || ahead.size() < 3 || CrewNearlyOut(slot)) continue;
                          CallCrew(Take(slot), ahead[1], 1200);
                          crewTrain_ = slot;
                          return Train(slot).CrewChangeLocation == ahead[1];
@@ -497,12 +641,133 @@ class KeptRunTest : public StoreFixture {
                          if (engine.ClearSignal(device::SignalNumber(signal), 0, kScreenRequest) != 1) return false;
                          Take(slot);
                          runningTimeSignal_ = signal;
-                         return store().GetSignalStatus(signal).RunningTimeEnd == store().SimClock + kRunningTimeSeconds;
+                         return store().GetSignalStatus(signal).RunningTimeEnd ==
+                                store().SimClock + kRunningTimeSeconds;
                        }
                        return false;
                      }});
-    steps.push_back({"the running time over", [this] {
-                       return store().GetSignalStatus(runningTimeSignal_).RunningTimeEnd == -1;
+    steps.push_back(
+        {"the running time over", [this] { return store().GetSignalStatus(runningTimeSignal_).RunningTimeEnd == -1; }});
+    return steps;
+  }
+
+  // Errands beside the script: a switch clicked again and again, a route cancelled short of the one
+  // beyond it, a moving train turned twice, relief crews called to a block whose relief takes minutes.
+  std::vector<Step> Errands() {
+    std::vector<Step> steps;
+    // The junction's switch (the branch's trains come hours later) clicked once a tick for half an hour: now
+    // and then a click fails, and the next clicks try again until one works or a maintainer is called, so how
+    // often clicks fail shows in the run.
+    steps.push_back({"the junction switch clicked two hundred times", [this] {
+                       engine.ThrowSwitch(device::SwitchNumber(Switch("J1")), 0, 0, kScreenRequest);
+                       return ++clicks_ == 200;
+                     }});
+    steps.push_back({"the junction switch working and normal again", [this] {
+                       const int index = Switch("J1");
+                       if (store().GetSwitchStatus(index).FailureCount != -1) return false;
+                       if (store().GetSwitchStatus(index).Position != 0)
+                         engine.ThrowSwitch(device::SwitchNumber(index), 0, 0, kScreenRequest);
+                       return store().GetSwitchStatus(index).Position == 0;
+                     }});
+    // Track 1's signals for eastward moves: its trains run west, so none approaches them. The route of the
+    // farther signal is cleared first; cancelling the nearer one gives back its own route and no more.
+    steps.push_back(
+        {"a route cancelled short of the route beyond it", [this] {
+           for (int n = 4; n < 10; ++n) {
+             const int nearer = Signal("1T" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "R");
+             const int farther = Signal("1T" + std::string(n + 1 < 10 ? "0" : "") + std::to_string(n + 1) + "R");
+             if (!Click(farther)) continue;
+             if (!Click(nearer)) {
+               Click(farther);
+               continue;
+             }
+             EXPECT_FALSE(Click(nearer));
+             EXPECT_EQ(+store().GetBlockStatus(FirstBlockOfRoute(nearer)).Occupancy, occupancy::kFree);
+             EXPECT_EQ(+store().GetBlockStatus(FirstBlockOfRoute(farther)).Occupancy, occupancy::kClearedRight);
+             farther_ = farther;
+             return store().GetSignalStatus(farther).Aspect != aspect::kStop;
+           }
+           return false;
+         }});
+    steps.push_back({"the route beyond cancelled", [this] { return !Click(farther_); }});
+    // A fleet given and taken back by a click on its signal: the switches of its route are free again.
+    steps.push_back({"a fleeted route cancelled by a click on its signal", [this] {
+                       const int signal = Signal("1T06R");
+                       engine.FleetSignal(device::SignalNumber(signal), kScreenRequest);
+                       if (store().GetSignalStatus(signal).Fleet != 1) return false;
+                       const int index = RouteSwitch(signal);
+                       EXPECT_EQ(+store().GetSwitchStatus(index).FleetLocked, 1);
+                       EXPECT_FALSE(Click(signal));
+                       EXPECT_EQ(+store().GetSwitchStatus(index).FleetLocked, 0);
+                       return store().GetSignalStatus(signal).Fleet == 0;
+                     }});
+    // A moving train with leave to pass a red signal told to reverse: the leave goes at once; the train stops,
+    // turns and runs back; told again, it turns to its own way.
+    steps.push_back({"a moving train told to reverse", [this] {
+                       for (const int slot : Trains()) {
+                         if (!Moving(slot) || Busy(slot) || BlocksAhead(slot).size() < 3) continue;
+                         Command(train_menu::kPassRedSignal, slot);
+                         Command(train_menu::kReverse, slot);
+                         if (Train(slot).StopAndReverse != 1) continue;
+                         EXPECT_EQ(+Train(slot).PassRedPermission, 0);
+                         turned_ = Take(slot);
+                         turnedFrom_ = Train(slot).HeadDirection;
+                         return true;
+                       }
+                       return false;
+                     }});
+    steps.push_back({"the turned train running back, told to reverse again", [this] {
+                       if (Train(turned_).HeadDirection == turnedFrom_ || !Moving(turned_)) return false;
+                       Command(train_menu::kReverse, turned_);
+                       return Train(turned_).StopAndReverse == 1;
+                     }});
+    steps.push_back({"the turned train on its own way again",
+                     [this] { return Train(turned_).HeadDirection == turnedFrom_ && Moving(turned_); }});
+    // At the station's block, a train that stops there and a train that runs through.
+    steps.push_back({"a relief crew called for a passenger train",
+                     [this] { return CallReliefWithMinutes("Passenger", reliefPassenger_); }});
+    steps.push_back(
+        {"a relief crew called for a freight", [this] { return CallReliefWithMinutes("Freight", reliefFreight_); }});
+    steps.push_back({"both relieved", [this] { return Relieved(reliefPassenger_) && Relieved(reliefFreight_); }});
+    return steps;
+  }
+
+  // The late morning around the siding's permit: a route into the siding holds its start back, and two stack
+  // commands over the siding's switch wait, the second behind the first, while the siding is out of service.
+  std::vector<Step> LateMorning() {
+    std::vector<Step> steps;
+    steps.push_back({"a route into the siding just before its permit starts", [this] {
+                       const int slot = PendingPermit();
+                       if (slot < 0 || store().SimClock < store().GetPermitStatus(slot).StartTime - 300) return false;
+                       permitSlot_ = slot;
+                       permitStart_ = store().GetPermitStatus(slot).StartTime;
+                       return engine.CreateRoute(Signal("2T06L"), Signal("ASL")) == 1 &&
+                              store().GetSignalStatus(Signal("2T06L")).Aspect != aspect::kStop;
+                     }});
+    steps.push_back({"the permit held back, and the route taken back", [this] {
+                       if (store().SimClock < permitStart_ + 60) return false;
+                       const PermitStatus permit = store().GetPermitStatus(permitSlot_);
+                       EXPECT_EQ(+permit.State, kPermitPending);
+                       EXPECT_EQ(+permit.StartTime, permitStart_ + 300);
+                       EXPECT_FALSE(Click(Signal("2T06L")));
+                       engine.ThrowSwitch(device::SwitchNumber(Switch("S2")), 0, 0, kScreenRequest);
+                       return store().GetSwitchStatus(Switch("S2")).Position == 0;
+                     }});
+    steps.push_back({"two stack commands over the siding's switch while the siding is out of service", [this] {
+                       if (store().GetPermitStatus(permitSlot_).State != kPermitActive) return false;
+                       const int entrance = Signal("2T04R");
+                       return engine.AddStackCommand(entrance, Signal("ASR")) == 1 &&
+                              engine.AddStackCommand(entrance, NextSignalAlong(entrance)) == 1;
+                     }});
+    steps.push_back({"both commands still waiting after twenty minutes, and deleted", [this] {
+                       if (!stackedAt_) stackedAt_ = store().SimClock + 1200;
+                       if (store().SimClock < stackedAt_) return false;
+                       const int entrance = Signal("2T04R");
+                       EXPECT_EQ(StackCommandsAt(entrance), 2) << "the second command waits behind the first";
+                       store().Run.PopupSignal = device::SignalNumber(entrance);
+                       engine.DeleteStackCommand(0);
+                       engine.DeleteStackCommand(0);
+                       return StackCommandsAt(entrance) == 0;
                      }});
     return steps;
   }
@@ -513,8 +778,17 @@ class KeptRunTest : public StoreFixture {
   void RunUntil(int32_t until, kept_state::Checkpoints& checkpoints) {
     while (store().SimClock < until) {
       ASSERT_EQ(store().Run.SimStopped, 0) << (messages.Calls.empty() ? "" : messages.Calls.back().Text);
+      // A device flashing for a refusal is the window's show and no part of a saved run: the dispatcher ends
+      // the flash where the second run is saved, so that both runs go on alike.
+      if (store().SimClock == kSaveAt) engine.EndFlash(false);
       engine.Tick();
-      if (next_ < steps_.size() && steps_[next_].Act()) steps_[next_++].DoneAt = store().SimClock;
+      for (Sequence& script : scripts_) {
+        if (script.Next == script.Steps.size() || !script.Steps[script.Next].Act()) continue;
+        Step& step = script.Steps[script.Next++];
+        step.DoneAt = store().SimClock;
+        // What a step did is compared at once: a mark it set or took back may be gone by the next half hour.
+        checkpoints.Check(store(), Engine::FormatClockTime(store().SimClock % 86400) + ", " + step.Name);
+      }
       dispatcher.ClearForWaitingTrains();
       if (store().SimClock % 60 == 0) Answer();
       if (store().SimClock % 1800 == 0) checkpoints.Check(store(), Engine::FormatClockTime(store().SimClock % 86400));
@@ -530,10 +804,13 @@ class KeptRunTest : public StoreFixture {
   }
 
   void ExpectTheWholeScript() {
-    for (const Step& step : steps_) EXPECT_GE(step.DoneAt, 0) << "the run never gave a moment for: " << step.Name;
+    for (const Sequence& script : scripts_)
+      for (const Step& step : script.Steps)
+        EXPECT_GE(step.DoneAt, 0) << "the run never gave a moment for: " << step.Name;
     for (const MessageCall& call : messages.Calls) ASSERT_NE(call.Caption, "Internal Error Trap") << call.Text;
     EXPECT_GE(answeredEntries, 1) << "a train let out of the yard";
     EXPECT_EQ(grantedPermits, 1);
+    EXPECT_TRUE(listAuthorized_) << "a permit authorized from the active permit list";
     EXPECT_GE(reliefCrews, 1) << "a crew out of time relieved";
   }
 
@@ -542,11 +819,15 @@ class KeptRunTest : public StoreFixture {
       PinnedWallClock::Following{[]() -> std::time_t { return kWallClockStart + clockStore_->SimClock; }}};
   Engine engine{store()};
   DemoDispatcher dispatcher{store(), engine};
-  std::vector<Step> steps_ = Script();
-  size_t next_ = 0;
+  std::vector<Sequence> scripts_{{Script()}, {Errands()}, {LateMorning()}};
   std::vector<int> used_;
   int stacked_ = 0, fleeted_ = 0, leader_ = -1, follower_ = -1, crewTrain_ = -1, runningTimeSignal_ = -1;
-  int32_t fleetedAt_ = 0, splitTime_ = 0;
+  int clicks_ = 0, farther_ = -1, turned_ = -1, reliefPassenger_ = -1, reliefFreight_ = -1, permitSlot_ = -1;
+  uint8_t turnedFrom_ = 0;
+  int32_t permitStart_ = 0, stackedAt_ = 0, putAsideAt_ = 0;
+  int putAside_ = -1;
+  bool listAuthorized_ = false;
+  int32_t fleetedAt_ = 0, splitTime_ = 0, leaderStoppedAt_ = 0;
   uint8_t reversedFrom_ = 0;
   std::pair<int, int> stopInBlock_{-1, -1};
   size_t entryRequests_ = 0, permitRequests_ = 0;

@@ -113,6 +113,17 @@ class EnterTest : public HeadTest {
     Store(slot, train);
     return train;
   }
+  // A scheduled train about to come onto the territory at the left end of B0, heading right; B0 cleared for it.
+  void ArrivingAtB0() {
+    TrainStatus train = Put(0, b[0], 1, 0, b[0], TrainState::Scheduled);
+    train.RearBlock = -1;
+    train.Platform = train.Detector = train.BecomeDue = -1;
+    Store(0, train);
+    BlockStatus none = store().GetBlockStatus(b[0]);
+    for (int k = 0; k < kBlockTrainSlots; ++k) none.Trains[k] = 0xFFFF;
+    store().UpdateBlockStatus(b[0], none);
+    SetBlockCode(b[0], 1);  // cleared on entry
+  }
   void Area(int block, const char* name) {
     BlockData data = store().GetBlockData(block);
     SetFieldText(data.AreaName, name);
@@ -127,17 +138,9 @@ class EnterTest : public HeadTest {
 };
 
 TEST_F(EnterTest, TheHeadEntersTheEntranceBlockAndRunsToItsEnd) {
-  TrainStatus train = Put(0, b[0], 1, 0, b[0], TrainState::Scheduled);
-  train.RearBlock = -1;
-  train.Platform = train.Detector = train.BecomeDue = -1;
-  Store(0, train);
-  BlockStatus none = store().GetBlockStatus(b[0]);
-  for (int k = 0; k < kBlockTrainSlots; ++k) none.Trains[k] = 0xFFFF;
-  store().UpdateBlockStatus(b[0], none);
-  SetBlockCode(b[0], 1);  // cleared on entry
-
+  ArrivingAtB0();
   const PathCheckResult result = engine.EnterNextBlock(0, b[0], 0, kStart);
-  train = Train(0);
+  const TrainStatus train = Train(0);
   EXPECT_EQ(+result.AllowedSpeed, 60);
   EXPECT_EQ(+train.State, TrainState::Moving);
   EXPECT_EQ(+train.Reason, HeadEvent::Running);
@@ -150,6 +153,45 @@ TEST_F(EnterTest, TheHeadEntersTheEntranceBlockAndRunsToItsEnd) {
   EXPECT_EQ(BlockCode(b[0]), 3);
   EXPECT_EQ(Slots(b[0]), std::vector<int>{0});
   EXPECT_EQ(shell.ErasedLabels, std::vector<int>{b[0]});
+}
+
+// B0 and B2 are OS points: a head entering either, onto the territory or from the block before, records the
+// train's OS there at the minute it enters, once.
+class EnterOSTest : public EnterTest {
+ protected:
+  void SetUp() override {
+    Line();
+    t.OSPoint("B0");
+    t.OSPoint("B2");
+    Start();
+  }
+};
+
+TEST_F(EnterOSTest, AHeadEnteringAnOSBlockRecordsTheTrainThere) {
+  struct Case {
+    const char* Name;
+    bool OntoTheTerritory;
+    int Entered;
+  };
+  const Case cases[] = {{"onto the territory", true, 0}, {"from the block before", false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    store().InitSimulationStatus();
+    store().SimClock = kStart + 125;
+    if (c.OntoTheTerritory) {
+      ArrivingAtB0();
+      engine.EnterNextBlock(0, b[0], 0, store().SimClock);
+    } else {
+      AtEndOfB1();
+      SetBlockCode(b[2], 1);
+      engine.EnterNextBlock(0, b[1], 1, store().SimClock);
+    }
+    ASSERT_EQ(+Train(0).HeadBlock, b[c.Entered]);
+    ASSERT_EQ(store().GetOSHitCount(), 1);
+    EXPECT_EQ(store().GetOSHit(0).Device, b[c.Entered]);
+    EXPECT_EQ(store().GetOSHit(0).TrainSlot, 0);
+    EXPECT_EQ(store().GetOSHit(0).Minutes, (kStart + 125) / 60);
+  }
 }
 
 TEST_F(EnterTest, NoSpeedAheadLeavesTheTrainWhereItIs) {

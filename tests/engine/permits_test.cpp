@@ -365,6 +365,25 @@ TEST_F(PermitTest, RequestOpenedFromTheListKeepsItsStart) {
   EXPECT_EQ(form->SetupWindow().GrantedFrom, "07:00");
 }
 
+// Windows rebuilt while an answered request is still held (as the list windows' refresh does in a run) let go of
+// it: only a request still awaiting its answer comes back an hour later; a granted permit keeps its times.
+TEST_F(PermitTest, AnAnsweredRequestLetGoKeepsThePermitsTimes) {
+  AddPermit("AA-BB Main", 360, 600, {1});
+  Minute(At(kMonday, 5, 59));
+  ASSERT_NE(engine.PermitRequestDialog(0), nullptr);
+  engine.PermitRequestDialog(0)->SetupWindow();
+  ASSERT_EQ(engine.PermitRequestDialog(0)->Authorize("06:00", "10:00"), PermitRequestForm::Answer::Close);
+  const PermitStatus granted = store().GetPermitStatus(0);
+  ASSERT_EQ(+granted.State, kPermitAuthorized);
+
+  engine.DeletePermitRequestDialog(0);
+  EXPECT_EQ(+store().GetPermitStatus(0).NextActionTime, +granted.NextActionTime);
+  Minute(At(kMonday, 6, 0));
+  EXPECT_EQ(+store().GetPermitStatus(0).State, kPermitPending);
+  Minute(At(kMonday, 6, 1));
+  EXPECT_EQ(+store().GetPermitStatus(0).State, kPermitActive);
+}
+
 TEST_F(PermitTest, TurningPermitsOffDropsRequestsButNotGrantedPermits) {
   AddPermit("AA-BB Main", 360, 600, {1});
   AddPermit("AA-BB Cross", 360, 600, {1});

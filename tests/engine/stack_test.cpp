@@ -240,6 +240,22 @@ TEST_F(StackTest, OnlyTheFirstFreeBlockMustBeSignalledAndCountsLaterBlocksGetThe
   }
 }
 
+// One command a tick, however many are free: the first runs, the second then waits for SW0, which the first's
+// route holds the other way, and the third, which shares nothing with either, runs the next tick.
+TEST_F(StackTest, OneCommandRunsATickWhenMoreAreFree) {
+  Start();
+  ASSERT_EQ(engine.AddStackCommand(s0, s1), 1);  // SW0, B1
+  ASSERT_EQ(engine.AddStackCommand(l1, l0), 1);  // SW0, B0 moving left
+  ASSERT_EQ(engine.AddStackCommand(s1, s3), 1);  // P, SW1, B3
+  engine.ProcessSignalStack();
+  EXPECT_EQ(Commands(), (std::vector<std::pair<int, int>>{{l1, l0}, {s1, s3}}));
+  EXPECT_EQ(Aspect(s0), 1);
+  EXPECT_EQ(Aspect(s1), 5);
+  engine.ProcessSignalStack();
+  EXPECT_EQ(Commands(), (std::vector<std::pair<int, int>>{{l1, l0}}));
+  EXPECT_EQ(Aspect(s1), 1);
+}
+
 TEST_F(StackTest, OneCommandPerTickAndAnEarlierCommandOnTheSameDevicesGoesFirst) {
   Start();
   engine.AddStackCommand(s1, s3);  // P, SW1, B3

@@ -208,13 +208,19 @@ TEST_F(TrainCommandTest, PassNextRedSignalRefusesWhatItCannotAllow) {
 }
 
 // B1's train heading left looks into B0, where a train heading left stands
-// with its head 2,000 ft from B0's left end: room enough.
+// with its head 2,000 ft from B0's left end, or one foot inside B0's right
+// end: room enough either way.
 TEST_F(TrainCommandTest, PassNextRedSignalGrantsPermissionWhenThereIsRoom) {
-  Put(0, b[1], 0, 0);
-  Put(1, b[0], 0, 2000);
-  Command(&Engine::CmTrainPassRedSignal, kPassRedSignal);
-  EXPECT_TRUE(messages.Calls.empty());
-  EXPECT_EQ(+Train(0).PassRedPermission, 1);
+  for (const int32_t head : {2000, kMile - 1}) {
+    SCOPED_TRACE(head);
+    Fresh();
+    Put(0, b[1], 0, 0);
+    Put(1, b[0], 0, head);
+    messages.Calls.clear();
+    Command(&Engine::CmTrainPassRedSignal, kPassRedSignal);
+    EXPECT_TRUE(messages.Calls.empty());
+    EXPECT_EQ(+Train(0).PassRedPermission, 1);
+  }
 }
 
 // The permission lets a train at R1 (at stop) run into B2, which still holds

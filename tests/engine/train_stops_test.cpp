@@ -479,4 +479,45 @@ TEST_F(StopsTest, LocalWorkEndsWithTheNewLengthCappedAndAnExpiredCrewStopsForGoo
   EXPECT_THAT(LastAlert(), EndsWith("Train - \"101\" is stopped due to crew expiration"));
 }
 
+// A crew change ordered for a train at its local work: the train leaves the work with its new crew once the
+// crew is ready and the block's relief minutes have passed, and waits for them until then.
+TEST_F(StopsTest, LocalWorkDoneWaitsForTheReliefMinutesOfTheBlock) {
+  struct Case {
+    const char* Name;
+    uint16_t ReliefMinutes;
+    bool Waits;
+  };
+  const Case cases[] = {{"relief takes twenty minutes", 20, true}, {"relief at once", 0, false}};
+  TrainData d = Schedule(data);
+  SetFieldText(d.LocalWork[0].AreaName, "Yard");
+  d.LocalWork[0].Minutes = 20;
+  d.LocalWork[0].DirectionAfter = 1;  // goes on the way it came
+  SetSchedule(data, d);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    BlockData block = store().GetBlockData(b[1]);
+    block.CrewReliefMinutes = c.ReliefMinutes;
+    store().UpdateBlockData(b[1], block);
+    TrainStatus train = Put(0, b[1], 1, 500, b[0]);
+    train.Reason = StopReason::LocalWork;
+    train.CrewChangeOrdered = 1;
+    train.CrewChangeLocation = static_cast<int16_t>(b[1]);
+    train.CrewReadyTime = train.HeadEventTime - 60;
+    Store(0, train);
+    const int32_t ready = train.CrewReadyTime;
+
+    Step();
+    train = Train(0);
+    if (c.Waits) {
+      EXPECT_EQ(+train.State, TrainState::Stopped);
+      EXPECT_EQ(+train.Reason, StopReason::CrewChange);
+      EXPECT_EQ(+train.HeadEventTime, ready + 20 * 60);
+      EXPECT_EQ(+train.CrewChangeOrdered, 1);
+    } else {
+      EXPECT_EQ(+train.CrewChangeOrdered, 0);
+      EXPECT_EQ(+train.CrewChangeLocation, -1);
+    }
+  }
+}
+
 }  // namespace

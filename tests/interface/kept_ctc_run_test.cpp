@@ -1,12 +1,13 @@
 // A kept run in CTC control mode: the dispatcher works the kept copy of the demonstration territory (the
 // engine tests' kept_runs.trk) from the office while the field-side test program's core plays the field in
 // the same folder, answering every switch and signal request as carried out and reporting, from a script,
-// the blocks a train occupies and leaves as it runs east on track 2 and another comes west on track 1. The
-// dispatcher throws switches by a click, clears, cancels and fleets signals, sets an entrance-exit route,
-// reverses a train and issues a block permit that is announced, put in force and released. The wall clock
-// (the CTC times, the permit's minutes) and the field side's clock advance ten seconds a poll from a fixed
-// moment. The run's state every thirty polls must be the kept one byte for byte, naming the first checkpoint
-// and record that differ.
+// the blocks a train occupies and leaves as it runs east on track 2 and another comes west on track 1 over the
+// diamond and the junction, past three OS points. The dispatcher throws switches by a click, clears, cancels and
+// fleets signals, sets an entrance-exit route, reverses a train, cancels a route short of the route beyond it and
+// issues a block permit that is announced, put in force and released. The wall clock (the CTC times, the
+// permit's minutes, the OS times) and the field side's clock advance ten seconds a poll from a fixed moment. The
+// run's state every ten polls must be the kept one byte for byte, naming the first checkpoint and record that
+// differ.
 //
 // The run includes refusals (a signal that will not clear, a route refused), and the marks they leave on the
 // devices are part of the kept states: a deliberate change to how a refusal marks a device means regenerating
@@ -42,6 +43,7 @@
 #include "store/stop_status.h"
 #include "store/track_file.h"
 #include "tests/interface/field_send.h"
+#include "tests/support/device_names.h"
 #include "tests/support/kept_state.h"
 #include "tests/support/pinned_wall_clock.h"
 #include "tests/support/store_fixture.h"
@@ -50,7 +52,7 @@ namespace {
 
 const std::filesystem::path kData = CORVANE_TEST_DATA;
 constexpr std::time_t kWallClockStart = 1773057600;  // Monday 9 March 2026, 12:00 UTC
-constexpr int kPolls = 150;                          // 25 minutes of the wall clock
+constexpr int kPolls = 200;                          // 33 minutes of the wall clock
 
 class KeptCTCRunTest : public StoreFixture {
  protected:
@@ -89,24 +91,9 @@ class KeptCTCRunTest : public StoreFixture {
     ASSERT_EQ(+store().GetOptionData().CTCControlOn, 1);
   }
 
-  int Named(const char* kind, int count, const std::function<std::string(int)>& name, const std::string& wanted) {
-    for (int i = 0; i < count; ++i)
-      if (name(i) == wanted) return i;
-    ADD_FAILURE() << "no " << kind << " " << wanted;
-    return 0;
-  }
-  int Block(const std::string& name) {
-    return Named(
-        "block", kMaxBlocks, [this](int i) { return FieldText(store().GetBlockData(i).Name); }, name);
-  }
-  int Signal(const std::string& name) {
-    return Named(
-        "signal", kMaxSignals, [this](int i) { return FieldText(store().GetSignalData(i).Name); }, name);
-  }
-  int Switch(const std::string& name) {
-    return Named(
-        "switch", kMaxSwitches, [this](int i) { return FieldText(store().GetSwitchData(i).Name); }, name);
-  }
+  int Block(const std::string& name) { return device_names::Block(store(), name); }
+  int Signal(const std::string& name) { return device_names::Signal(store(), name); }
+  int Switch(const std::string& name) { return device_names::Switch(store(), name); }
   // The train in a block, -1 when none.
   int TrainIn(const std::string& block) {
     const uint16_t train = store().GetBlockStatus(Block(block)).Trains[0];
@@ -180,6 +167,26 @@ class KeptCTCRunTest : public StoreFixture {
     at[80] = [this] { Field({"BLOCK,1T13,OCCUPIEDLEFT", "BLOCK,1T14,UNOCCUPIED"}); };
     at[100] = [this] { EXPECT_EQ(store().GetPermitStatus(permit_).InUse, 1); };
     at[120] = [this] { Field({"BLOCK,1T12,OCCUPIEDLEFT", "BLOCK,1T13,UNOCCUPIED"}); };
+    // The westbound train runs on block by block, each signal cleared ahead of it, over the diamond and
+    // the junction's switches (an OS point) to 1T05.
+    for (int n = 12, poll = 124; n > 5; --n, poll += 6) {
+      const auto name = [](int block) { return std::string(block < 10 ? "1T0" : "1T") + std::to_string(block); };
+      at[poll] = [click, signal = name(n) + "L"] { click(signal); };
+      at[poll + 4] = [this, entered = name(n - 1), left = name(n)] {
+        Field({"BLOCK," + entered + ",OCCUPIEDLEFT", "BLOCK," + left + ",UNOCCUPIED"});
+      };
+    }
+    // Track 1's signals for eastward moves, where no train comes: the farther route cleared first, then the
+    // nearer one; cancelling the nearer gives back its own route and no more.
+    at[170] = [click] { click("1T03R"); };
+    at[174] = [click] { click("1T02R"); };
+    at[178] = [click] { click("1T02R"); };
+    at[184] = [this] {
+      EXPECT_NE(+store().GetSignalStatus(Signal("1T03R")).Aspect, aspect::kStop);
+      EXPECT_EQ(+store().GetBlockStatus(Block("1T04")).Occupancy, occupancy::kClearedRight);
+      EXPECT_EQ(+store().GetBlockStatus(Block("1T03")).Occupancy, occupancy::kFree);
+    };
+    at[186] = [click] { click("1T03R"); };
     return at;
   }
 
@@ -192,7 +199,7 @@ class KeptCTCRunTest : public StoreFixture {
         ASSERT_NO_FATAL_FAILURE(step->second());
       }
       Exchange();
-      if (poll % 30 == 29) checkpoints.Check(store(), "poll " + std::to_string(poll));
+      if (poll % 10 == 9) checkpoints.Check(store(), "poll " + std::to_string(poll));
     }
     checkpoints.Finish();
     for (const MessageCall& call : messages.Calls) ASSERT_NE(call.Caption, "Internal Error Trap") << call.Text;
