@@ -108,11 +108,9 @@ bool RunCheck::Switch(const SwitchStatus& status) const {
 
 bool RunCheck::Signal(const SignalStatus& status) const {
   if (status.InUse == 0) return true;
-  // A running time ends at most five minutes of the run's clock after it: one further on would hold its route
-  // beyond any running time. One already due ends at the next step.
-  const int32_t end = status.RunningTimeEnd;
-  if (end != -1 && end > RunningTimeSimNow(static_cast<int32_t>(clock_)) + int64_t{kRunningTimeSeconds}) return false;
-  return Time(end) && Time(status.MaintainerFixTime);
+  // A running time further on than five minutes of the run's clock is held to five at the load (an earlier build
+  // saved CTC control mode's as seconds of the computer's day); one already due ends at the next step.
+  return Time(status.RunningTimeEnd) && Time(status.MaintainerFixTime);
 }
 
 bool RunCheck::Cross(const CrossStatus& status) const {

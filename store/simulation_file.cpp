@@ -392,14 +392,18 @@ int SimulationFile::Load(const std::string& path, int report) {
     record = DeviceRecord(record, old, crossBytes, kOldCrossKept);
     store_.UpdateCrossStatus(i, record);
   }
-  // The file holds running times on the run's clock; in CTC control mode the computer's clock counts on from
-  // what each had left.
-  if (RunningTimesOnMonotonicClock(store_)) {
-    const int32_t now = RunningTimeNow(store_);
+  // The file holds running times on the run's clock. One further on than a whole running time (an earlier build
+  // saved CTC control mode's as seconds of the computer's day) is held to a whole one, so no route stays held
+  // longer; in CTC control mode the computer's clock counts on from what each had left.
+  {
+    const bool monotonic = RunningTimesOnMonotonicClock(store_);
     const int32_t saved = RunningTimeSimNow(run.SimClock);
+    const int32_t now = monotonic ? RunningTimeNow(store_) : saved;
     for (int i = 0; i < counts[kSimSignals]; ++i) {
       const int32_t end = store_.signalStatus_[i].RunningTimeEnd;
-      if (end != -1) store_.signalStatus_[i].RunningTimeEnd = TimeAfter(now, RunningTimeLeft(end, saved));
+      if (end == -1) continue;
+      if (monotonic || int64_t{end} - saved > kRunningTimeSeconds)
+        store_.signalStatus_[i].RunningTimeEnd = TimeAfter(now, RunningTimeLeft(end, saved));
     }
   }
   for (int i = 0; i < counts[kSimBlocks]; ++i) WithoutFlash(store_.blockStatus_[i]);

@@ -357,28 +357,31 @@ TEST_F(CTCRunningTimeTest, ARunningTimeSetInSimulationEndsOnTheMonotonicClockWha
 
 // A saved run holds a running time's end at most five minutes of its clock ahead: one further on would
 // hold its route longer than any running time, and the file is refused as damaged.
-TEST_F(CTCRunningTimeTest, ASavedRunWithARunningTimeBeyondFiveMinutesIsRefused) {
+// An earlier build saved a running time set in CTC control mode as a second of the computer's day, hours past
+// the run's clock. Such a run opens, in either mode, and its route is held no longer than a whole running time.
+TEST_F(CTCRunningTimeTest, ASavedRunningTimeFurtherThanFiveMinutesAheadIsHeldToFive) {
   RunControl control(engine);
-  control.CmCTCControl();
+  control.CmCTCControl();  // out of the mode the fixture set, to start a run first
   ASSERT_TRUE(control.StartSimulation(0, 5 * 60, 0));
   const std::string track = (folder() / "east line.trk").string();
   ASSERT_EQ(TrackFile(store()).Write(track, 0), file_result::kDone);
   SetFieldText(store().TrackFilePath, track);
+  std::vector<std::string> saved;
   for (const int32_t ahead : {300, 301, 14 * 3600}) {
     SignalStatus status = store().GetSignalStatus(s1);
     status.RunningTimeEnd = store().SimClock + ahead;
     store().UpdateSignalStatus(s1, status);
-    const std::string saved = (folder() / ("run " + std::to_string(ahead) + ".ssm")).string();
-    ASSERT_EQ(SimulationFile(store()).Save(saved), file_result::kDone);
-    messages.Calls.clear();
-    const int loaded = SimulationFile(store()).Load(saved, -1);
-    if (ahead == 300) {
-      EXPECT_EQ(loaded, file_result::kDone);
-      EXPECT_EQ(RunningTimeEnd(), store().SimClock + 300);
-    } else {
-      EXPECT_EQ(loaded, file_result::kDamaged) << ahead;
-      EXPECT_EQ(RunningTimeEnd(), -1) << "nothing of the damaged run is taken";
-    }
+    saved.push_back((folder() / ("run " + std::to_string(ahead) + ".ssm")).string());
+    ASSERT_EQ(SimulationFile(store()).Save(saved.back()), file_result::kDone);
+    ASSERT_EQ(SimulationFile(store()).Load(saved.back(), -1), file_result::kDone) << ahead;
+    EXPECT_EQ(RunningTimeEnd(), store().SimClock + 300) << ahead;
+  }
+  // In CTC control mode the computer's clock counts on from the five minutes left.
+  control.CmCTCControl();
+  ASSERT_EQ(store().OptionDataRef().CTCControlOn, 1);
+  for (const std::string& run : saved) {
+    ASSERT_EQ(SimulationFile(store()).Load(run, -1), file_result::kDone) << run;
+    EXPECT_EQ(RunningTimeEnd(), monotonic.Now() + 300) << run;
   }
 }
 

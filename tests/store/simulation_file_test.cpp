@@ -421,8 +421,7 @@ TEST_F(SimulationFileTest, StatusFieldsOutsideTheRunsReachAreRefused) {
   // start to the longest delay after the clock.
   constexpr int32_t kDelay = 1 << 23;
   constexpr int32_t kFirst = -kDelay;
-  constexpr int32_t kClock = 86400 + 9 * 3600 + 20;
-  constexpr int32_t kLast = kClock + kDelay;
+  constexpr int32_t kLast = 86400 + 9 * 3600 + 20 + kDelay;
   const int32_t blockLength = store().BlockDataRef(3).Length;
   ASSERT_GT(blockLength, 0);
   struct Case {
@@ -489,8 +488,7 @@ TEST_F(SimulationFileTest, StatusFieldsOutsideTheRunsReachAreRefused) {
   both("block train", block + 72, 2, kMaxTrainStatus, kMaxTrainStatus - 1);
   both("switch maintainer", switchAt + 12, 4, kLast + 1, kLast);
   both("switch crew throw", switchAt + 106, 4, kFirst - 1, kFirst);
-  // A running time ends at most its five minutes after the clock.
-  both("signal running time", signalAt + 8, 4, kClock + 301, kClock + 300);
+  both("signal running time", signalAt + 8, 4, kLast + 1, kLast);
   both("signal running time early", signalAt + 8, 4, kFirst - 1, kFirst);
   both("signal maintainer", signalAt + 16, 4, kFirst - 1, kFirst);
   const std::pair<const char*, size_t> crossTimes[] = {{"diamond permit from", 21},
