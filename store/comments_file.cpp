@@ -27,7 +27,9 @@ std::string WholeCommentsName(const Corvane3Data& store, const std::string& fiel
 
 std::string CommentsFilePath(const Corvane3Data& store, const std::string& field) {
   const std::string name = WholeCommentsName(store, field);
-  if (name.empty() || name.front() == '/') return name;
+  // A name with a folder of its own is a path as it stands (relative to the working folder, as the track file's
+  // own path then is); a bare name lies beside the track file.
+  if (name.empty() || name.find('/') != std::string::npos) return name;
   const std::string track = FieldText(store.TrackFilePath);
   return track.empty() ? name : PathFolder(track) + name;
 }

@@ -8,6 +8,7 @@
 #include "store/file_results.h"
 #include "store/fixed_text.h"
 #include "store/track_file_format.h"
+#include "store/whole_file/whole_file.h"
 #include "tests/store/track_file_test_util.h"
 #include "tests/support/not_files.h"
 
@@ -701,6 +702,34 @@ TEST_F(TrackFileTest, APathLongerThanItsFieldIsRefusedWithItsLimit) {
     EXPECT_EQ(ReadBytes(CommentsPathFor(again)), (Bytes{'n', 'e', 'w'}));
     EXPECT_TRUE(store().WholeCommentsPath.empty());
   }
+}
+
+// A territory opened by a path relative to the working folder (as one named on the command line) finds its
+// comments by the same relative path, not once more below its own folder.
+TEST_F(TrackFileTest, ATerritoryOpenedByARelativePathFindsItsComments) {
+  BuildSample(store(), "");
+  NameSpareTypes(store());
+  std::filesystem::create_directories(In("sub"));
+  TerritoryData territory = store().GetTerritoryData();
+  SetFieldText(territory.CommentsFile, In("sub/t.txt"));
+  store().UpdateTerritoryData(territory);
+  WriteBytes(In("sub/t.txt"), Bytes{'h', 'i', '\n'});
+  ASSERT_EQ(TrackFile(store()).Write(In("sub/t.trk"), 0), 0);
+
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder_);
+  const int loaded = TrackFile(store()).Load("sub/t.trk", 0);
+  SetFieldText(store().TrackFilePath, "sub/t.trk");
+  const std::string path = CommentsFilePath(store(), FieldText(store().GetTerritoryData().CommentsFile));
+  std::string text;
+  const whole_file::Result read = whole_file::Read(path, text);
+  std::filesystem::current_path(before);
+  ASSERT_EQ(loaded, 0);
+  EXPECT_EQ(path, "sub/t.txt");
+  EXPECT_EQ(read, whole_file::Result::Read);
+  EXPECT_EQ(text, "hi\n");
+  // A bare name still lies beside the track file.
+  EXPECT_EQ(CommentsFilePath(store(), "notes.txt"), "sub/notes.txt");
 }
 
 TEST_F(TrackFileTest, CheckWaveFileLooksAtTheFormTag) {
