@@ -197,7 +197,7 @@ TEST_F(DefaultTerritoryTest, EverySignalStandsBesideItsBlocksEndCell) {
     ASSERT_EQ(block.LeftCellY, block.RightCellY) << "a block of one row";
     const bool left = block.LeftSignal == i, right = block.RightSignal == i;
     ASSERT_NE(left, right) << "the signal of one end of its block";
-    const std::pair<int, int> at{signal.CellX, signal.CellY};
+    const std::pair<int, int> at{+signal.CellX, +signal.CellY};
     const std::pair<int, int> beside =
         left ? std::pair{block.LeftCellX + 1, block.LeftCellY + 1} : std::pair{+block.RightCellX, block.RightCellY + 1};
     EXPECT_EQ(at, beside) << (left ? "left" : "right") << " end of " << FieldText(block.Name);
