@@ -213,12 +213,9 @@ void FileCommands::CmChangeTerritory() {
   const FileDialogRequest request{kTrackFilter, FieldText(store_.DialogFolder), FieldText(store_.TrackFilePath), "*"};
   store_.Run.Loading = 1;
   std::string chosen;
-  bool emptied = false;
   for (;;) {
     chosen = store_.Shell().AskOpenFileName(request);
     if (chosen.empty()) {
-      // A file that failed to load left the territory empty: nothing of the run before stays over it either.
-      if (emptied) store_.Shell().ResetSimulationDisplay();
       store_.Run.Loading = 0;
       store_.Shell().InvalidateLayout(true);
       return;
@@ -226,7 +223,6 @@ void FileCommands::CmChangeTerritory() {
     if (store_.AlertWindowOpen != 0) store_.Shell().CloseAlertWindow();
     AskToSaveChangedTrackData(store_);
     store_.InitTerritoryData();
-    emptied = true;
     if (TrackFile(store_).Load(chosen, -1) == file_result::kDone) break;
   }
   SetFieldText(store_.TrackFilePath, chosen);

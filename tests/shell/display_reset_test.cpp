@@ -5,13 +5,9 @@
 
 #include <QCursor>
 #include <QDir>
-#include <QFile>
-#include <QFileDialog>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -163,44 +159,6 @@ TEST_F(DisplayResetTest, ChangeTerritoryDropsTheHighlightAndTheDescription) {
   ASSERT_TRUE(Run(res::CM_CHANGE_TERRITORY));
   ASSERT_EQ(store().GetSwitchData(sw).InUse, 0) << "the other territory is loaded";
   ExpectNothingOfTheRunBefore("Change Territory");
-}
-
-// A file that fails to load empties the territory and the file dialog comes back; cancelled then, nothing of the
-// run before stays over the empty layout.
-TEST_F(DisplayResetTest, ChangeTerritoryCancelledAfterADamagedFileDropsTheHighlightAndTheDescription) {
-  int sw = 0;
-  while (sw < kMaxSwitches && store().GetSwitchData(sw).InUse == 0) ++sw;
-  ASSERT_LT(sw, kMaxSwitches);
-  const SwitchData data = store().GetSwitchData(sw);
-  PointAt(data.CellX, data.CellY);
-  ASSERT_EQ(store().Run.HighlightedDevice, 2000 + sw);
-
-  const QString damaged = folder_.filePath("damaged.trk");
-  {
-    QFile file(damaged);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a track file");
-  }
-  // The first dialog is answered with the damaged file, the one that comes back is cancelled.
-  int asked = 0;
-  QPointer<QFileDialog> first;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dialog = dynamic_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dialog || dialog == first) return;
-    if (asked++ == 0) {
-      first = dialog;
-      AnswerFileDialog(dialog, damaged);
-      return;
-    }
-    poll.stop();
-    dialog->reject();
-  });
-  poll.start(10);
-  ASSERT_TRUE(Run(res::CM_CHANGE_TERRITORY));
-  EXPECT_EQ(asked, 2);
-  ASSERT_EQ(store().GetSwitchData(sw).InUse, 0) << "the damaged file left the territory empty";
-  ExpectNothingOfTheRunBefore("Change Territory cancelled after a damaged file");
 }
 
 // A saved run opened again (as Restart does when the last file was a saved run) follows no train either.
