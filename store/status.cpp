@@ -158,7 +158,9 @@ void Corvane3Data::UpdateBlockStatus(int index, const BlockStatus& record, int f
     ReportIndexError(index, "Block", "UpdateBlockStatus");
     return;
   }
-  const BlockStatus old = blockStatus_[index];
+  // Read in place before the write: a copy of the old record costs more than the comparisons.
+  const BlockStatus& old = blockStatus_[index];
+  const uint8_t oldInUse = old.InUse;
 
   bool codeChanged = old.Occupancy != record.Occupancy;
   if (IsCleared(record.Occupancy)) {
@@ -171,7 +173,7 @@ void Corvane3Data::UpdateBlockStatus(int index, const BlockStatus& record, int f
   const int newTrains = CountTrains(record);
   // Occupied before the train is entered in the block: the update that enters it reports the block.
   const bool suppress = occupancy::IsOccupied(record.Occupancy) && newTrains == 0;
-  if (old.InUse == 0) trainsChanged = false;
+  if (oldInUse == 0) trainsChanged = false;
 
   blockStatus_[index] = record;
   NoteRecordWritten<BlockStatus>(index);
