@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "engine/engine.h"
 #include "engine/movement_common.h"
@@ -128,10 +129,11 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
   // Local work due in the block the head is leaving.
   bool work = false;
   int32_t workSeconds = 0;
-  const std::string area(FieldText(here.AreaName));
+  // Views of the territory's and the train's fixed records, which a step leaves as they are.
+  const std::string_view area = FieldView(here.AreaName);
   if (!area.empty() && status.LocalWorkIndex < kTrainLocalWork && status.LastLocalWorkBlock != block) {
     for (int k = status.LocalWorkIndex; validData && k < kTrainLocalWork; ++k) {
-      if (FieldText(data.LocalWork[k].AreaName) != area) continue;
+      if (FieldView(data.LocalWork[k].AreaName) != area) continue;
       status.LocalWorkIndex = static_cast<uint8_t>(k);
       workSeconds = (data.LocalWork[k].Minutes == 0xFFFF ? 0 : data.LocalWork[k].Minutes) * 60;
       work = true;
@@ -146,8 +148,8 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
   CheckPathAhead(result, train, path.Ids, path.Dirs, firstEntry, 1, 0);
   status.LocalWorkDue = 0;
   if (ValidBlock(result.NextBlock) && status.LocalWorkIndex < kTrainLocalWork && validData) {
-    const std::string nextArea(FieldText(store.BlockDataRef(result.NextBlock).AreaName));
-    if (!nextArea.empty() && nextArea == FieldText(data.LocalWork[status.LocalWorkIndex].AreaName))
+    const std::string_view nextArea = FieldView(store.BlockDataRef(result.NextBlock).AreaName);
+    if (!nextArea.empty() && nextArea == FieldView(data.LocalWork[status.LocalWorkIndex].AreaName))
       status.LocalWorkDue = 1;
   }
 
@@ -170,7 +172,7 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
 
   const int next = result.NextBlock;
   // A block holds five trains at most: a full one is not entered, as at a red signal.
-  if (result.AllowedSpeed != 0 && (!ValidBlock(next) || CountTrains(store.GetBlockStatus(next)) >= kBlockTrainSlots))
+  if (result.AllowedSpeed != 0 && (!ValidBlock(next) || CountTrains(store.BlockStatusRef(next)) >= kBlockTrainSlots))
     result.AllowedSpeed = 0;
   if (result.AllowedSpeed == 0) {
     store.UpdateTrainStatus(train, status);
@@ -188,10 +190,10 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
   // What is due at the stop block: becoming or splitting, a platform stop, a crew change.
   const int stopBlock = ValidBlock(result.StopBlock) ? result.StopBlock : next;
   const BlockData& stop = store.BlockDataRef(stopBlock);
-  const std::string stopArea(FieldText(stop.AreaName));
-  const std::string stopPlatform(FieldText(stop.PlatformName));
+  const std::string_view stopArea = FieldView(stop.AreaName);
+  const std::string_view stopPlatform = FieldView(stop.PlatformName);
   if (data.BecomesTrain != -1 || data.SplitTrain != -1) {
-    const std::string place(FieldText(data.ChangePlaceName));
+    const std::string_view place = FieldView(data.ChangePlaceName);
     if (!place.empty() &&
         ((data.ChangePlaceKind == 'A' && place == stopArea) || (data.ChangePlaceKind == 'P' && place == stopPlatform)))
       status.BecomeDue = 1;

@@ -824,6 +824,8 @@ class Corvane3Data {
   void MarkTrainSlotCleared(int index) { SetSlotBit(unclearedTrains_, index, false); }
   // Notes the slot's use, and marks it written.
   void NoteTrainSlot(int index);
+  // The same from a record equal to the slot's, whose rear event time is given.
+  void NoteTrainSlot(int index, const TrainStatus& t, int32_t rearEventTime);
   // Each slot's use, schedule and entry time as last noted.
   struct SlotEntry {
     uint8_t InUse = 0;

@@ -158,7 +158,9 @@ void Corvane3Data::UpdateBlockStatus(int index, const BlockStatus& record, int f
     ReportIndexError(index, "Block", "UpdateBlockStatus");
     return;
   }
-  const BlockStatus old = blockStatus_[index];
+  // Read in place before the write: a copy of the old record costs more than the comparisons.
+  const BlockStatus& old = blockStatus_[index];
+  const uint8_t oldInUse = old.InUse;
 
   bool codeChanged = old.Occupancy != record.Occupancy;
   if (IsCleared(record.Occupancy)) {
@@ -171,7 +173,7 @@ void Corvane3Data::UpdateBlockStatus(int index, const BlockStatus& record, int f
   const int newTrains = CountTrains(record);
   // Occupied before the train is entered in the block: the update that enters it reports the block.
   const bool suppress = occupancy::IsOccupied(record.Occupancy) && newTrains == 0;
-  if (old.InUse == 0) trainsChanged = false;
+  if (oldInUse == 0) trainsChanged = false;
 
   blockStatus_[index] = record;
   NoteRecordWritten<BlockStatus>(index);
@@ -254,7 +256,8 @@ void Corvane3Data::UpdateTrainStatus(int index, const TrainStatus& record, int a
 
   slot = record;
   if (slot.Speed == 0) slot.RearEventTime = -1;
-  NoteTrainSlot(index);
+  // Noted from the caller's record: reading the fields back from the slot just copied waits on the copy.
+  NoteTrainSlot(index, record, record.Speed == 0 ? -1 : record.RearEventTime);
 
   if (slot.State != oldState || slot.Reason != oldReason || slot.Speed != oldSpeed || slot.HeadBlock != oldHead ||
       slot.RearBlock != oldRear) {
@@ -281,10 +284,14 @@ void Corvane3Data::UpdateTrainStatus(int index, const TrainStatus& record, int a
 
 void Corvane3Data::NoteTrainSlot(int index) {
   const TrainStatus& t = trainStatus_[index];
+  NoteTrainSlot(index, t, t.RearEventTime);
+}
+
+void Corvane3Data::NoteTrainSlot(int index, const TrainStatus& t, int32_t rearEventTime) {
   MarkTrainSlotWritten(index);
   const bool live = t.InUse == 1 && t.State != TrainState::Gone && t.State != TrainState::Became;
   SetSlotBit(liveTrains_, index, live);
-  SetSlotBit(rearEventTrains_, index, live && t.RearEventTime != -1);
+  SetSlotBit(rearEventTrains_, index, live && rearEventTime != -1);
   SetSlotBit(usedTrains_, index, t.InUse == 1);
   const bool wasGone = SlotBitIn(goneTrains_, index);
   const bool gone = t.State == TrainState::Gone;
@@ -295,7 +302,7 @@ void Corvane3Data::NoteTrainSlot(int index) {
     if (wasGone) goneInOrder_.erase({leftAt, index});
     if (gone) goneInOrder_.insert({head, index});
   }
-  trainEvents_[index] = {head, t.RearEventTime};
+  trainEvents_[index] = {head, rearEventTime};
   // Most writes (a train's steps) leave its use, schedule and entry as they were.
   const SlotEntry entry{t.InUse, t.TrainIndex, t.ScheduledEntry};
   if (!(slotEntries_[index] == entry)) NoteSlotEntry(index, entry);
