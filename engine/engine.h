@@ -127,6 +127,10 @@ class Engine {
   int TraceDevicePath(int direction, int start, DevicePath& path, const PathEnd& end = {}) {
     return TraceDevicePath(direction, start, path.Ids.data(), path.Dirs.data(), kPathEntries, end);
   }
+  // The same walk for a caller that reads the path only up to its end: the
+  // entry after the last listed is -1 in both lists, those beyond are left as
+  // they were, and no blocking switch is kept. Returns how many are listed.
+  int TraceListedPath(int direction, int start, DevicePath& path, const PathEnd& end = {});
   // The crew walk from a switch out through one of its legs, over pass-through
   // blocks, with chosen switch positions (one per path entry, updated for
   // trailing moves). Returns the first main block reached when a train waits

@@ -90,6 +90,16 @@ int Engine::TraceDevicePath(int direction, int start, int32_t* ids, int32_t* dir
   return trace.Listed();
 }
 
+int Engine::TraceListedPath(int direction, int start, DevicePath& path, const PathEnd& end) {
+  PathTrace trace(Store(), direction, start, path.Ids.data(), path.Dirs.data(), kPathEntries, end);
+  while (trace.Step()) {
+  }
+  // At most kPathEntries - 2 are listed: the entry after them is in range.
+  const int listed = trace.Listed();
+  path.Ids[listed] = path.Dirs[listed] = -1;
+  return listed;
+}
+
 int Engine::FindCrewTrainAlongPath(int direction, int switchIndex, int legDevice, int32_t* positions, int32_t* ids,
                                    int32_t* dirs, int count) {
   if (ids == nullptr || dirs == nullptr || positions == nullptr || count < 3) return -1;

@@ -427,7 +427,7 @@ void Engine::ReleaseRoute(const int32_t* ids, const int32_t* dirs, int count) {
 void Engine::SetRouteStatus(int direction, int start, int end, int code, int train, int mode, uint8_t useHeld) {
   Corvane3Data& store = Store();
   DevicePath path;
-  TraceDevicePath(direction, start, path, {.Device = end});
+  TraceListedPath(direction, start, path, {.Device = end});
   for (int i = mode == 1 ? 0 : 1; i < kPathEntries && path.Ids[i] != -1; ++i) {
     const int device = path.Ids[i];
     if (mode == 1 && device == end) break;

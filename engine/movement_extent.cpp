@@ -49,7 +49,7 @@ RearPlace FindRear(Engine& engine, int headBlock, int direction, int32_t positio
   if (length <= room) return place;
 
   DevicePath path;
-  engine.TraceDevicePath(1 - direction, headBlock, path, {.BlockLength = int64_t{length} - room});
+  engine.TraceListedPath(1 - direction, headBlock, path, {.BlockLength = int64_t{length} - room});
   int64_t covered = room;
   for (int i = 1; i < kPathEntries && path.Ids[i] != -1; ++i) {
     const int device = path.Ids[i];
@@ -316,7 +316,7 @@ void Engine::MoveTrain(int train) {
   // The rear moves into the next block of its path.
   const int rearDirection = status.RearDirection == 1 ? 1 : 0;
   DevicePath path;
-  TraceDevicePath(rearDirection, rear, path, {.UnclearedBlock = true});
+  TraceListedPath(rearDirection, rear, path, {.UnclearedBlock = true});
   PathCheckResult ahead;
   CheckPathAhead(ahead, train, path.Ids, path.Dirs, 1, 1, 0);
   const int next = ahead.NextBlock;
@@ -373,7 +373,7 @@ int32_t Engine::SumBlockLengths(int direction, int fromBlock, int toBlock) {
   if (fromBlock == toBlock) return 0;
   Corvane3Data& store = Store();
   DevicePath path;
-  TraceDevicePath(direction, fromBlock, path, {.Device = toBlock});
+  TraceListedPath(direction, fromBlock, path, {.Device = toBlock});
   int32_t sum = 0;
   for (int i = 1; i < kPathEntries && path.Ids[i] != -1 && path.Ids[i] != toBlock; ++i)
     if (RealBlock(store, path.Ids[i])) sum += store.BlockDataRef(path.Ids[i]).Length;
@@ -382,7 +382,7 @@ int32_t Engine::SumBlockLengths(int direction, int fromBlock, int toBlock) {
 
 int Engine::FindBlockOnPath(int direction, int fromBlock, int targetBlock) {
   DevicePath path;
-  TraceDevicePath(direction, fromBlock, path, {.Device = targetBlock});
+  TraceListedPath(direction, fromBlock, path, {.Device = targetBlock});
   for (int i = 1; i < kPathEntries && path.Ids[i] != -1; ++i)
     if (path.Ids[i] == targetBlock && ValidBlock(targetBlock)) return targetBlock;
   return -1;

@@ -144,7 +144,7 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
 
   DevicePath path;
   // The check stops at the first main block not cleared, unless it skips the entry after the start.
-  TraceDevicePath(status.HeadDirection == 1 ? 1 : 0, block, path, {.UnclearedBlock = firstEntry <= 1});
+  TraceListedPath(status.HeadDirection == 1 ? 1 : 0, block, path, {.UnclearedBlock = firstEntry <= 1});
   CheckPathAhead(result, train, path.Ids, path.Dirs, firstEntry, 1, 0);
   status.LocalWorkDue = 0;
   if (ValidBlock(result.NextBlock) && status.LocalWorkIndex < kTrainLocalWork && validData) {
