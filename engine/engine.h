@@ -72,6 +72,19 @@ struct PathEnd {
   bool RouteEnd = false;
 };
 
+// A train's way ahead traced once in a step and read again by the same step's
+// route marking (see Engine::TraceKeptPath): the path listed up to its end
+// (the entry after it -1, those beyond left as they were), the walk that
+// listed it, and the first main block beyond the start with the direction the
+// walk entered it by (the walk may turn an entry's direction as it leaves it).
+struct KeptPath {
+  DevicePath Path;
+  int Start = -1;
+  int Direction = -1;
+  int FirstMain = -1;  // its entry, -1 when the path lists none
+  int FirstMainDirection = -1;
+};
+
 class Engine {
  public:
   explicit Engine(Corvane3Data& store) : store_(store) {}
@@ -131,6 +144,9 @@ class Engine {
   // entry after the last listed is -1 in both lists, those beyond are left as
   // they were, and no blocking switch is kept. Returns how many are listed.
   int TraceListedPath(int direction, int start, DevicePath& path, const PathEnd& end = {});
+  // TraceListedPath into `kept`, noting the walk and its first main block for
+  // a SetRouteStatus of the same step.
+  int TraceKeptPath(int direction, int start, KeptPath& kept, const PathEnd& end = {});
   // The crew walk from a switch out through one of its legs, over pass-through
   // blocks, with chosen switch positions (one per path entry, updated for
   // trailing moves). Returns the first main block reached when a train waits
@@ -161,6 +177,12 @@ class Engine {
   // start up to, not including, the end; else the device after the start up
   // to and including the end).
   void SetRouteStatus(int direction, int start, int end, int code, int train, int mode, uint8_t useHeld);
+  // The same over a path already traced, when the walk from `start` in
+  // `direction` is the one `kept` traced and `end` its first main block; else
+  // it traces anew. The caller vouches that nothing the walk reads (switch
+  // positions, blocks' path reversal) has changed since.
+  void SetRouteStatus(const KeptPath& kept, int direction, int start, int end, int code, int train, int mode,
+                      uint8_t useHeld);
 
   // Sets the fleet of a signal (3000 + index or 13000 + index), clearing it first when it is at stop,
   // or removes it; the switches of its route up to the next signal are locked or freed with it.
@@ -296,7 +318,8 @@ class Engine {
   // check, and the head placed in the next block with its event from timeBase.
   // StoppedForLocalWork = 1 when the train was stopped for local work; AllowedSpeed 0
   // when it may not go on (nothing moved).
-  PathCheckResult EnterNextBlock(int train, int block, int firstEntry, int32_t timeBase);
+  // `ahead`, when given, keeps the path checked.
+  PathCheckResult EnterNextBlock(int train, int block, int firstEntry, int32_t timeBase, KeptPath* ahead = nullptr);
 
   // The head event of a starting or running train.
   void StartOrMoveTrain(int train);
@@ -408,6 +431,10 @@ class Engine {
  private:
   // The limits' blocks and diamonds from the left end to the right end, each with the device before it.
   void ForEachPermitDevice(const PermitLimits& limits, const std::function<void(int device, int before)>& visit);
+  // SetRouteStatus over a path listed from the start to at least `end`; the
+  // end's entry takes `endDirection` when that is not -1.
+  void MarkRouteStatus(const DevicePath& path, int direction, int end, int endDirection, int code, int train, int mode,
+                       uint8_t useHeld);
 
   Corvane3Data& store_;
   RandomSource random_;

@@ -90,14 +90,40 @@ int Engine::TraceDevicePath(int direction, int start, int32_t* ids, int32_t* dir
   return trace.Listed();
 }
 
-int Engine::TraceListedPath(int direction, int start, DevicePath& path, const PathEnd& end) {
-  PathTrace trace(Store(), direction, start, path.Ids.data(), path.Dirs.data(), kPathEntries, end);
-  while (trace.Step()) {
-  }
+namespace {
+
+// The walk listed up to its end, the entry after it -1; `listed` is called with each entry as the walk lists it.
+template <class Listed>
+int ListPath(const Corvane3Data& store, int direction, int start, DevicePath& path, const PathEnd& end, Listed listed) {
+  PathTrace trace(store, direction, start, path.Ids.data(), path.Dirs.data(), kPathEntries, end);
+  listed(trace.Listed() - 1);
+  while (trace.Step()) listed(trace.Listed() - 1);
   // At most kPathEntries - 2 are listed: the entry after them is in range.
-  const int listed = trace.Listed();
-  path.Ids[listed] = path.Dirs[listed] = -1;
-  return listed;
+  const int n = trace.Listed();
+  path.Ids[n] = path.Dirs[n] = -1;
+  return n;
+}
+
+}  // namespace
+
+int Engine::TraceListedPath(int direction, int start, DevicePath& path, const PathEnd& end) {
+  return ListPath(Store(), direction, start, path, end, [](int) {});
+}
+
+int Engine::TraceKeptPath(int direction, int start, KeptPath& kept, const PathEnd& end) {
+  const Corvane3Data& store = Store();
+  kept.Start = start;
+  kept.Direction = direction;
+  kept.FirstMain = kept.FirstMainDirection = -1;
+  const DevicePath& path = kept.Path;
+  // The first main block's direction is read as it is listed, before the walk leaves it.
+  return ListPath(store, direction, start, kept.Path, end, [&](int i) {
+    if (kept.FirstMain != -1 || i < 1 || !IsBlock(path.Ids[i])) return;
+    const BlockData& block = store.BlockDataRef(path.Ids[i]);
+    if (block.InUse == 0 || block.PassThrough == 1) return;
+    kept.FirstMain = i;
+    kept.FirstMainDirection = path.Dirs[i];
+  });
 }
 
 int Engine::FindCrewTrainAlongPath(int direction, int switchIndex, int legDevice, int32_t* positions, int32_t* ids,

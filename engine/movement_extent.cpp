@@ -315,8 +315,9 @@ void Engine::MoveTrain(int train) {
 
   // The rear moves into the next block of its path.
   const int rearDirection = status.RearDirection == 1 ? 1 : 0;
-  DevicePath path;
-  TraceListedPath(rearDirection, rear, path, {.UnclearedBlock = true});
+  KeptPath kept;
+  const DevicePath& path = kept.Path;
+  TraceKeptPath(rearDirection, rear, kept, {.UnclearedBlock = true});
   PathCheckResult ahead;
   CheckPathAhead(ahead, train, path.Ids, path.Dirs, 1, 1, 0);
   const int next = ahead.NextBlock;
@@ -328,7 +329,8 @@ void Engine::MoveTrain(int train) {
   const bool othersRemain = CountTrains(rearStatus) > 0;
   const int start = othersRemain ? path.Ids[1] : rear;
   const int startDirection = othersRemain ? path.Dirs[1] : rearDirection;
-  if (start != -1) SetRouteStatus(startDirection, start, next, 0, train, 1, 1);
+  // Nothing is written since the trace: from the rear, the walk to `next` is the one just checked.
+  if (start != -1) SetRouteStatus(kept, startDirection, start, next, 0, train, 1, 1);
   if (othersRemain) {
     rearStatus = store.GetBlockStatus(rear);
     if (rearStatus.Trains[0] != kEmptyTrainSlot) {

@@ -112,7 +112,7 @@ Engine::BlockEvent Engine::BlockEventOf(int block, int train, const TrainStatus&
   return event;
 }
 
-PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int32_t timeBase) {
+PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int32_t timeBase, KeptPath* ahead) {
   Corvane3Data& store = Store();
   PathCheckResult result;
   result.AllowedSpeed = 0;
@@ -142,10 +142,11 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
     if (!work) status.LastLocalWorkBlock = -1;
   }
 
-  DevicePath path;
+  KeptPath own;
+  KeptPath& kept = ahead != nullptr ? *ahead : own;
   // The check stops at the first main block not cleared, unless it skips the entry after the start.
-  TraceListedPath(status.HeadDirection == 1 ? 1 : 0, block, path, {.UnclearedBlock = firstEntry <= 1});
-  CheckPathAhead(result, train, path.Ids, path.Dirs, firstEntry, 1, 0);
+  TraceKeptPath(status.HeadDirection == 1 ? 1 : 0, block, kept, {.UnclearedBlock = firstEntry <= 1});
+  CheckPathAhead(result, train, kept.Path.Ids, kept.Path.Dirs, firstEntry, 1, 0);
   status.LocalWorkDue = 0;
   if (ValidBlock(result.NextBlock) && status.LocalWorkIndex < kTrainLocalWork && validData) {
     const std::string_view nextArea = FieldView(store.BlockDataRef(result.NextBlock).AreaName);

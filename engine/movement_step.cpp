@@ -180,7 +180,8 @@ void Engine::StartOrMoveTrain(int train) {
 
   const uint8_t stateBefore = status.State;
   const int32_t oldEvent = status.HeadEventTime;
-  const PathCheckResult result = EnterNextBlock(train, head, 1, oldEvent);
+  KeptPath ahead;
+  const PathCheckResult result = EnterNextBlock(train, head, 1, oldEvent, &ahead);
   if (result.StoppedForLocalWork == 1) return;
   status = store.GetTrainStatus(train);
 
@@ -237,7 +238,9 @@ void Engine::StartOrMoveTrain(int train) {
     store.UpdateSignalStatus(signal, aspect);
     store.InvalidateDevice(device::SignalNumber(signal));
   }
-  SetRouteStatus(direction, head, entered, code, train, 0, 0);
+  // Entering the next block wrote the train, its OS passing, the block's occupancy and trains, and the exit
+  // signal's aspect: nothing the walk ahead reads, so it is the walk the entry checked.
+  SetRouteStatus(ahead, direction, head, entered, code, train, 0, 0);
   store.InvalidateDevice(head);
   if (ValidBlock(status.RearBlock) && status.RearBlock != head) store.InvalidateDevice(status.RearBlock);
   store.DrawBlock(head);

@@ -27,6 +27,33 @@ class TracePathTest : public InterlockingTest {
     for (int i = n; i < kPathEntries - 1; ++i) EXPECT_EQ(path.Ids[i], -1) << "entry " << i;
     return trace;
   }
+  // A step's kept walk from `start`, read up to its first main block, is the walk that ends there, its
+  // end entered as that walk enters it. True when the kept walk turned that entry as it left it.
+  bool ExpectKeptWalkIsTheWalkToItsFirstMainBlock(int direction, int start) {
+    KeptPath kept;
+    kept.Path.Ids.fill(7);  // a step's lists are not cleared before the walk
+    const int n = engine.TraceKeptPath(direction, start, kept);
+    EXPECT_EQ(kept.Path.Ids[n], -1);
+    EXPECT_EQ(kept.Start, start);
+    EXPECT_EQ(kept.Direction, direction);
+    if (kept.FirstMain == -1) {
+      for (int k = 1; k < n; ++k) {
+        const int id = kept.Path.Ids[k];
+        EXPECT_FALSE(device::IsBlock(id) && store().BlockDataRef(id).PassThrough != 1) << "main block at " << k;
+      }
+      return false;
+    }
+    DevicePath toEnd;
+    const int m = engine.TraceDevicePath(direction, start, toEnd, PathEnd{.Device = kept.Path.Ids[kept.FirstMain]});
+    EXPECT_EQ(m, kept.FirstMain + 1);
+    for (int k = 0; k < kept.FirstMain; ++k) {
+      EXPECT_EQ(toEnd.Ids[k], kept.Path.Ids[k]) << k;
+      EXPECT_EQ(toEnd.Dirs[k], kept.Path.Dirs[k]) << k;
+    }
+    EXPECT_EQ(toEnd.Ids[kept.FirstMain], kept.Path.Ids[kept.FirstMain]);
+    EXPECT_EQ(toEnd.Dirs[kept.FirstMain], kept.FirstMainDirection);
+    return kept.Path.Dirs[kept.FirstMain] != kept.FirstMainDirection;
+  }
 };
 
 // x:  2      8  9  10    16
@@ -190,6 +217,19 @@ TEST_F(TracePathTest, ALoopEndTurnsTheDirectionOfTravel) {
   ASSERT_EQ(engine.TraceDevicePath(1, a, path, PathEnd{.RouteEnd = true}), 3);
   EXPECT_EQ(std::vector<int>(path.Ids.begin(), path.Ids.begin() + 3), (std::vector<int>{a, b0, b1}));
   EXPECT_EQ(std::vector<int>(path.Dirs.begin(), path.Dirs.begin() + 3), (std::vector<int>{1, 1, 0}));
+
+  // With B0 passed through, B1 is the first main block of a train's step from A: the route the step marks
+  // over its kept walk takes B1 as the walk entered it, heading right, though that walk turned it as it left.
+  EXPECT_FALSE(ExpectKeptWalkIsTheWalkToItsFirstMainBlock(1, a));
+  data = store().GetBlockData(b0);
+  data.PassThrough = 1;
+  store().UpdateBlockData(b0, data);
+  EXPECT_TRUE(ExpectKeptWalkIsTheWalkToItsFirstMainBlock(1, a));
+  KeptPath kept;
+  engine.TraceKeptPath(1, a, kept);
+  engine.SetRouteStatus(kept, 1, a, b1, occupancy::kOccupiedRight, 5, 0, 0);
+  EXPECT_EQ(store().GetBlockStatus(b1).Occupancy, occupancy::kOccupiedRight);
+  EXPECT_EQ(store().GetBlockStatus(b0).Occupancy, occupancy::kOccupiedRight);
 }
 
 // On the demonstration territory, with its switches either way: from every block each way, the walk to the
@@ -229,6 +269,33 @@ TEST_F(InterlockingTest, AWalkToTheRouteEndIsTheStartOfTheWholeWalk) {
     }
   }
   EXPECT_GT(routeEnds, blocks) << "most walks reach a route's end";
+}
+
+// On the demonstration territory, with its switches either way: from every block each way, the walk a
+// train's step keeps is the walk to its first main block.
+TEST_F(TracePathTest, AKeptWalkIsTheWalkToItsFirstMainBlock) {
+  territory::BuildDemonstrationTerritory(store());
+  store().InitSimulationStatus();
+  const int blocks = store().GetCountData().Words[kCountBlocks];
+  const int switches = store().GetCountData().Words[kCountSwitches];
+  int mains = 0;
+  for (int position = 0; position < 2; ++position) {
+    for (int i = 0; i < switches; ++i) {
+      SwitchStatus status = store().GetSwitchStatus(i);
+      status.Position = static_cast<int16_t>((i + position) % 2);
+      store().UpdateSwitchStatus(i, status, 1);
+    }
+    for (int start = 0; start < blocks; ++start) {
+      for (int direction = 0; direction < 2; ++direction) {
+        SCOPED_TRACE(testing::Message() << "block " << start << " direction " << direction << " set " << position);
+        ExpectKeptWalkIsTheWalkToItsFirstMainBlock(direction, start);
+        KeptPath kept;
+        engine.TraceKeptPath(direction, start, kept);
+        mains += kept.FirstMain != -1;
+      }
+    }
+  }
+  EXPECT_GT(mains, blocks) << "most walks reach a main block";
 }
 
 }  // namespace
