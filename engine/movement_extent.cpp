@@ -67,6 +67,14 @@ RearPlace FindRear(Engine& engine, int headBlock, int direction, int32_t positio
   return place;
 }
 
+// Whether the block is listed on the path beyond its start.
+bool ListedBeyondStart(const DevicePath& path, int block) {
+  if (!ValidBlock(block)) return false;
+  for (int i = 1; i < kPathEntries && path.Ids[i] != -1; ++i)
+    if (path.Ids[i] == block) return true;
+  return false;
+}
+
 // The train and every train coupled to it leave the territory for good; each
 // coupled train takes one off the trains-on-territory count.
 void LeaveForGood(Corvane3Data& store, TrainStatus& train, int slot) {
@@ -160,12 +168,15 @@ void Engine::UpdateTrainRear(int train, TrainStatus status, int32_t timeBase, in
   int32_t distance = rear.InBlock;
   const int oldRear = status.RearBlock;
   if (ValidBlock(oldRear) && oldRear != newRear) {
-    if (FindBlockOnPath(rear.PathDirection, newRear, oldRear) == -1) {
+    // One walk finds the old rear behind the new one and frees the way up to it.
+    DevicePath behind;
+    TraceListedPath(rear.PathDirection, newRear, behind, {.Device = oldRear});
+    if (!ListedBeyondStart(behind, oldRear)) {
       newRear = oldRear;
       rearDirection = status.RearDirection;
       distance = store.BlockDataRef(oldRear).Length;
     } else {
-      SetRouteStatus(rear.PathDirection, newRear, oldRear, 0, train, 0, 1);
+      MarkRouteStatus(behind, rear.PathDirection, oldRear, -1, 0, train, 0, 1);
       BlockStatus old = store.GetBlockStatus(oldRear);
       RemoveFromSlots(old, train);
       store.UpdateBlockStatus(oldRear, old);
@@ -385,7 +396,5 @@ int32_t Engine::SumBlockLengths(int direction, int fromBlock, int toBlock) {
 int Engine::FindBlockOnPath(int direction, int fromBlock, int targetBlock) {
   DevicePath path;
   TraceListedPath(direction, fromBlock, path, {.Device = targetBlock});
-  for (int i = 1; i < kPathEntries && path.Ids[i] != -1; ++i)
-    if (path.Ids[i] == targetBlock && ValidBlock(targetBlock)) return targetBlock;
-  return -1;
+  return ListedBeyondStart(path, targetBlock) ? targetBlock : -1;
 }
