@@ -263,6 +263,9 @@ class Engine {
   // ends); firstEntry is 0 or 1, the two flags are 0 or 1.
   void CheckPathAhead(PathCheckResult& result, int train, std::span<const int32_t> ids, std::span<const int32_t> dirs,
                       int firstEntry, int countFirstEntry, int startFromGivenBlock);
+  // The NextBlock the check gives from entry 1 with no start block given: the
+  // first main block, unless a diamond before it has its crossing route held.
+  int NextBlockAhead(std::span<const int32_t> ids);
   // The speed with which a stopped train starts.
   int16_t RestartSpeed(int train);
   // Seconds to run length (territory units) at speed; a speed below 1 runs at restricted speed.

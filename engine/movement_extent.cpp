@@ -329,9 +329,7 @@ void Engine::MoveTrain(int train) {
   KeptPath kept;
   const DevicePath& path = kept.Path;
   TraceKeptPath(rearDirection, rear, kept, {.UnclearedBlock = true});
-  PathCheckResult ahead;
-  CheckPathAhead(ahead, train, path.Ids, path.Dirs, 1, 1, 0);
-  const int next = ahead.NextBlock;
+  const int next = NextBlockAhead(path.Ids);
   if (!ValidBlock(next)) {
     status.RearEventTime = -1;
     store.UpdateTrainStatus(train, status);

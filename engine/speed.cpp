@@ -42,6 +42,13 @@ bool HasHelper(const Corvane3Data& store, const TrainStatus& train) {
   return false;
 }
 
+// A diamond entered from `previous` whose crossing route a train holds: the path check goes no further.
+bool CrossingHeld(const Corvane3Data& store, int diamond, int previous) {
+  const int route = store.GetCrossRoute(diamond, previous);
+  const int16_t other = store.GetCrossStatus(diamond).Occupancy[route == 0 ? 1 : 0];
+  return other == 3 || other == 4;
+}
+
 }  // namespace
 
 int16_t Engine::SpeedInUnits(int milesPerHour) {
@@ -131,10 +138,7 @@ void Engine::CheckPathAhead(PathCheckResult& out, int train, std::span<const int
       }
     } else if (device >= kDiamondBase && device < kDiamondBase + kMaxCrossings) {
       if (result.StopBlock != -1 || i == 0) continue;
-      const int diamond = device - kDiamondBase;
-      const int route = store.GetCrossRoute(diamond, ids[i - 1]);
-      const int16_t other = store.GetCrossStatus(diamond).Occupancy[route == 0 ? 1 : 0];
-      if (other == 3 || other == 4) {
+      if (CrossingHeld(store, device - kDiamondBase, ids[i - 1])) {
         blockedAtDiamond = true;
         break;
       }
@@ -195,6 +199,21 @@ void Engine::CheckPathAhead(PathCheckResult& out, int train, std::span<const int
     result.AllowedSpeed = allowed;
   }
   out = result;
+}
+
+int Engine::NextBlockAhead(std::span<const int32_t> ids) {
+  const Corvane3Data& store = Store();
+  const size_t entries = std::min(ids.size(), static_cast<size_t>(kPathEntries));
+  for (size_t i = 1; i < entries && ids[i] != -1; ++i) {
+    const int32_t device = ids[i];
+    if (device >= 0 && device < kMaxBlocks) {
+      const BlockData& block = store.BlockDataRef(device);
+      if (block.InUse != 0 && block.PassThrough != 1) return device;
+    } else if (device >= kDiamondBase && device < kDiamondBase + kMaxCrossings) {
+      if (CrossingHeld(store, device - kDiamondBase, ids[i - 1])) return -1;
+    }
+  }
+  return -1;
 }
 
 int16_t Engine::RestartSpeed(int train) {

@@ -419,7 +419,12 @@ TEST_F(PathCheckTest, SpeedFollowsTheBlocksClearedAhead) {
   for (const auto& c : cases) {
     Build();
     c.Setup();
-    ExpectResult(Check(c.Path), c.Want, c.Name);
+    const PathCheckResult result = Check(c.Path);
+    ExpectResult(result, c.Want, c.Name);
+    // A rear's step asks only for the next block: the same as the whole check gives.
+    std::vector<int32_t> ids = c.Path;
+    ids.resize(kPathEntries, -1);
+    EXPECT_EQ(engine.NextBlockAhead(ids), result.NextBlock) << c.Name;
   }
   EXPECT_TRUE(messages.Calls.empty());  // no index error on the way
 }
