@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/interlocking_devices.h"
@@ -232,69 +233,64 @@ TEST_F(TracePathTest, ALoopEndTurnsTheDirectionOfTravel) {
   EXPECT_EQ(store().GetBlockStatus(b0).Occupancy, occupancy::kOccupiedRight);
 }
 
-// On the demonstration territory, with its switches either way: from every block each way, the walk to the
-// route's end lists what the whole walk lists up to the first main block where a route ends, with the
-// same directions, and nothing beyond it.
-TEST_F(InterlockingTest, AWalkToTheRouteEndIsTheStartOfTheWholeWalk) {
-  territory::BuildDemonstrationTerritory(store());
-  store().InitSimulationStatus();
-  const int blocks = store().GetCountData().Words[kCountBlocks];
-  const int switches = store().GetCountData().Words[kCountSwitches];
-  int routeEnds = 0;
+// Builds the demonstration territory and visits every walk from each of its blocks each way, its switches
+// set one way and then the other. Returns the number of blocks.
+int ForEveryDemonstrationWalk(Corvane3Data& store, const std::function<void(int direction, int start)>& visit) {
+  territory::BuildDemonstrationTerritory(store);
+  store.InitSimulationStatus();
+  const int blocks = store.GetCountData().Words[kCountBlocks];
+  const int switches = store.GetCountData().Words[kCountSwitches];
   for (int position = 0; position < 2; ++position) {
     for (int i = 0; i < switches; ++i) {
-      SwitchStatus status = store().GetSwitchStatus(i);
+      SwitchStatus status = store.GetSwitchStatus(i);
       status.Position = static_cast<int16_t>((i + position) % 2);
-      store().UpdateSwitchStatus(i, status, 1);
+      store.UpdateSwitchStatus(i, status, 1);
     }
     for (int start = 0; start < blocks; ++start) {
       for (int direction = 0; direction < 2; ++direction) {
         SCOPED_TRACE(testing::Message() << "block " << start << " direction " << direction << " set " << position);
-        DevicePath whole, toEnd;
-        const int n = engine.TraceDevicePath(direction, start, whole);
-        const int m = engine.TraceDevicePath(direction, start, toEnd, PathEnd{.RouteEnd = true});
-        int expected = n;
-        for (int k = 1; k < n && expected == n; ++k) {
-          if (!device::IsBlock(whole.Ids[k])) continue;
-          const BlockData& block = store().BlockDataRef(whole.Ids[k]);
-          if (block.PassThrough != 1 && interlocking::RouteEndsAt(block, whole.Dirs[k])) expected = k + 1;
-        }
-        routeEnds += expected < n;
-        ASSERT_EQ(m, expected);
-        for (int k = 0; k < m; ++k) {
-          EXPECT_EQ(toEnd.Ids[k], whole.Ids[k]) << k;
-          EXPECT_EQ(toEnd.Dirs[k], whole.Dirs[k]) << k;
-        }
+        visit(direction, start);
       }
     }
   }
+  return blocks;
+}
+
+// On the demonstration territory, with its switches either way: from every block each way, the walk to the
+// route's end lists what the whole walk lists up to the first main block where a route ends, with the
+// same directions, and nothing beyond it.
+TEST_F(InterlockingTest, AWalkToTheRouteEndIsTheStartOfTheWholeWalk) {
+  int routeEnds = 0;
+  const int blocks = ForEveryDemonstrationWalk(store(), [&](int direction, int start) {
+    DevicePath whole, toEnd;
+    const int n = engine.TraceDevicePath(direction, start, whole);
+    const int m = engine.TraceDevicePath(direction, start, toEnd, PathEnd{.RouteEnd = true});
+    int expected = n;
+    for (int k = 1; k < n && expected == n; ++k) {
+      if (!device::IsBlock(whole.Ids[k])) continue;
+      const BlockData& block = store().BlockDataRef(whole.Ids[k]);
+      if (block.PassThrough != 1 && interlocking::RouteEndsAt(block, whole.Dirs[k])) expected = k + 1;
+    }
+    routeEnds += expected < n;
+    ASSERT_EQ(m, expected);
+    for (int k = 0; k < m; ++k) {
+      EXPECT_EQ(toEnd.Ids[k], whole.Ids[k]) << k;
+      EXPECT_EQ(toEnd.Dirs[k], whole.Dirs[k]) << k;
+    }
+  });
   EXPECT_GT(routeEnds, blocks) << "most walks reach a route's end";
 }
 
 // On the demonstration territory, with its switches either way: from every block each way, the walk a
 // train's step keeps is the walk to its first main block.
 TEST_F(TracePathTest, AKeptWalkIsTheWalkToItsFirstMainBlock) {
-  territory::BuildDemonstrationTerritory(store());
-  store().InitSimulationStatus();
-  const int blocks = store().GetCountData().Words[kCountBlocks];
-  const int switches = store().GetCountData().Words[kCountSwitches];
   int mains = 0;
-  for (int position = 0; position < 2; ++position) {
-    for (int i = 0; i < switches; ++i) {
-      SwitchStatus status = store().GetSwitchStatus(i);
-      status.Position = static_cast<int16_t>((i + position) % 2);
-      store().UpdateSwitchStatus(i, status, 1);
-    }
-    for (int start = 0; start < blocks; ++start) {
-      for (int direction = 0; direction < 2; ++direction) {
-        SCOPED_TRACE(testing::Message() << "block " << start << " direction " << direction << " set " << position);
-        ExpectKeptWalkIsTheWalkToItsFirstMainBlock(direction, start);
-        KeptPath kept;
-        engine.TraceKeptPath(direction, start, kept);
-        mains += kept.FirstMain != -1;
-      }
-    }
-  }
+  const int blocks = ForEveryDemonstrationWalk(store(), [&](int direction, int start) {
+    ExpectKeptWalkIsTheWalkToItsFirstMainBlock(direction, start);
+    KeptPath kept;
+    engine.TraceKeptPath(direction, start, kept);
+    mains += kept.FirstMain != -1;
+  });
   EXPECT_GT(mains, blocks) << "most walks reach a main block";
 }
 
