@@ -78,10 +78,11 @@ void Engine::CheckPathAhead(PathCheckResult& out, int train, std::span<const int
                             std::span<const int32_t> dirs, int firstEntry, int countFirstEntry,
                             int startFromGivenBlock) {
   Corvane3Data& store = Store();
-  PathCheckResult result;
+  // Filled in place: the caller's record is never read here.
+  out = PathCheckResult{};
+  PathCheckResult& result = out;
   if (train < 0 || train >= kMaxTrainStatus) {
     store.InternalErrorTrap(train, "Train index error - CheckPathAhead");
-    out = result;
     return;
   }
   const TrainStatus& status = store.TrainStatusRef(train);
@@ -198,7 +199,6 @@ void Engine::CheckPathAhead(PathCheckResult& out, int train, std::span<const int
     }
     result.AllowedSpeed = allowed;
   }
-  out = result;
 }
 
 int Engine::NextBlockAhead(std::span<const int32_t> ids) {
