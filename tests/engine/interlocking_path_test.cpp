@@ -113,6 +113,16 @@ TEST_F(TracePathTest, StopsAtFortyEightDevicesWithNothingBlocking) {
   ASSERT_EQ(trace.Devices.size(), 48u);
   EXPECT_EQ(trace.Devices.back(), 47);
   EXPECT_EQ(trace.Blocking, -1);
+
+  // A step's walk, read up to its end, ends the full list in range and leaves the last entry as it was.
+  DevicePath listed;
+  listed.Ids.fill(7);
+  listed.Dirs.fill(7);
+  ASSERT_EQ(engine.TraceListedPath(1, 0, listed), 48);
+  EXPECT_EQ(listed.Ids[47], 47);
+  EXPECT_EQ(listed.Ids[48], -1);
+  EXPECT_EQ(listed.Dirs[48], -1);
+  EXPECT_EQ(listed.Ids[49], 7);
 }
 
 //            B3     (x 10, y 1-3)
