@@ -23,6 +23,8 @@
 // source is an interface, which never gets a message box.
 inline constexpr int kScreenRequest = -1;
 
+class TrainStatusEdit;
+
 // The two parallel lists a path walk fills: device numbers and directions of
 // travel on entering each one; -1 where unused.
 inline constexpr int kPathEntries = 50;
@@ -273,8 +275,8 @@ class Engine {
   // blocks the rear has left and sets the rear event from timeBase.
   // keepRearTime = 0: no rear event while the rear is in the head block.
   void UpdateTrainRear(int train, int32_t timeBase, int keepRearTime);
-  // The same for a step's record not yet written (a valid train): the record is written once, with its rear.
-  void UpdateTrainRear(int train, TrainStatus status, int32_t timeBase, int keepRearTime);
+  // The same for a step's changes not yet written: the train is written once, with its rear.
+  void UpdateTrainRear(TrainStatusEdit& status, int32_t timeBase, int keepRearTime);
   // One rear event: the rear leaves its block, or the train leaves the territory.
   void MoveTrain(int train);
   void RelinkOSHits(int fromTrain, int toTrain);

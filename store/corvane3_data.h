@@ -679,6 +679,9 @@ class Corvane3Data {
   friend class SimulationFile;
   friend class SettingsFiles;
   friend class FileCommands;
+  // The in-place status writes (status_edit.h) share the updaters' bookkeeping.
+  friend class TrainStatusEdit;
+  friend class BlockStatusEdit;
 
   template <class Record, size_t N>
   const Record& RecordRef(const std::array<Record, N>& table, int index, const char* kind, const char* name) const {
@@ -698,6 +701,30 @@ class Corvane3Data {
   // status.cpp
   bool GridCellValid(int x, int y, bool pause) const;
   int BlockTrainCount(int block) const;
+  // A status write in two halves, which the copying updaters and the in-place edits share: what the
+  // bookkeeping compares, taken from the slot before it is written, and the bookkeeping once it is
+  // (`written` holds the slot's new fields: the caller's record, or the slot itself).
+  struct TrainStatusBefore {
+    uint8_t InUse;
+    uint8_t State;
+    uint8_t Reason;
+    int16_t Speed;
+    int16_t HeadBlock;
+    int16_t RearBlock;
+  };
+  // Filled field by field: a record built apart and copied whole waits on the stores that built it.
+  void TakeTrainStatusBefore(int index, TrainStatusBefore& before) const;
+  void TrainStatusWritten(int index, const TrainStatusBefore& before, const TrainStatus& written, int allowUnused,
+                          int recordPlayback);
+  struct BlockStatusBefore {
+    uint8_t InUse;
+    int16_t Occupancy;
+    int16_t ClearedValue;
+    std::array<uint16_t, kBlockTrainSlots> Trains;
+  };
+  void TakeBlockStatusBefore(int index, BlockStatusBefore& before) const;
+  void BlockStatusWritten(int index, const BlockStatusBefore& before, const BlockStatus& written, int forceTrainRepaint,
+                          int noOutput);
   // display.cpp
   template <class Visit>
   void ForEachDeviceCell(int device, Visit visit) const;
