@@ -53,9 +53,9 @@ void Engine::StartOrMoveTrain(int train) {
   const BlockData& headData = store.BlockDataRef(head);
 
   if (status.State == TrainState::Moving) {
-    PerformStatus perform = store.GetPerformStatus();
+    PerformStatus& perform = store.PerformStatusToChange();
     perform.Distance = ClampedSum(perform.Distance, headData.Length);
-    store.FormatPerformanceLine(perform);
+    store.PerformStatusChanged();
     // Written in the slot, which equals the copy read above but for this field.
     TrainStatusEdit run(store, train);
     run->Distance = status.Distance = ClampedSum(status.Distance, headData.Length);
@@ -228,10 +228,10 @@ void Engine::StartOrMoveTrain(int train) {
   int32_t lost =
       TravelTime(result.NominalSpeed, enteredData.Length) - TravelTime(result.MaximumSpeed, enteredData.Length);
   if (lost < 0) lost = 0;
-  PerformStatus perform = store.GetPerformStatus();
+  PerformStatus& perform = store.PerformStatusToChange();
   perform.StoppedTime = ClampedSum(perform.StoppedTime, stopped);
   perform.LostTime = ClampedSum(perform.LostTime, lost);
-  store.FormatPerformanceLine(perform);
+  store.PerformStatusChanged();
   moved.TotalStopTime = ClampedSum(moved.TotalStopTime, stopped);
   moved.TotalLostTime = ClampedSum(moved.TotalLostTime, lost);
 

@@ -351,6 +351,10 @@ class Corvane3Data {
   // changes it once per train step: while a PerformanceLineHold lives the line is only marked, and
   // shown once when the hold ends.
   void FormatPerformanceLine(const PerformStatus& record);
+  // The same for a step that changes a field or two of the running record in place (a copy changed and
+  // handed back waits on the stores just made to it): change it, then say so.
+  PerformStatus& PerformStatusToChange() { return perform_; }
+  void PerformStatusChanged();
   // Shows the performance line when the record changed since it was last shown.
   void ShowPerformanceLine();
   // Shows the line again from the running record as it stands (a saved run put back in whole).
@@ -849,6 +853,11 @@ class Corvane3Data {
   // Every writer of the three train status tables marks the slot.
   void MarkTrainSlotWritten(int index) { SetSlotBit(unclearedTrains_, index, true); }
   void MarkTrainSlotCleared(int index) { SetSlotBit(unclearedTrains_, index, false); }
+  // What a write of a train's stops or station times does once the record is in its slot.
+  void TrainSlotRecordWritten(int index, PlaybackKind kind, const void* slot, uint32_t size) {
+    MarkTrainSlotWritten(index);
+    RecordPlayback(kind, index, slot, size);
+  }
   // Notes the slot's use, and marks it written.
   void NoteTrainSlot(int index);
   // The same from a record equal to the slot's, whose rear event time is given.

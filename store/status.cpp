@@ -553,9 +553,9 @@ void Corvane3Data::CheckOSHits(int device, int train) {
   }
   const int os = OSPointOfDevice(device);
   if (os < 0 || trainStops_[train].OSRecorded[os] == 1) return;
-  TrainStop stops = trainStops_[train];
-  stops.OSRecorded[os] = 1;
-  UpdateTrainStop(train, stops);
+  // Marked in the slot: a copy of the record changed and written back whole waits on the store just made to it.
+  trainStops_[train].OSRecorded[os] = 1;
+  TrainSlotRecordWritten(train, PlaybackKind::TrainStop, &trainStops_[train], sizeof(TrainStop));
 
   int32_t minutes = SimClock / 60;
   if (options_.CTCControlOn == 1) {
