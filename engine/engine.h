@@ -18,12 +18,11 @@
 #include "store/corvane3_data.h"
 #include "store/run_times.h"
 #include "store/running_time.h"
+#include "store/status_edit.h"
 
 // A request made by the dispatcher at the screen or a menu; any other report
 // source is an interface, which never gets a message box.
 inline constexpr int kScreenRequest = -1;
-
-class TrainStatusEdit;
 
 // The two parallel lists a path walk fills: device numbers and directions of
 // travel on entering each one; -1 where unused.

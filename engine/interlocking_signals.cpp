@@ -433,7 +433,8 @@ void Engine::SetRouteStatus(int direction, int start, int end, int code, int tra
     if (mode == 1 && device == end) break;
     const int own = path.Dirs[i] == direction ? code : TurnCode(code);
     if (IsBlock(device)) {
-      BlockStatus status = store.GetBlockStatus(device);
+      BlockStatusEdit edit(store, device);  // changed in its slot, for the tick's steps
+      BlockStatus& status = *edit;
       if (own == occupancy::kFree) {
         int result = 0;
         if (useHeld == 1 && status.HeldRoutes > 0) {
@@ -449,7 +450,7 @@ void Engine::SetRouteStatus(int direction, int start, int end, int code, int tra
       } else {
         status.Occupancy = static_cast<int16_t>(own);
       }
-      store.UpdateBlockStatus(device, status);
+      edit.Write();
     } else if (IsSwitch(device)) {
       SwitchStatus status = store.GetSwitchStatus(device - kSwitchBase);
       int result = own;
