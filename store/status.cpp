@@ -160,14 +160,6 @@ void Corvane3Data::UpdateBlockStatus(int index, const BlockStatus& record, int f
   BlockStatusWritten(index, before, record, forceTrainRepaint, noOutput);
 }
 
-void Corvane3Data::TakeBlockStatusBefore(int index, BlockStatusBefore& before) const {
-  const BlockStatus& old = blockStatus_[index];
-  before.InUse = old.InUse;
-  before.Occupancy = old.Occupancy;
-  before.ClearedValue = old.ClearedValue;
-  for (int i = 0; i < kBlockTrainSlots; ++i) before.Trains[i] = old.Trains[i];
-}
-
 void Corvane3Data::BlockStatusWritten(int index, const BlockStatusBefore& old, const BlockStatus& record,
                                       int forceTrainRepaint, int noOutput) {
   bool codeChanged = old.Occupancy != record.Occupancy;
@@ -265,16 +257,6 @@ void Corvane3Data::UpdateTrainStatus(int index, const TrainStatus& record, int a
   TrainStatusWritten(index, before, record, allowUnused, recordPlayback);
 }
 
-void Corvane3Data::TakeTrainStatusBefore(int index, TrainStatusBefore& before) const {
-  const TrainStatus& slot = trainStatus_[index];
-  before.InUse = slot.InUse;
-  before.State = slot.State;
-  before.Reason = slot.Reason;
-  before.Speed = slot.Speed;
-  before.HeadBlock = slot.HeadBlock;
-  before.RearBlock = slot.RearBlock;
-}
-
 void Corvane3Data::TrainStatusWritten(int index, const TrainStatusBefore& old, const TrainStatus& record,
                                       int allowUnused, int recordPlayback) {
   TrainStatus& slot = trainStatus_[index];
@@ -302,7 +284,26 @@ void Corvane3Data::TrainStatusWritten(int index, const TrainStatusBefore& old, c
   if (options_.CTCControlOn == 1) RefreshAllWindows();
 }
 
-// ---------------------------------------------------------------- in-place status writes
+// ---------------------------------------------------------------- what a status write compares; in-place writes
+
+// What the bookkeeping of a write compares, from the slot before it is written.
+void Corvane3Data::TakeTrainStatusBefore(int index, TrainStatusBefore& before) const {
+  const TrainStatus& slot = trainStatus_[index];
+  before.InUse = slot.InUse;
+  before.State = slot.State;
+  before.Reason = slot.Reason;
+  before.Speed = slot.Speed;
+  before.HeadBlock = slot.HeadBlock;
+  before.RearBlock = slot.RearBlock;
+}
+
+void Corvane3Data::TakeBlockStatusBefore(int index, BlockStatusBefore& before) const {
+  const BlockStatus& old = blockStatus_[index];
+  before.InUse = old.InUse;
+  before.Occupancy = old.Occupancy;
+  before.ClearedValue = old.ClearedValue;
+  for (int i = 0; i < kBlockTrainSlots; ++i) before.Trains[i] = old.Trains[i];
+}
 
 TrainStatusEdit::TrainStatusEdit(Corvane3Data& store, int index) : store_(store), index_(index) {
   if (index >= 0 && index < kMaxTrainStatus && store.trainStatus_[index].InUse == 1) {
