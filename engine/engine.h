@@ -18,6 +18,7 @@
 #include "store/corvane3_data.h"
 #include "store/run_times.h"
 #include "store/running_time.h"
+#include "store/status_edit.h"
 
 // A request made by the dispatcher at the screen or a menu; any other report
 // source is an interface, which never gets a message box.
@@ -302,8 +303,8 @@ class Engine {
   // blocks the rear has left and sets the rear event from timeBase.
   // keepRearTime = 0: no rear event while the rear is in the head block.
   void UpdateTrainRear(int train, int32_t timeBase, int keepRearTime);
-  // The same for a step's record not yet written (a valid train): the record is written once, with its rear.
-  void UpdateTrainRear(int train, TrainStatus status, int32_t timeBase, int keepRearTime);
+  // The same for a step's changes not yet written: the train is written once, with its rear.
+  void UpdateTrainRear(TrainStatusEdit& status, int32_t timeBase, int keepRearTime);
   // One rear event: the rear leaves its block, or the train leaves the territory.
   void MoveTrain(int train);
   void RelinkOSHits(int fromTrain, int toTrain);

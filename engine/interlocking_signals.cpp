@@ -451,7 +451,8 @@ void Engine::MarkRouteStatus(const DevicePath& path, int direction, int end, int
     const int entered = device == end && endDirection != -1 ? endDirection : path.Dirs[i];
     const int own = entered == direction ? code : TurnCode(code);
     if (IsBlock(device)) {
-      BlockStatus status = store.GetBlockStatus(device);
+      BlockStatusEdit edit(store, device);  // changed in its slot, for the tick's steps
+      BlockStatus& status = *edit;
       if (own == occupancy::kFree) {
         int result = 0;
         if (useHeld == 1 && status.HeldRoutes > 0) {
@@ -467,7 +468,7 @@ void Engine::MarkRouteStatus(const DevicePath& path, int direction, int end, int
       } else {
         status.Occupancy = static_cast<int16_t>(own);
       }
-      store.UpdateBlockStatus(device, status);
+      edit.Write();
     } else if (IsSwitch(device)) {
       SwitchStatus status = store.GetSwitchStatus(device - kSwitchBase);
       int result = own;

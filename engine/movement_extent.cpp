@@ -10,6 +10,7 @@
 #include "store/fixed_text.h"
 #include "store/run_times.h"
 #include "store/status_codes.h"
+#include "store/status_edit.h"
 #include "store/train_codes.h"
 
 using namespace movement;
@@ -149,15 +150,17 @@ void Engine::UpdateTrainRear(int train, int32_t timeBase, int keepRearTime) {
     store.InternalErrorTrap(train, "Train index error - UpdateTrainRear");
     return;
   }
-  const TrainStatus& status = store.TrainStatusRef(train);
-  if (!ValidBlock(status.HeadBlock)) return;
-  UpdateTrainRear(train, status, timeBase, keepRearTime);
+  if (!ValidBlock(store.TrainStatusRef(train).HeadBlock)) return;
+  TrainStatusEdit edit(store, train);
+  UpdateTrainRear(edit, timeBase, keepRearTime);
 }
 
-void Engine::UpdateTrainRear(int train, TrainStatus status, int32_t timeBase, int keepRearTime) {
+void Engine::UpdateTrainRear(TrainStatusEdit& edit, int32_t timeBase, int keepRearTime) {
   Corvane3Data& store = Store();
+  TrainStatus& status = *edit;
+  const int train = edit.Index();
   if (!ValidBlock(status.HeadBlock)) {
-    store.UpdateTrainStatus(train, status);
+    edit.Write();
     return;
   }
   const int direction = status.HeadDirection == 1 ? 1 : 0;
@@ -188,7 +191,7 @@ void Engine::UpdateTrainRear(int train, TrainStatus status, int32_t timeBase, in
   status.RearDirection = static_cast<uint8_t>(newRear == -1 ? direction : rearDirection);
   status.RearEventTime = status.Speed == 0 ? -1 : TimeAfter(timeBase, TravelTime(status.Speed, distance));
   if (newRear == status.HeadBlock && keepRearTime == 0) status.RearEventTime = -1;
-  store.UpdateTrainStatus(train, status);
+  edit.Write();
 }
 
 void Engine::MoveTrain(int train) {
@@ -202,9 +205,11 @@ void Engine::MoveTrain(int train) {
   if (!ValidBlock(rear)) return;
   const int32_t clock = store.GetSimClock();
 
-  BlockStatus rearStatus = store.GetBlockStatus(rear);
+  // The rear's block, changed in its slot: nothing below writes it before this edit's writes.
+  BlockStatusEdit rearEdit(store, rear);
+  BlockStatus& rearStatus = *rearEdit;
   const int held = CountTrains(rearStatus);
-  if (RemoveFromSlots(rearStatus, train)) store.UpdateBlockStatus(rear, rearStatus);
+  if (RemoveFromSlots(rearStatus, train)) rearEdit.Write();
   const BlockData& rearData = store.BlockDataRef(rear);
 
   const bool leavesLeft = rearStatus.Occupancy == occupancy::kOccupiedLeft && rearData.LeftNeighbour == -1;
@@ -227,7 +232,7 @@ void Engine::MoveTrain(int train) {
       rearStatus.Occupancy =
           rearStatus.Occupancy == occupancy::kOccupiedRight ? occupancy::kClearedRight : occupancy::kClearedLeft;
     }
-    store.UpdateBlockStatus(rear, rearStatus);
+    rearEdit.Write();
     store.DrawBlock(rear);
     store.InvalidateDevice(rear);
 
@@ -341,41 +346,44 @@ void Engine::MoveTrain(int train) {
   // Nothing is written since the trace: from the rear, the walk to `next` is the one just checked.
   if (start != -1) SetRouteStatus(kept, startDirection, start, next, 0, train, 1, 1);
   if (othersRemain) {
-    rearStatus = store.GetBlockStatus(rear);
-    if (rearStatus.Trains[0] != kEmptyTrainSlot) {
-      const TrainStatus first = store.GetTrainStatus(rearStatus.Trains[0]);
-      rearStatus.Occupancy = static_cast<int16_t>(occupancy::Occupied(first.HeadDirection));
-      store.UpdateBlockStatus(rear, rearStatus);
+    // The route release above may have written the block: a new edit.
+    BlockStatusEdit remaining(store, rear);
+    if (remaining->Trains[0] != kEmptyTrainSlot) {
+      const TrainStatus first = store.GetTrainStatus(remaining->Trains[0]);
+      remaining->Occupancy = static_cast<int16_t>(occupancy::Occupied(first.HeadDirection));
+      remaining.Write();
     }
   }
   store.InvalidateDevice(rear);
   store.DrawBlock(rear);
 
-  status = store.GetTrainStatus(train);
-  status.RearBlock = static_cast<int16_t>(next);
-  status.RearDirection = store.BlockStatusRef(next).Occupancy == occupancy::kOccupiedRight ? 1 : 0;
+  // The train, changed in its slot: nothing below reads the fields changed before they are written.
+  TrainStatusEdit edit(store, train);
+  TrainStatus& moved = *edit;
+  moved.RearBlock = static_cast<int16_t>(next);
+  moved.RearDirection = store.BlockStatusRef(next).Occupancy == occupancy::kOccupiedRight ? 1 : 0;
 
-  if (status.State == TrainState::ToWorkArea && status.LocalWorkIndex < kTrainLocalWork && status.TrainIndex >= 0 &&
-      status.TrainIndex < kMaxTrains) {
-    const TrainLocalWork work = store.TrainDataRef(status.TrainIndex).LocalWork[status.LocalWorkIndex];
+  if (moved.State == TrainState::ToWorkArea && moved.LocalWorkIndex < kTrainLocalWork && moved.TrainIndex >= 0 &&
+      moved.TrainIndex < kMaxTrains) {
+    const TrainLocalWork work = store.TrainDataRef(moved.TrainIndex).LocalWork[moved.LocalWorkIndex];
     const std::string area(FieldText(store.BlockDataRef(next).AreaName));
     if (!area.empty() && area == FieldText(work.AreaName)) {
-      status.RearEventTime = -1;
-      status.Speed = 0;
-      status.HeadEventTime = clock + (work.Minutes == 0xFFFF ? 0 : work.Minutes) * 60;
-      status.State = TrainState::InWorkArea;
-      store.UpdateTrainStatus(train, status);
-      if (ValidBlock(status.HeadBlock)) store.InvalidateDevice(status.HeadBlock);
+      moved.RearEventTime = -1;
+      moved.Speed = 0;
+      moved.HeadEventTime = clock + (work.Minutes == 0xFFFF ? 0 : work.Minutes) * 60;
+      moved.State = TrainState::InWorkArea;
+      edit.Write();
+      if (ValidBlock(moved.HeadBlock)) store.InvalidateDevice(moved.HeadBlock);
       return;
     }
   }
 
   store.InvalidateDevice(next);
-  if (next == status.HeadBlock || status.Speed == 0)
-    status.RearEventTime = -1;
+  if (next == moved.HeadBlock || moved.Speed == 0)
+    moved.RearEventTime = -1;
   else
-    status.RearEventTime = TimeAfter(status.RearEventTime, TravelTime(status.Speed, store.BlockDataRef(next).Length));
-  store.UpdateTrainStatus(train, status);
+    moved.RearEventTime = TimeAfter(moved.RearEventTime, TravelTime(moved.Speed, store.BlockDataRef(next).Length));
+  edit.Write();
 }
 
 void Engine::RelinkOSHits(int fromTrain, int toTrain) { Store().RelinkTrainOSHits(fromTrain, toTrain); }

@@ -10,6 +10,7 @@
 #include "store/device_numbers.h"
 #include "store/fixed_text.h"
 #include "store/status_codes.h"
+#include "store/status_edit.h"
 #include "store/train_codes.h"
 
 using namespace movement;
@@ -121,7 +122,10 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
     return result;
   }
   const int32_t clock = store.GetSimClock();
-  TrainStatus status = store.GetTrainStatus(train);
+  // Changed in its slot and written there: nothing the step calls before a write reads the fields it
+  // changes, or writes the train.
+  TrainStatusEdit edit(store, train);
+  TrainStatus& status = *edit;
   const bool validData = status.TrainIndex >= 0 && status.TrainIndex < kMaxTrains;
   const TrainData& data = validData ? store.TrainDataRef(status.TrainIndex) : kNoTrainData;
   const BlockData& here = store.BlockDataRef(block);
@@ -164,7 +168,7 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
       status.State = TrainState::Stopped;
       status.Reason = StopReason::LocalWork;
       status.PreviousHeadPosition = status.HeadPosition;
-      store.UpdateTrainStatus(train, status);
+      edit.Write();
       if (!wasStopped) UpdateTrainRear(train, timeBase, 0);
       return result;
     }
@@ -176,7 +180,7 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
   if (result.AllowedSpeed != 0 && (!ValidBlock(next) || CountTrains(store.BlockStatusRef(next)) >= kBlockTrainSlots))
     result.AllowedSpeed = 0;
   if (result.AllowedSpeed == 0) {
-    store.UpdateTrainStatus(train, status);
+    edit.Write();
     return result;
   }
 
@@ -234,14 +238,11 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
     }
   }
 
-  BlockStatus nextStatus = store.GetBlockStatus(next);
   const BlockData& nextData = store.BlockDataRef(next);
   if (result.NextBlockDirection != 0) {
-    nextStatus.Occupancy = occupancy::kOccupiedRight;
     status.HeadDirection = 1;
     status.HeadPosition = status.PreviousHeadPosition = 0;
   } else {
-    nextStatus.Occupancy = occupancy::kOccupiedLeft;
     status.HeadDirection = 0;
     status.HeadPosition = status.PreviousHeadPosition = nextData.Length;
   }
@@ -256,9 +257,13 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
     status.HeadPosition = event.Point;
   }
   ++status.BlockEntries;
-  store.UpdateTrainStatus(train, status);
+  edit.Write();
   store.CheckOSHits(next, train);
 
+  // The block the head enters, written in its slot; nothing above writes it.
+  BlockStatusEdit nextEdit(store, next);
+  BlockStatus& nextStatus = *nextEdit;
+  nextStatus.Occupancy = status.HeadDirection == 1 ? occupancy::kOccupiedRight : occupancy::kOccupiedLeft;
   if (FindSlot(nextStatus, train) < 0) {
     if (status.HeadDirection == 1) {
       for (int k = 0; k < kBlockTrainSlots; ++k)
@@ -271,7 +276,7 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
       nextStatus.Trains[0] = static_cast<uint16_t>(train);
     }
   }
-  store.UpdateBlockStatus(next, nextStatus);
+  nextEdit.Write();
   store.InvalidateDevice(next);
   store.Shell().EraseBlockLabels(next);
   return result;

@@ -10,6 +10,7 @@
 #include "store/fixed_text.h"
 #include "store/run_times.h"
 #include "store/status_codes.h"
+#include "store/status_edit.h"
 #include "store/train_codes.h"
 
 using namespace movement;
@@ -52,11 +53,13 @@ void Engine::StartOrMoveTrain(int train) {
   const BlockData& headData = store.BlockDataRef(head);
 
   if (status.State == TrainState::Moving) {
-    PerformStatus perform = store.GetPerformStatus();
+    PerformStatus& perform = store.PerformStatusToChange();
     perform.Distance = ClampedSum(perform.Distance, headData.Length);
-    store.FormatPerformanceLine(perform);
-    status.Distance = ClampedSum(status.Distance, headData.Length);
-    store.UpdateTrainStatus(train, status);
+    store.PerformStatusChanged();
+    // Written in the slot, which equals the copy read above but for this field.
+    TrainStatusEdit run(store, train);
+    run->Distance = status.Distance = ClampedSum(status.Distance, headData.Length);
+    run.Write();
   }
 
   if (status.RunPast == 1) {
@@ -183,9 +186,9 @@ void Engine::StartOrMoveTrain(int train) {
   KeptPath ahead;
   const PathCheckResult result = EnterNextBlock(train, head, 1, oldEvent, &ahead);
   if (result.StoppedForLocalWork == 1) return;
-  status = store.GetTrainStatus(train);
 
   if (result.AllowedSpeed == 0) {
+    status = store.GetTrainStatus(train);
     const bool wasStopped = status.State == TrainState::Stopped;
     status.State = TrainState::Stopped;
     status.Reason = result.WaitingForHelper == 1 ? StopReason::WaitHelper : StopReason::WaitSignal;
@@ -204,9 +207,12 @@ void Engine::StartOrMoveTrain(int train) {
     return;
   }
 
-  // The head is in the next block.
-  const int entered = status.HeadBlock;
-  if (result.RouteCleared == 0 && status.PassRedPermission == 1 && ValidBlock(result.StopBlock)) {
+  // The head is in the next block. The train is changed in its slot up to its write with its rear: what
+  // runs meanwhile reads none of the fields changed, nor writes the train.
+  TrainStatusEdit edit(store, train);
+  TrainStatus& moved = *edit;
+  const int entered = moved.HeadBlock;
+  if (result.RouteCleared == 0 && moved.PassRedPermission == 1 && ValidBlock(result.StopBlock)) {
     BlockStatus passed = store.GetBlockStatus(result.StopBlock);
     if (passed.HeldRoutes > 0) {
       --passed.HeldRoutes;
@@ -215,20 +221,20 @@ void Engine::StartOrMoveTrain(int train) {
   }
   const int32_t reference = stateBefore != TrainState::Moving ? clock : oldEvent;
   int32_t stopped = 0;
-  if (status.StandingSince != -1) {
-    stopped = CountedStop(reference - status.StandingSince);
-    status.StandingSince = -1;
+  if (moved.StandingSince != -1) {
+    stopped = CountedStop(reference - moved.StandingSince);
+    moved.StandingSince = -1;
   }
   const BlockData& enteredData = store.BlockDataRef(entered);
   int32_t lost =
       TravelTime(result.NominalSpeed, enteredData.Length) - TravelTime(result.MaximumSpeed, enteredData.Length);
   if (lost < 0) lost = 0;
-  PerformStatus perform = store.GetPerformStatus();
+  PerformStatus& perform = store.PerformStatusToChange();
   perform.StoppedTime = ClampedSum(perform.StoppedTime, stopped);
   perform.LostTime = ClampedSum(perform.LostTime, lost);
-  store.FormatPerformanceLine(perform);
-  status.TotalStopTime = ClampedSum(status.TotalStopTime, stopped);
-  status.TotalLostTime = ClampedSum(status.TotalLostTime, lost);
+  store.PerformStatusChanged();
+  moved.TotalStopTime = ClampedSum(moved.TotalStopTime, stopped);
+  moved.TotalLostTime = ClampedSum(moved.TotalLostTime, lost);
 
   const int code = occupancy::Occupied(direction);
   const int signal = ExitSignal(headData, direction);
@@ -242,10 +248,10 @@ void Engine::StartOrMoveTrain(int train) {
   // signal's aspect: nothing the walk ahead reads, so it is the walk the entry checked.
   SetRouteStatus(ahead, direction, head, entered, code, train, 0, 0);
   store.InvalidateDevice(head);
-  if (ValidBlock(status.RearBlock) && status.RearBlock != head) store.InvalidateDevice(status.RearBlock);
+  if (ValidBlock(moved.RearBlock) && moved.RearBlock != head) store.InvalidateDevice(moved.RearBlock);
   store.DrawBlock(head);
-  if (status.PassRedPermission == 1 && ExitSignal(enteredData, status.HeadDirection == 1 ? 1 : 0) != -1)
-    status.PassRedPermission = 0;
-  status.WaitStart = -1;
-  UpdateTrainRear(train, status, reference, 0);
+  if (moved.PassRedPermission == 1 && ExitSignal(enteredData, moved.HeadDirection == 1 ? 1 : 0) != -1)
+    moved.PassRedPermission = 0;
+  moved.WaitStart = -1;
+  UpdateTrainRear(edit, reference, 0);
 }

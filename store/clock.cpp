@@ -102,6 +102,10 @@ int Corvane3Data::GetTimeField(std::string_view text, std::string_view fieldName
 
 void Corvane3Data::FormatPerformanceLine(const PerformStatus& record) {
   perform_ = record;
+  PerformStatusChanged();
+}
+
+void Corvane3Data::PerformStatusChanged() {
   performLineDue_ = true;
   RecordPlayback(PlaybackKind::PerformStatus, 0, &perform_, sizeof perform_);
   // A change outside a tick (a load, a command while the clock stands) is shown at once.

@@ -189,8 +189,7 @@ CORVANE_RECORDED_ACCESSORS(StackData, stack_, "Stack")
   Record Corvane3Data::Get##Record(int index) const { return GetRecord(table, index, "Train status", "Get" #Record); } \
   void Corvane3Data::Update##Record(int index, const Record& record) {                                                 \
     if (!UpdateRecord(table, index, record, "Train status", "Update" #Record)) return;                                 \
-    MarkTrainSlotWritten(index);                                                                                       \
-    RecordPlayback(PlaybackKind::Record, index, &table[index], sizeof(Record));                                        \
+    TrainSlotRecordWritten(index, PlaybackKind::Record, &table[index], sizeof(Record));                                \
   }
 
 CORVANE_TRAIN_SLOT_ACCESSORS(TrainStationTime, trainStationTimes_)

@@ -351,6 +351,10 @@ class Corvane3Data {
   // changes it once per train step: while a PerformanceLineHold lives the line is only marked, and
   // shown once when the hold ends.
   void FormatPerformanceLine(const PerformStatus& record);
+  // The same for a step that changes a field or two of the running record in place (a copy changed and
+  // handed back waits on the stores just made to it): change it, then say so.
+  PerformStatus& PerformStatusToChange() { return perform_; }
+  void PerformStatusChanged();
   // Shows the performance line when the record changed since it was last shown.
   void ShowPerformanceLine();
   // Shows the line again from the running record as it stands (a saved run put back in whole).
@@ -679,6 +683,9 @@ class Corvane3Data {
   friend class SimulationFile;
   friend class SettingsFiles;
   friend class FileCommands;
+  // The in-place status writes (status_edit.h) share the updaters' bookkeeping.
+  friend class TrainStatusEdit;
+  friend class BlockStatusEdit;
 
   template <class Record, size_t N>
   const Record& RecordRef(const std::array<Record, N>& table, int index, const char* kind, const char* name) const {
@@ -698,6 +705,30 @@ class Corvane3Data {
   // status.cpp
   bool GridCellValid(int x, int y, bool pause) const;
   int BlockTrainCount(int block) const;
+  // A status write in two halves, which the copying updaters and the in-place edits share: what the
+  // bookkeeping compares, taken from the slot before it is written, and the bookkeeping once it is
+  // (`written` holds the slot's new fields: the caller's record, or the slot itself).
+  struct TrainStatusBefore {
+    uint8_t InUse;
+    uint8_t State;
+    uint8_t Reason;
+    int16_t Speed;
+    int16_t HeadBlock;
+    int16_t RearBlock;
+  };
+  // Filled field by field: a record built apart and copied whole waits on the stores that built it.
+  void TakeTrainStatusBefore(int index, TrainStatusBefore& before) const;
+  void TrainStatusWritten(int index, const TrainStatusBefore& before, const TrainStatus& written, int allowUnused,
+                          int recordPlayback);
+  struct BlockStatusBefore {
+    uint8_t InUse;
+    int16_t Occupancy;
+    int16_t ClearedValue;
+    std::array<uint16_t, kBlockTrainSlots> Trains;
+  };
+  void TakeBlockStatusBefore(int index, BlockStatusBefore& before) const;
+  void BlockStatusWritten(int index, const BlockStatusBefore& before, const BlockStatus& written, int forceTrainRepaint,
+                          int noOutput);
   // display.cpp
   template <class Visit>
   void ForEachDeviceCell(int device, Visit visit) const;
@@ -822,6 +853,11 @@ class Corvane3Data {
   // Every writer of the three train status tables marks the slot.
   void MarkTrainSlotWritten(int index) { SetSlotBit(unclearedTrains_, index, true); }
   void MarkTrainSlotCleared(int index) { SetSlotBit(unclearedTrains_, index, false); }
+  // What a write of a train's stops or station times does once the record is in its slot.
+  void TrainSlotRecordWritten(int index, PlaybackKind kind, const void* slot, uint32_t size) {
+    MarkTrainSlotWritten(index);
+    RecordPlayback(kind, index, slot, size);
+  }
   // Notes the slot's use, and marks it written.
   void NoteTrainSlot(int index);
   // The same from a record equal to the slot's, whose rear event time is given.

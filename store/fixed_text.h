@@ -18,7 +18,8 @@ inline std::string FieldText(const char* field, size_t width) { return std::stri
 // The field's text in place, for lookups that need no copy: valid while the field is.
 template <size_t N>
 std::string_view FieldView(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
+  // Most names a step looks at are empty: no call for those.
+  return std::string_view(field, field[0] == '\0' ? 0 : strnlen(field, N));
 }
 
 // Copies text into the field, cut to leave room for the terminator.

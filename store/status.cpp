@@ -15,6 +15,7 @@
 #include "store/fixed_text.h"
 #include "store/playback_format.h"
 #include "store/status_codes.h"
+#include "store/status_edit.h"
 #include "store/track_codes.h"
 #include "store/train_codes.h"
 #include "store/wall_clock.h"
@@ -36,12 +37,6 @@ int CountTrains(const BlockStatus& block) {
   for (int i = 0; i < kBlockTrainSlots; ++i)
     if (block.Trains[i] != kEmptyTrainSlot) ++count;
   return count;
-}
-
-bool SameTrains(const BlockStatus& a, const BlockStatus& b) {
-  for (int i = 0; i < kBlockTrainSlots; ++i)
-    if (a.Trains[i] != b.Trains[i]) return false;
-  return true;
 }
 
 bool IsBlockNumber(int device) { return device >= 0 && device < kMaxBlocks; }
@@ -158,26 +153,35 @@ void Corvane3Data::UpdateBlockStatus(int index, const BlockStatus& record, int f
     ReportIndexError(index, "Block", "UpdateBlockStatus");
     return;
   }
-  // Read in place before the write: a copy of the old record costs more than the comparisons.
-  const BlockStatus& old = blockStatus_[index];
-  const uint8_t oldInUse = old.InUse;
+  BlockStatusBefore before;
+  TakeBlockStatusBefore(index, before);
+  blockStatus_[index] = record;
+  // The new fields from the caller's record: reading them back from the slot just copied waits on the copy.
+  BlockStatusWritten(index, before, record, forceTrainRepaint, noOutput);
+}
 
+void Corvane3Data::BlockStatusWritten(int index, const BlockStatusBefore& old, const BlockStatus& record,
+                                      int forceTrainRepaint, int noOutput) {
   bool codeChanged = old.Occupancy != record.Occupancy;
   if (IsCleared(record.Occupancy)) {
     // A cleared block reports how far it is cleared ahead; without that value there is nothing to send yet.
     if (record.ClearedValue != old.ClearedValue && record.ClearedValue != -1) codeChanged = true;
     if (record.ClearedValue == -1) codeChanged = false;
   }
-  bool trainsChanged = forceTrainRepaint == 1 || !SameTrains(old, record);
-  const int oldTrains = CountTrains(old);
-  const int newTrains = CountTrains(record);
+  bool trainsChanged = forceTrainRepaint == 1;
+  int oldTrains = 0;
+  int newTrains = 0;
+  for (int i = 0; i < kBlockTrainSlots; ++i) {
+    const uint16_t train = record.Trains[i];
+    trainsChanged = trainsChanged || train != old.Trains[i];
+    oldTrains += old.Trains[i] != kEmptyTrainSlot;
+    newTrains += train != kEmptyTrainSlot;
+  }
   // Occupied before the train is entered in the block: the update that enters it reports the block.
   const bool suppress = occupancy::IsOccupied(record.Occupancy) && newTrains == 0;
-  if (oldInUse == 0) trainsChanged = false;
+  if (old.InUse == 0) trainsChanged = false;
 
-  blockStatus_[index] = record;
   NoteRecordWritten<BlockStatus>(index);
-
   if (trainsChanged) {
     if (oldTrains > 0) DrawBlock(index, oldTrains);
     if (newTrains > 0) InvalidateDevice(index, 0, newTrains);
@@ -242,42 +246,101 @@ void Corvane3Data::UpdateTrainStatus(int index, const TrainStatus& record, int a
     ReportIndexError(index, "Train status", "UpdateTrainStatus");
     return;
   }
-  TrainStatus& slot = trainStatus_[index];
-  if (allowUnused == 0 && slot.InUse != 1) {
+  if (allowUnused == 0 && trainStatus_[index].InUse != 1) {
     InternalErrorTrap(index, "Trying to update unused train status - UpdateTrainStatus");
     return;
   }
-  const uint8_t oldInUse = slot.InUse;
-  const uint8_t oldState = slot.State;
-  const uint8_t oldReason = slot.Reason;
-  const int16_t oldSpeed = slot.Speed;
-  const int16_t oldHead = slot.HeadBlock;
-  const int16_t oldRear = slot.RearBlock;
-
-  slot = record;
-  if (slot.Speed == 0) slot.RearEventTime = -1;
+  TrainStatusBefore before;
+  TakeTrainStatusBefore(index, before);
+  trainStatus_[index] = record;
   // Noted from the caller's record: reading the fields back from the slot just copied waits on the copy.
+  TrainStatusWritten(index, before, record, allowUnused, recordPlayback);
+}
+
+void Corvane3Data::TrainStatusWritten(int index, const TrainStatusBefore& old, const TrainStatus& record,
+                                      int allowUnused, int recordPlayback) {
+  TrainStatus& slot = trainStatus_[index];
+  if (record.Speed == 0) slot.RearEventTime = -1;
   NoteTrainSlot(index, record, record.Speed == 0 ? -1 : record.RearEventTime);
 
-  if (slot.State != oldState || slot.Reason != oldReason || slot.Speed != oldSpeed || slot.HeadBlock != oldHead ||
-      slot.RearBlock != oldRear) {
+  const int head = record.HeadBlock;
+  const int rear = record.RearBlock;
+  if (record.State != old.State || record.Reason != old.Reason || record.Speed != old.Speed || head != old.HeadBlock ||
+      rear != old.RearBlock) {
     if (ActiveListDirty == 0 && lists_->IsListOpen(ListWindow::ActiveTrains)) ActiveListDirty = 1;
-    const int head = slot.HeadBlock;
-    const int rear = slot.RearBlock;
     if (IsBlockNumber(head)) InvalidateDevice(head, 0, BlockTrainCount(head));
     if (rear != head && IsBlockNumber(rear)) InvalidateDevice(rear, 0, BlockTrainCount(rear));
-    if (oldRear != -1 && oldRear != rear && IsBlockNumber(oldRear)) {
-      InvalidateDevice(oldRear, 0, BlockTrainCount(oldRear));
+    if (old.RearBlock != -1 && old.RearBlock != rear && IsBlockNumber(old.RearBlock)) {
+      InvalidateDevice(old.RearBlock, 0, BlockTrainCount(old.RearBlock));
     }
   }
   if (allowUnused == 1 && index >= counts_.Words[kCountRunningTrains]) counts_.Words[kCountRunningTrains] = index + 1;
-  const bool cameIntoUse = oldInUse != 1 && slot.InUse == 1;
+  const bool cameIntoUse = old.InUse != 1 && record.InUse == 1;
   if (cameIntoUse ||
-      (slot.State != oldState && (slot.State == TrainState::Scheduled || oldState == TrainState::Scheduled))) {
+      (record.State != old.State && (record.State == TrainState::Scheduled || old.State == TrainState::Scheduled))) {
     RefreshArrivalWindow(FieldText(slot.Entrance));
   }
   if (recordPlayback == 1) RecordPlayback(PlaybackKind::TrainStatus, index, &slot, sizeof(TrainStatus));
   if (options_.CTCControlOn == 1) RefreshAllWindows();
+}
+
+// ---------------------------------------------------------------- what a status write compares; in-place writes
+
+// What the bookkeeping of a write compares, from the slot before it is written.
+void Corvane3Data::TakeTrainStatusBefore(int index, TrainStatusBefore& before) const {
+  const TrainStatus& slot = trainStatus_[index];
+  before.InUse = slot.InUse;
+  before.State = slot.State;
+  before.Reason = slot.Reason;
+  before.Speed = slot.Speed;
+  before.HeadBlock = slot.HeadBlock;
+  before.RearBlock = slot.RearBlock;
+}
+
+void Corvane3Data::TakeBlockStatusBefore(int index, BlockStatusBefore& before) const {
+  const BlockStatus& old = blockStatus_[index];
+  before.InUse = old.InUse;
+  before.Occupancy = old.Occupancy;
+  before.ClearedValue = old.ClearedValue;
+  for (int i = 0; i < kBlockTrainSlots; ++i) before.Trains[i] = old.Trains[i];
+}
+
+TrainStatusEdit::TrainStatusEdit(Corvane3Data& store, int index) : store_(store), index_(index) {
+  if (index >= 0 && index < kMaxTrainStatus && store.trainStatus_[index].InUse == 1) {
+    record_ = &store.trainStatus_[index];
+    store.TakeTrainStatusBefore(index, before_);
+  } else {
+    copy_ = store.GetTrainStatus(index);
+    record_ = &copy_;
+  }
+}
+
+void TrainStatusEdit::Write(int recordPlayback) {
+  if (record_ == &copy_) {
+    store_.UpdateTrainStatus(index_, copy_, 0, recordPlayback);
+    return;
+  }
+  store_.TrainStatusWritten(index_, before_, *record_, 0, recordPlayback);
+  store_.TakeTrainStatusBefore(index_, before_);
+}
+
+BlockStatusEdit::BlockStatusEdit(Corvane3Data& store, int index) : store_(store), index_(index) {
+  if (index >= 0 && index < kMaxBlocks) {
+    record_ = &store.blockStatus_[index];
+    store.TakeBlockStatusBefore(index, before_);
+  } else {
+    copy_ = store.GetBlockStatus(index);
+    record_ = &copy_;
+  }
+}
+
+void BlockStatusEdit::Write(int forceTrainRepaint, int noOutput) {
+  if (record_ == &copy_) {
+    store_.UpdateBlockStatus(index_, copy_, forceTrainRepaint, noOutput);
+    return;
+  }
+  store_.BlockStatusWritten(index_, before_, *record_, forceTrainRepaint, noOutput);
+  store_.TakeBlockStatusBefore(index_, before_);
 }
 
 // ---------------------------------------------------------------- train slots
@@ -491,9 +554,9 @@ void Corvane3Data::CheckOSHits(int device, int train) {
   }
   const int os = OSPointOfDevice(device);
   if (os < 0 || trainStops_[train].OSRecorded[os] == 1) return;
-  TrainStop stops = trainStops_[train];
-  stops.OSRecorded[os] = 1;
-  UpdateTrainStop(train, stops);
+  // Marked in the slot: a copy of the record changed and written back whole waits on the store just made to it.
+  trainStops_[train].OSRecorded[os] = 1;
+  TrainSlotRecordWritten(train, PlaybackKind::TrainStop, &trainStops_[train], sizeof(TrainStop));
 
   int32_t minutes = SimClock / 60;
   if (options_.CTCControlOn == 1) {

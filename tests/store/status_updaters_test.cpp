@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/fixed_text.h"
+#include "store/status_edit.h"
 #include "tests/support/pinned_wall_clock.h"
 #include "tests/support/store_fixture.h"
 
@@ -89,27 +90,36 @@ TEST_F(StatusTest, BlockUpdateSendsAndRepaintsByItsRules) {
       {"CTC control sends the block", Block(1, 1, -1, {}), Block(1, 1, 1, {}), 0, 0, false, true, true, false, false},
       {"no interface on", Block(1, 1, -1, {}), Block(1, 1, 1, {}), 0, 0, false, false, false, false, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetModes(false, false);
-    store().UpdateBlockStatus(5, c.before, 0, 1);
-    SetModes(c.eio, c.ctc);
-    ForgetCalls();
+  // The tick's steps change a block in its slot: the same rules hold.
+  for (const bool inPlace : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(inPlace ? "in place" : "copied");
+      SetModes(false, false);
+      store().UpdateBlockStatus(5, c.before, 0, 1);
+      SetModes(c.eio, c.ctc);
+      ForgetCalls();
 
-    store().UpdateBlockStatus(5, c.after, c.force, c.noOutput);
+      if (inPlace) {
+        BlockStatusEdit edit(store(), 5);
+        *edit = c.after;
+        edit.Write(c.force, c.noOutput);
+      } else {
+        store().UpdateBlockStatus(5, c.after, c.force, c.noOutput);
+      }
 
-    const bool expectEIO = c.sent && c.eio;
-    const bool expectCTC = c.sent && c.ctc;
-    using Sent = std::vector<std::pair<int, int>>;
-    EXPECT_EQ(interface.EIOMessages, (expectEIO ? Sent{{1, 5}} : Sent{}));
-    EXPECT_EQ(interface.CTCMessages, (expectCTC ? Sent{{7, 5}} : Sent{}));
-    EXPECT_EQ(!display.Filled.empty(), c.drawnOld);
-    EXPECT_EQ(!shell.Invalidated.empty(), c.invalidated);
-    ASSERT_EQ(playback.Calls.size(), 1u);
-    EXPECT_EQ(playback.Calls[0].Kind, PlaybackKind::BlockStatus);
-    EXPECT_EQ(playback.Calls[0].Index, 5);
-    EXPECT_EQ(0, std::memcmp(playback.Calls[0].Bytes.data(), &c.after, sizeof(BlockStatus)));
-  }
+      const bool expectEIO = c.sent && c.eio;
+      const bool expectCTC = c.sent && c.ctc;
+      using Sent = std::vector<std::pair<int, int>>;
+      EXPECT_EQ(interface.EIOMessages, (expectEIO ? Sent{{1, 5}} : Sent{}));
+      EXPECT_EQ(interface.CTCMessages, (expectCTC ? Sent{{7, 5}} : Sent{}));
+      EXPECT_EQ(!display.Filled.empty(), c.drawnOld);
+      EXPECT_EQ(!shell.Invalidated.empty(), c.invalidated);
+      ASSERT_EQ(playback.Calls.size(), 1u);
+      EXPECT_EQ(playback.Calls[0].Kind, PlaybackKind::BlockStatus);
+      EXPECT_EQ(playback.Calls[0].Index, 5);
+      EXPECT_EQ(0, std::memcmp(playback.Calls[0].Bytes.data(), &c.after, sizeof(BlockStatus)));
+    }
 }
 
 TEST_F(StatusTest, BlockRepaintUsesTheOldAndNewTrainCounts) {
@@ -283,6 +293,53 @@ TEST_F(TrainStatusTest, MovementRepaintsTheBlocksItTouches) {
   store().ActiveListDirty = 0;
   store().UpdateTrainStatus(1, Running(5, 7));
   EXPECT_EQ(store().ActiveListDirty, 0);  // the list is closed
+}
+
+TEST_F(TrainStatusTest, AnEditInPlaceWritesAsTheUpdaterDoesAndGoesOnFromWhatItWrote) {
+  store().UpdateTrainStatus(1, Running(6, 5), 1);
+  lists.OpenLists = {ListWindow::ActiveTrains};
+  ForgetCalls();
+
+  TrainStatusEdit edit(store(), 1);
+  edit->HeadBlock = 7;
+  edit->RearBlock = 6;
+  EXPECT_TRUE(shell.Invalidated.empty());  // nothing happens before the write
+  edit.Write();
+  EXPECT_EQ(InvalidatedBlocks(), (std::vector<int>{7, 6, 5}));
+  EXPECT_EQ(store().ActiveListDirty, 1);
+  ASSERT_EQ(playback.Calls.size(), 1u);
+  EXPECT_EQ(playback.Calls[0].Kind, PlaybackKind::TrainStatus);
+  EXPECT_EQ(0, std::memcmp(playback.Calls[0].Bytes.data(), &store().TrainStatusRef(1), sizeof(TrainStatus)));
+
+  // The next write compares with what the last one wrote: a field nothing shows repaints nothing.
+  store().ActiveListDirty = 0;
+  ForgetCalls();
+  edit->Distance = 1234;
+  edit.Write();
+  EXPECT_TRUE(shell.Invalidated.empty());
+  EXPECT_EQ(store().ActiveListDirty, 0);
+  EXPECT_EQ(+store().GetTrainStatus(1).Distance, 1234);
+
+  // A standing train loses its rear event in the slot the edit goes on with; recording is on request.
+  ForgetCalls();
+  edit->Speed = 0;
+  edit.Write(0);
+  EXPECT_EQ(+edit->RearEventTime, -1);
+  EXPECT_EQ(+store().GetTrainStatus(1).RearEventTime, -1);
+  EXPECT_TRUE(playback.Calls.empty());
+}
+
+TEST_F(TrainStatusTest, AnEditOfAnUnusedSlotIsRefusedAsAnUpdateIs) {
+  const TrainStatus before = store().GetTrainStatus(4);
+  TrainStatusEdit edit(store(), 4);
+  edit->HeadBlock = 5;
+  edit->InUse = 1;
+  edit.Write();
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text.rfind("Trying to update unused train status - UpdateTrainStatus value \"4\"", 0),
+            0u);
+  EXPECT_EQ(0, std::memcmp(&before, &store().TrainStatusRef(4), sizeof before));
+  EXPECT_TRUE(playback.Calls.empty());
 }
 
 TEST_F(TrainStatusTest, StandingTrainHasNoRearEventAndRecordingIsOnRequest) {
