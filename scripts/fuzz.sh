@@ -7,7 +7,7 @@
 # out-of-memory inputs) go to build-fuzz/findings/<target>/.
 # The targets that read whole track files, saved simulations or recordings run on
 # the patch form of their inputs (fuzz/fuzz_patch.h: a few edits to one of the seeds,
-# corpus <corpus>_patch), thousands of times faster than on whole files of 150-360 KB;
+# corpus <corpus>_patch), near twice as fast as on whole files of 150-360 KB;
 # FORM=whole runs them on whole files instead, as they were run before.
 # Usage: [FORM=whole] scripts/fuzz.sh SECONDS [JOBS]
 set -euo pipefail

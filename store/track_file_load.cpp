@@ -189,11 +189,13 @@ int TrackFile::LoadTerritory(const std::string& path, int report) {
   }
 
   // Top speed of each train type: the highest block speed for it over the ordinary blocks. One walk of
-  // the blocks, read in place, serves every type.
+  // the blocks in use, read in place, serves every type: the table is sized for the largest territory.
   std::array<int16_t, kMaxTrainTypes> top{};
-  for (int b = 0; b < kMaxBlocks; ++b) {
+  const auto& inUse = store_.blocksInUse_;
+  for (int b = Corvane3Data::NextSlotIn(inUse, -1, kMaxBlocks); b >= 0;
+       b = Corvane3Data::NextSlotIn(inUse, b, kMaxBlocks)) {
     const BlockData& block = store_.BlockDataRef(b);
-    if (block.InUse == 0 || block.PassThrough == 1) continue;
+    if (block.PassThrough == 1) continue;
     for (int d = 0; d < 2; ++d) {
       for (int t = 0; t < kMaxTrainTypes; ++t) {
         const int16_t speed = block.SpeedMax[d][t];
@@ -230,13 +232,13 @@ int TrackFile::LoadTerritory(const std::string& path, int report) {
   }
 
   // A track or signal cell that names no device is not drawn. Most cells are empty: they are passed over
-  // four at a time.
-  static_assert(kGridCells % 4 == 0);
-  for (int first = 0; first < kGridCells; first += 4) {
-    uint64_t four = 0;
-    std::memcpy(&four, store_.GridTrack.data() + first, sizeof four);
-    if (four == 0) continue;
-    for (int cell = first; cell < first + 4; ++cell) {
+  // sixteen at a time.
+  static_assert(kGridCells % 16 == 0);
+  for (int first = 0; first < kGridCells; first += 16) {
+    uint64_t words[4];
+    std::memcpy(words, store_.GridTrack.data() + first, sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3]) == 0) continue;
+    for (int cell = first; cell < first + 16; ++cell) {
       const int16_t code = store_.GridTrack[cell];
       if (code == 0 || store_.GridDevice[cell] >= 0) continue;
       const int type = code > 0 && code <= 40 ? store_.GetDeviceType(code) : 3;

@@ -237,7 +237,8 @@ int TrackFile::ReadBody(ByteReader& in, int version, const std::string& path) {
     store_.UpdateGridDevice(x, y, device);
   }
 
-  // Read in place first: a record that holds its value already is not stored again.
+  // Read in place first: a record that holds its value already is not stored again. Only the slots written
+  // since the territory was emptied are read: the others hold the empty record, which has neither.
   if (version < 37) {
     const auto unset = [](const TrainData& train) {
       for (const auto& leg : train.Multiple)
@@ -246,7 +247,8 @@ int TrackFile::ReadBody(ByteReader& in, int version, const std::string& path) {
         if (work.NewLength != -1) return false;
       return true;
     };
-    for (int i = 0; i < kMaxTrains; ++i) {
+    const WrittenSlots trains = store_.trainDataWritten_;
+    for (int i = std::max(trains.First, 0); i < std::min(trains.End, kMaxTrains); ++i) {
       if (unset(store_.TrainDataRef(i))) continue;
       TrainData train = store_.GetTrainData(i);
       for (auto& leg : train.Multiple) leg.NewLength = -1;
@@ -255,7 +257,8 @@ int TrackFile::ReadBody(ByteReader& in, int version, const std::string& path) {
     }
   }
   // No switch is hand-thrown after a load, whatever the file says.
-  for (int i = 0; i < kMaxSwitches; ++i) {
+  const WrittenSlots switches = store_.switchDataWritten_;
+  for (int i = std::max(switches.First, 0); i < std::min(switches.End, kMaxSwitches); ++i) {
     if (store_.SwitchDataRef(i).HandThrown == 0) continue;
     SwitchData sw = store_.GetSwitchData(i);
     sw.HandThrown = 0;
