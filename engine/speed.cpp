@@ -70,8 +70,13 @@ int32_t Engine::TravelTime(int speed, int32_t length) {
     distance = int64_t{length} * 50;
   }
   if (rate < 1) rate = 1;
+  // Every step of every train asks: a 32-bit division where both fit is several times quicker than a 64-bit one.
+  constexpr int64_t kWord = std::numeric_limits<uint32_t>::max();
+  const int64_t time = distance >= 0 && distance <= kWord && rate <= kWord
+                           ? int64_t{static_cast<uint32_t>(distance) / static_cast<uint32_t>(rate)}
+                           : distance / rate;
   return static_cast<int32_t>(
-      std::clamp<int64_t>(distance / rate, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+      std::clamp<int64_t>(time, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 void Engine::CheckPathAhead(PathCheckResult& out, int train, std::span<const int32_t> ids,

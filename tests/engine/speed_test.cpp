@@ -37,6 +37,11 @@ TEST_F(SpeedUnitsTest, TravelTimeTruncatesAtEveryStep) {
       {1, 45, 0, 0},      // length 0
       {1, 0, 100, 6},     // speed 0 runs at 10 mph: 176 in/s, 1200 in
       {1, -5, 100, 6},    // a negative speed likewise
+      {1, 45, -100, -1},  // a negative length: -1200 in at 792 in/s truncates toward zero
+
+      // the most inches a 32-bit distance holds (4294967292) at 17 in/s, and just past it
+      {1, 1, 357913941, 252645134},
+      {1, 1, 357913942, 252645135},
       // metres and kilometres per hour: rate = speed * 50000 / 3600
       {0, 100, 1000, 36},  // 1388 per s, 50000 -> 36.02
       {2, 36, 1000, 100},  // any value other than 1 is metric: 500 per s
