@@ -2,6 +2,7 @@
 // needs repainted, and the few places painted at once in the background
 // colour. The layout window does the drawing (DisplayService, ShellService).
 #include <algorithm>
+#include <vector>
 
 #include "store/corvane3_data.h"
 #include "store/device_numbers.h"
@@ -26,6 +27,21 @@ TrackCell DivergingStep(int code) {
   step.DX = code == track::kSwitchUpRight || code == track::kSwitchDownRight ? 1 : -1;
   step.DY = code == track::kSwitchUpRight || code == track::kSwitchUpLeft ? -1 : 1;
   return step;
+}
+
+// A device's first ask under a repaint batch: its mark set afresh and the device listed. Kept out of line so
+// that the asks after it, most of a tick's, stay a test of the mark.
+template <class Noted>
+[[gnu::noinline]] Noted& NoteFirstAsk(std::vector<Noted>& noted, std::vector<int>& devices, int device) {
+  // On the heap: the store is large already and often lives on the stack.
+  if (noted.empty()) noted.resize(device::kDeviceLimit);
+  Noted& mark = noted[device];
+  if (!mark.Noted) {
+    mark = {};
+    mark.Noted = true;
+    devices.push_back(device);
+  }
+  return mark;
 }
 
 }  // namespace
@@ -139,15 +155,9 @@ void Corvane3Data::FlushRepaints() {
 }
 
 Corvane3Data::BatchedRepaint& Corvane3Data::NoteBatched(int device) {
-  // On the heap: the store is large already and often lives on the stack.
-  if (batchedRepaints_.empty()) batchedRepaints_.resize(device::kDeviceLimit);
-  BatchedRepaint& noted = batchedRepaints_[device];
-  if (!noted.Noted) {
-    noted = {};
-    noted.Noted = true;
-    batchedDevices_.push_back(device);
-  }
-  return noted;
+  // A tick asks again and again for the few devices its trains are in: the asks after the first only find the mark.
+  if (!batchedRepaints_.empty() && batchedRepaints_[device].Noted) return batchedRepaints_[device];
+  return NoteFirstAsk(batchedRepaints_, batchedDevices_, device);
 }
 
 void Corvane3Data::RepaintDevice(int device, bool eraseFirst, int labelLines) {
