@@ -26,6 +26,10 @@ void PlaybackRecorder::RecordChange(PlaybackKind kind, int32_t index, const void
   if (store_.RecordingSuppressed == 1 || store_.OperatingMode != operating_mode::kRecording ||
       store_.Run.OutputHold == 1 || store_.PlaybackWriteFailed)
     return;
+  WriteChange(kind, index, record, size);
+}
+
+void PlaybackRecorder::WriteChange(PlaybackKind kind, int32_t index, const void* record, uint32_t size) {
   const uint32_t bytes = PlaybackRecordBytes(kind);
   if (bytes == 0) return;
   if (kind == PlaybackKind::AlertLine) {

@@ -19,6 +19,9 @@ class PlaybackRecorder : public PlaybackSink {
   void RecordChange(PlaybackKind kind, int32_t index, const void* record, uint32_t size) override;
 
  private:
+  // The writing half of RecordChange, out of line: most changes are not recorded, and their early return
+  // should not pay for this half's stack frame.
+  [[gnu::noinline]] void WriteChange(PlaybackKind kind, int32_t index, const void* record, uint32_t size);
   template <class Record>
   void HoldBack(HeldPlaybackRecord<Record>& held, PlaybackKind kind, int32_t index, const void* record);
 
