@@ -239,8 +239,8 @@ TEST_F(TracePathTest, ALoopEndTurnsTheDirectionOfTravel) {
   KeptPath kept;
   engine.TraceKeptPath(1, a, kept);
   engine.SetRouteStatus(kept, 1, a, b1, occupancy::kOccupiedRight, 5, 0, 0);
-  EXPECT_EQ(store().GetBlockStatus(b1).Occupancy, occupancy::kOccupiedRight);
-  EXPECT_EQ(store().GetBlockStatus(b0).Occupancy, occupancy::kOccupiedRight);
+  EXPECT_EQ(+store().GetBlockStatus(b1).Occupancy, occupancy::kOccupiedRight);
+  EXPECT_EQ(+store().GetBlockStatus(b0).Occupancy, occupancy::kOccupiedRight);
 }
 
 // Builds the demonstration territory and visits every walk from each of its blocks each way, its switches
