@@ -726,9 +726,18 @@ class Corvane3Data {
     int16_t ClearedValue;
     std::array<uint16_t, kBlockTrainSlots> Trains;
   };
+  // What the bookkeeping of a block write acts on, from the slot before and the fields written.
+  struct BlockStatusChange {
+    bool TrainsChanged;
+    bool CodeChanged;
+    bool Suppress;
+    int OldTrains;
+    int NewTrains;
+  };
   void TakeBlockStatusBefore(int index, BlockStatusBefore& before) const;
-  void BlockStatusWritten(int index, const BlockStatusBefore& before, const BlockStatus& written, int forceTrainRepaint,
-                          int noOutput);
+  static BlockStatusChange CompareBlockStatus(const BlockStatusBefore& before, const BlockStatus& written,
+                                              int forceTrainRepaint);
+  void BlockStatusWritten(int index, const BlockStatusChange& change, int noOutput);
   // display.cpp
   template <class Visit>
   void ForEachDeviceCell(int device, Visit visit) const;

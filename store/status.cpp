@@ -155,13 +155,15 @@ void Corvane3Data::UpdateBlockStatus(int index, const BlockStatus& record, int f
   }
   BlockStatusBefore before;
   TakeBlockStatusBefore(index, before);
+  // Compared before the copy, and inline: a route's check writes its blocks one after another through here,
+  // each record just written field by field, and a comparison after the copy waited on the copy.
+  const BlockStatusChange change = CompareBlockStatus(before, record, forceTrainRepaint);
   blockStatus_[index] = record;
-  // The new fields from the caller's record: reading them back from the slot just copied waits on the copy.
-  BlockStatusWritten(index, before, record, forceTrainRepaint, noOutput);
+  BlockStatusWritten(index, change, noOutput);
 }
 
-void Corvane3Data::BlockStatusWritten(int index, const BlockStatusBefore& old, const BlockStatus& record,
-                                      int forceTrainRepaint, int noOutput) {
+[[gnu::always_inline]] inline Corvane3Data::BlockStatusChange Corvane3Data::CompareBlockStatus(
+    const BlockStatusBefore& old, const BlockStatus& record, int forceTrainRepaint) {
   bool codeChanged = old.Occupancy != record.Occupancy;
   if (IsCleared(record.Occupancy)) {
     // A cleared block reports how far it is cleared ahead; without that value there is nothing to send yet.
@@ -180,13 +182,16 @@ void Corvane3Data::BlockStatusWritten(int index, const BlockStatusBefore& old, c
   // Occupied before the train is entered in the block: the update that enters it reports the block.
   const bool suppress = occupancy::IsOccupied(record.Occupancy) && newTrains == 0;
   if (old.InUse == 0) trainsChanged = false;
+  return {trainsChanged, codeChanged, suppress, oldTrains, newTrains};
+}
 
+void Corvane3Data::BlockStatusWritten(int index, const BlockStatusChange& change, int noOutput) {
   NoteRecordWritten<BlockStatus>(index);
-  if (trainsChanged) {
-    if (oldTrains > 0) DrawBlock(index, oldTrains);
-    if (newTrains > 0) InvalidateDevice(index, 0, newTrains);
+  if (change.TrainsChanged) {
+    if (change.OldTrains > 0) DrawBlock(index, change.OldTrains);
+    if (change.NewTrains > 0) InvalidateDevice(index, 0, change.NewTrains);
   }
-  if ((trainsChanged || codeChanged) && !suppress && noOutput == 0) {
+  if ((change.TrainsChanged || change.CodeChanged) && !change.Suppress && noOutput == 0) {
     if (options_.ExternalIOOn == 1) interface_->EIOBuildXferOutMsg(kEIOBlock, index);
     if (options_.CTCControlOn == 1) interface_->CTCBuildXferOutMsg(kCTCBlock, index);
   }
@@ -339,7 +344,7 @@ void BlockStatusEdit::Write(int forceTrainRepaint, int noOutput) {
     store_.UpdateBlockStatus(index_, copy_, forceTrainRepaint, noOutput);
     return;
   }
-  store_.BlockStatusWritten(index_, before_, *record_, forceTrainRepaint, noOutput);
+  store_.BlockStatusWritten(index_, Corvane3Data::CompareBlockStatus(before_, *record_, forceTrainRepaint), noOutput);
   store_.TakeBlockStatusBefore(index_, before_);
 }
 
