@@ -136,6 +136,20 @@ void SetFolder(char (&field)[100], const char* folder) {
   SetFieldText(field, length < sizeof field ? std::string_view(folder, length) : std::string_view(""));
 }
 
+// A window's place beyond the display's coordinates gives way to that window's default place; the others stay.
+void MendWindowSizes(WindowSize* rects) {
+  for (int slot = 0; slot < kMaxWindowSizes; ++slot)
+    if (!WindowSizeFits(rects[slot])) rects[slot] = DefaultWindowSize(slot);
+}
+
+// The random-event defaults; the trailing reserved bytes are those of `keep`.
+RandomData DefaultRandomData(const RandomData& keep) {
+  RandomData random = keep;
+  std::memset(&random, 0, offsetof(RandomData, Reserved158));
+  random.MaintainerRepairMinutes = 120;
+  return random;
+}
+
 // A width no list window could show comes from a damaged save: it gives way to an ordinary one.
 void MendColumnWidths(std::array<std::array<uint32_t, kColumnsPerList>, kColumnLists>& widths) {
   for (auto& list : widths)
@@ -187,12 +201,7 @@ constexpr const char* kDefaultWaveFiles[kAlertKinds] = {"tr_arrived.wav",
 
 // ---------------------------------------------------------------- defaults
 
-void Corvane3Data::SetDefaultRandomData() {
-  RandomData random = random_;
-  std::memset(&random, 0, offsetof(RandomData, Reserved158));  // the trailing 20 bytes keep their value
-  random.MaintainerRepairMinutes = 120;
-  random_ = random;
-}
+void Corvane3Data::SetDefaultRandomData() { random_ = DefaultRandomData(random_); }
 
 WindowSize DefaultWindowSize(int index) {
   if (index < 0 || index >= kMaxWindowSizes) return WindowSize{-1, -1, -1, -1};
@@ -346,12 +355,12 @@ int SettingsFiles::LoadOptions() {
     SetFolder(options.EIOFolder, store_.ProgramFolder);
     SetFolder(options.CTCFolder, store_.ProgramFolder);
   }
-  // A value no dialog, menu or window writes makes the file as damaged as a bad guard does.
-  if (!RandomDataFits(image->Random) || !AlertDataFits(image->Alerts) || !OptionDataFits(options) ||
-      !std::all_of(std::begin(image->Rects), std::end(image->Rects), WindowSizeFits)) {
-    store_.SetDefaultOptions();
-    return kDamaged;
-  }
+  // A value no dialog, menu or window writes gives way to its default alone: the guards passed, so the rest of
+  // the file is the user's, and the exit must not write the defaults over it. The store holds the defaults yet.
+  MendRandomData(image->Random, store_.random_);
+  MendAlertData(image->Alerts, store_.alerts_);
+  MendOptionData(options, store_.options_);
+  MendWindowSizes(image->Rects);
 
   store_.OptionReserved20 = image->Reserved20;
   std::memcpy(store_.TrackFilePath, image->TrackPath, kPathChars);
@@ -411,10 +420,11 @@ int SettingsFiles::LoadWindowColumns() {
   file.Read(&version, sizeof version);
   file.Read(widths.data(), sizeof widths);
   file.Read(rects.data(), sizeof rects);
-  if (!file.Guard() || !std::all_of(rects.begin(), rects.end(), WindowSizeFits)) {
+  if (!file.Guard()) {
     store_.SetDefaultWindowColumns();
     return kDamaged;
   }
+  MendWindowSizes(rects.data());
   for (int i = 0; i < kStoredColumnWidths; ++i)
     store_.columnWidths_[i / kColumnsPerList][i % kColumnsPerList] = widths[i];
   store_.windowSizes_ = rects;
@@ -460,10 +470,11 @@ int SettingsFiles::LoadTerritory(std::string_view trackPath) {
   RandomData random;
   file.Read(&version, sizeof version);
   file.Read(&random, sizeof random);
-  if (!file.Guard() || !RandomDataFits(random)) {
+  if (!file.Guard()) {
     store_.SetDefaultRandomData();
     return kDamaged;
   }
+  MendRandomData(random, DefaultRandomData(random));
   store_.random_ = random;
   return kDone;
 }

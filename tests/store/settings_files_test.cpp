@@ -311,16 +311,50 @@ TEST_F(SettingsFilesTest, OlderOptionFilesUpgrade) {
   EXPECT_EQ(store().OldFileList[0][0], '\0');
 }
 
+// The steps a user would take: Classic Display set and saved at exit, the train list's sort byte changed to 1 by
+// hand, the program started again. The guards hold, so the file is the user's: the one value no list writes gives
+// way to its default, Classic Display and everything else stand, and the next exit writes them back.
+TEST_F(SettingsFilesTest, OneValueOutOfRangeFallsBackAloneAndTheExitKeepsTheRest) {
+  store().SetDefaultOptions();
+  SetEveryField();
+  OptionData options = store().GetOptionData();
+  options.ClassicDisplay = 1;
+  options.Setting16 = 3;
+  store().UpdateOptionData(options);
+  ASSERT_EQ(SettingsFiles(store()).SaveOptions(), 0);
+
+  constexpr size_t kOptionsAt = 16 + 4 + 20 + 10 + 255 + 178 + 5165 + 1000;
+  Bytes file = ReadAll(OptionPath());
+  ASSERT_EQ(file[kOptionsAt + 1], 1) << "Classic Display as saved";
+  ASSERT_EQ(file[kOptionsAt + 16], 3) << "the sort byte as saved";
+  file[kOptionsAt + 16] = 1;
+  WriteAll(OptionPath(), file);
+
+  store().SetDefaultOptions();
+  EXPECT_EQ(SettingsFiles(store()).LoadOptions(), 0);
+  EXPECT_EQ(store().GetOptionData().ClassicDisplay, 1);
+  EXPECT_EQ(store().GetOptionData().Setting16, 4) << "the sort byte's default";
+  EXPECT_EQ(+store().GetOptionData().Setting12, 3000);
+  EXPECT_STREQ(store().TrackFilePath, "lines/east.trk");
+  EXPECT_EQ(+store().GetRandomData().MaintainerRepairMinutes, 999);
+
+  ASSERT_EQ(SettingsFiles(store()).SaveOptions(), 0);  // the exit
+  Bytes expected = file;
+  expected[kOptionsAt + 16] = 4;
+  EXPECT_EQ(ReadAll(OptionPath()), expected) << "the exit writes the user's settings back, the sort byte mended";
+}
+
 // Every field the random-event parameter and alert options dialogs, the option menus and the windows bound, at
-// its bound and beyond, in the territory settings file and in the option file: a file holding a value the program
-// never writes (a hand-edited or damaged one, whose repair times a saved run could never be opened with, whose
-// mode switch of 2 would leave the clock standing) is damaged, and the defaults stand.
-TEST_F(SettingsFilesTest, AValueBeyondWhatItsDialogAcceptsMakesTheFileDamaged) {
+// its bound and beyond, in the territory settings file and in the option file. A value the program never writes
+// (a hand-edited file, whose repair times a saved run could never be opened with, whose mode switch of 2 would
+// leave the clock standing) gives way to its default alone: every other value of the file is kept, and saved again.
+TEST_F(SettingsFilesTest, AValueBeyondWhatItsDialogAcceptsFallsBackAlone) {
   struct Case {
     const char* Name;
     size_t At;  // in the record
-    int Bytes;  // 1 or 2
+    int Bytes;  // 1, 2 or 4
     int32_t Inside, Outside;
+    int Whole = 0;  // the bytes that fall back together when more than the value's own: a window's rectangle
   };
   const Case randomCases[] = {{"detector alarms", 0, 2, 1000, 1001},
                               {"last detector's alarms", 18, 2, 0, 65535},
@@ -350,21 +384,39 @@ TEST_F(SettingsFilesTest, AValueBeyondWhatItsDialogAcceptsMakesTheFileDamaged) {
       std::memcpy(&bytes[at], &value, 4);
     }
   };
+  // What the loaded file must read back as: the file, with the value beyond its bound put back to its default.
+  const auto expect = [](Bytes file, const Bytes& defaults, const Case& c, size_t at, bool inside) {
+    const size_t whole = c.Whole != 0 ? c.Whole : c.Bytes;
+    if (!inside && c.Inside != c.Outside) std::memcpy(&file[at], &defaults[at], whole);
+    return file;
+  };
+
+  // The territory settings file: a record whose every value differs from its default, inside its bounds.
   const auto defaultRandom = [&] {
     store().SetDefaultRandomData();
     return store().GetRandomData();
   }();
-  const auto sameRandom = [&](const RandomData& expected) {
-    const RandomData held = store().GetRandomData();
-    return std::memcmp(&held, &expected, sizeof held) == 0;
+  RandomData own;
+  std::memset(&own, 0x5A, sizeof own);
+  for (int i = 0; i < 10; ++i) {
+    own.Values0[i] = static_cast<uint16_t>(900 + i);
+    own.FalseAlarmPercent[i] = own.PerformanceSpread[i] = own.LateStartPercent[i] = static_cast<int16_t>(7 + i);
+    own.LocoProblemPercent[i] = own.TrainProblemPercent[i] = own.RunPastChance[i] = static_cast<int16_t>(70 + i);
+    own.Bytes60[i] = 1;
+  }
+  own.SwitchFailuresPer1000 = 999;
+  own.SignalFailuresPer1000 = 998;
+  own.MaintainerRepairMinutes = 45;
+  own.MaintainerVariationPercent = 9;
+  const auto bytesOf = [](const RandomData& r) {
+    Bytes b(sizeof r);
+    std::memcpy(b.data(), &r, sizeof r);
+    return b;
   };
-
-  // The territory settings file.
   const std::string track = (folder() / "east.trk").string();
   for (const Case& c : randomCases) {
     for (const bool inside : {true, false}) {
-      Bytes record(sizeof(RandomData));
-      std::memcpy(record.data(), &defaultRandom, sizeof defaultRandom);
+      Bytes record = bytesOf(own);
       poke(record, c.At, c.Bytes, inside ? c.Inside : c.Outside);
       Bytes file;
       Append(file, kGuard, 16);
@@ -372,19 +424,18 @@ TEST_F(SettingsFilesTest, AValueBeyondWhatItsDialogAcceptsMakesTheFileDamaged) {
       Append(file, record.data(), record.size());
       Append(file, kGuard, 16);
       WriteAll(folder() / "east.tds", file);
-      RandomData before = defaultRandom;
-      before.SignalFailuresPer1000 = 5;
-      store().UpdateRandomData(before);
-      const bool loads = inside || c.Inside == c.Outside;
-      EXPECT_EQ(SettingsFiles(store()).LoadTerritory(track), loads ? 0 : 1) << c.Name << (inside ? " at" : " beyond");
-      RandomData expected = defaultRandom;
-      if (loads) std::memcpy(&expected, record.data(), sizeof expected);
-      EXPECT_TRUE(sameRandom(expected)) << c.Name << (inside ? " at" : " beyond");
+      store().UpdateRandomData(defaultRandom);
+      EXPECT_EQ(SettingsFiles(store()).LoadTerritory(track), 0) << c.Name << (inside ? " at" : " beyond");
+      EXPECT_EQ(bytesOf(store().GetRandomData()), expect(record, bytesOf(defaultRandom), c, c.At, inside))
+          << c.Name << (inside ? " at" : " beyond");
     }
   }
 
-  // The option file: the same record, and the alert options.
+  // The option file: the same record, the alert options, the options and the windows' places.
   store().SetDefaultOptions();
+  ASSERT_EQ(SettingsFiles(store()).SaveOptions(), 0);
+  const Bytes defaults = ReadAll(OptionPath());
+  SetEveryField();
   ASSERT_EQ(SettingsFiles(store()).SaveOptions(), 0);
   const Bytes good = ReadAll(OptionPath());
   constexpr size_t kRandomAt = 16 + 4 + 20 + 10 + 255;
@@ -401,8 +452,9 @@ TEST_F(SettingsFilesTest, AValueBeyondWhatItsDialogAcceptsMakesTheFileDamaged) {
   }
   constexpr size_t kOptionsAt = kAlertsAt + sizeof(AlertData) + 1000;
   for (const Case& c : {Case{"alert sounds", 0, 1, 0, 2},
+                        Case{"classic display", 1, 1, 0, 2},
                         Case{"help messages", 2, 1, 1, 7},
-                        Case{"display last alert", 3, 1, 0, 2},  // no default: a refused file keeps the one before
+                        Case{"display last alert", 3, 1, 0, 2},  // no default: it keeps the one the store held
                         Case{"crew expiration", 9, 1, 0, 255},
                         Case{"recording", 10, 1, 1, 2},
                         Case{"OS spacing", 12, 2, 30, 29},
@@ -425,20 +477,23 @@ TEST_F(SettingsFilesTest, AValueBeyondWhatItsDialogAcceptsMakesTheFileDamaged) {
                         Case{"bytes behind the options, carried through", 400, 1, 0xAB, 0xAB}}) {
     optionCases.push_back({c.Name, c.At + kOptionsAt, c.Bytes, c.Inside, c.Outside});
   }
-  // A window's place: the first slot's left edge, the last slot's bottom edge.
+  // A window's place: the first slot's left edge, the last slot's bottom edge; the rectangle falls back whole.
   constexpr size_t kRectsAt = kOptionsAt + sizeof(OptionData) + 4002 * 4;
-  optionCases.push_back({"window left edge", kRectsAt, 4, -32768, -32769});
-  optionCases.push_back({"window bottom edge", kRectsAt + 24 * 16 + 12, 4, 32767, 32768});
+  optionCases.push_back({"window left edge", kRectsAt, 4, -32768, -32769, 16});
+  optionCases.push_back({"window bottom edge", kRectsAt + 24 * 16 + 12, 4, 32767, 32768, 16});
   for (const Case& c : optionCases) {
     for (const bool inside : {true, false}) {
       Bytes file = good;
       poke(file, c.At, c.Bytes, inside ? c.Inside : c.Outside);
       WriteAll(OptionPath(), file);
       store().SetDefaultOptions();
-      const bool loads = inside || c.Inside == c.Outside;
-      EXPECT_EQ(SettingsFiles(store()).LoadOptions(), loads ? 0 : 1) << c.Name << (inside ? " at" : " beyond");
+      OptionData held = store().GetOptionData();
+      held.DisplayLastAlert = 0;  // as a fresh store holds it, and as the defaults were saved
+      store().UpdateOptionData(held);
+      EXPECT_EQ(SettingsFiles(store()).LoadOptions(), 0) << c.Name << (inside ? " at" : " beyond");
       ASSERT_EQ(SettingsFiles(store()).SaveOptions(), 0);
-      EXPECT_EQ(ReadAll(OptionPath()), loads ? file : good) << c.Name << (inside ? " at" : " beyond");
+      const size_t at = c.Whole != 0 ? c.At - (c.At - kRectsAt) % 16 : c.At;
+      EXPECT_EQ(ReadAll(OptionPath()), expect(file, defaults, c, at, inside)) << c.Name << (inside ? " at" : " beyond");
     }
   }
 }
@@ -503,9 +558,9 @@ TEST_F(SettingsFilesTest, WindowColumnFileRoundTripsAndMendsWidths) {
   EXPECT_EQ(SettingsFiles(store()).LoadWindowColumns(), 3);
 }
 
-// A window's place beyond the display's coordinates makes the window-column file damaged, as it does the option
-// file; a column width no list could show is mended in either file, so that the option file's widths are held
-// when no window-column file follows.
+// A window's place beyond the display's coordinates gives way to that window's default place in the window-column
+// file, as it does in the option file, and the other windows keep theirs; a column width no list could show is
+// mended in either file, so that the option file's widths are held when no window-column file follows.
 TEST_F(SettingsFilesTest, WindowPlacesAndWidthsAreHeldInBothFiles) {
   struct Case {
     const char* Name;
@@ -520,12 +575,16 @@ TEST_F(SettingsFilesTest, WindowPlacesAndWidthsAreHeldInBothFiles) {
   for (const Case& c : cases) {
     store().SetDefaultOptions();
     store().UpdateWindowSize(9, c.Rect);
+    store().UpdateWindowSize(10, WindowSize{11, 12, 13, 14});
+    store().UpdateColumnSize(3, 4, 77);
     ASSERT_EQ(SettingsFiles(store()).SaveWindowColumns(), 0);
     store().SetDefaultWindowColumns();
-    EXPECT_EQ(SettingsFiles(store()).LoadWindowColumns(), c.Loads ? 0 : 1) << c.Name;
+    EXPECT_EQ(SettingsFiles(store()).LoadWindowColumns(), 0) << c.Name;
     const WindowSize held = store().GetWindowSize(9);
     const WindowSize expected = c.Loads ? c.Rect : DefaultWindowSize(9);
     EXPECT_EQ(std::memcmp(&held, &expected, sizeof held), 0) << c.Name;
+    EXPECT_EQ(+store().GetWindowSize(10).Bottom, 14) << c.Name << ": another window keeps its place";
+    EXPECT_EQ(store().GetColumnSize(3, 4), 77u) << c.Name << ": the widths are kept";
   }
 
   store().SetDefaultOptions();
