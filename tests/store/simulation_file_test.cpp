@@ -22,9 +22,19 @@ constexpr size_t kBodyAt = kIdentityAt + 16;
 
 class SimulationFileTest : public TrackFileTest {
  protected:
-  // The demonstration territory as a track file in the test's folder, loaded.
-  void LoadDemo() {
+  // Identity words as a territory's track file carries them: distinct and not 0, so that a saved run that held
+  // either in the other's place, or none, would be told from the track file it was made from.
+  static constexpr int32_t kIdentity1 = 0x3A51C7E2;
+  static constexpr int32_t kIdentity2 = -48213;
+
+  // The demonstration territory, with its identity, as a track file in the test's folder, loaded.
+  void BuildDemo() {
     territory::BuildDemonstrationTerritory(store());
+    store().TrackIdentity1 = kIdentity1;
+    store().TrackIdentity2 = kIdentity2;
+  }
+  void LoadDemo() {
+    BuildDemo();
     ASSERT_EQ(TrackFile(store()).Write(In("demo.trk"), 0), 0);
     ASSERT_EQ(TrackFile(store()).Load(In("demo.trk"), -1), 0);
     SetFieldText(store().TrackFilePath, In("demo.trk"));
@@ -560,7 +570,7 @@ TEST_F(SimulationFileTest, AnotherVersionOfTheTrackFileIsRefused) {
   MakeRun();
   ASSERT_EQ(SimulationFile(store()).Save(In("run.ssm")), 0);
   const int32_t changeCount = store().LoadedChangeCount;
-  territory::BuildDemonstrationTerritory(store());
+  BuildDemo();
   store().ChangeCount = changeCount + 1;
   ASSERT_EQ(TrackFile(store()).Write(In("demo.trk"), 0), 0);
   SetFieldText(store().TrackFilePath, "elsewhere.trk");  // makes the load read the track file again
@@ -570,6 +580,41 @@ TEST_F(SimulationFileTest, AnotherVersionOfTheTrackFileIsRefused) {
   EXPECT_EQ(messages.Calls[0].Text, "This simulation file was created from a different version of the \"" +
                                         In("demo.trk") + "\" track file and, therefore, cannot be loaded.");
   EXPECT_TRUE(RunIsEmpty());
+}
+
+// A saved run carries the identity words of the track file it was made from, each in its own place, and opens
+// again on that track file read afresh; a run holding either word in the other's place is refused.
+TEST_F(SimulationFileTest, ASavedRunCarriesItsTrackFilesIdentityAndReopensOnIt) {
+  LoadDemo();
+  MakeRun();
+  ASSERT_EQ(SimulationFile(store()).Save(In("run.ssm")), 0);
+  const Bytes saved = ReadBytes(In("run.ssm"));
+  EXPECT_EQ(Peek<int32_t>(saved, kIdentityAt + 4), kIdentity1);
+  EXPECT_EQ(Peek<int32_t>(saved, kIdentityAt + 8), kIdentity2);
+
+  // As a later program run that opens the saved run first: the track file is read afresh.
+  store().InitTerritoryData();
+  SetFieldText(store().TrackFilePath, "elsewhere.trk");
+  ASSERT_EQ(SimulationFile(store()).Load(In("run.ssm"), -1), 0);
+  EXPECT_EQ(FieldText(store().TrackFilePath), In("demo.trk"));
+  EXPECT_EQ(store().TrackIdentity1, kIdentity1);
+  EXPECT_EQ(store().TrackIdentity2, kIdentity2);
+  EXPECT_EQ(+store().GetTrainStatus(2).Speed, 40);
+
+  struct Case {
+    const char* Name;
+    int32_t First, Second;
+  };
+  for (const Case& c : {Case{"words swapped", kIdentity2, kIdentity1}, Case{"the second twice", kIdentity2, kIdentity2},
+                        Case{"the first twice", kIdentity1, kIdentity1}, Case{"none", 0, 0}}) {
+    Bytes file = saved;
+    Poke(file, kIdentityAt + 4, c.First);
+    Poke(file, kIdentityAt + 8, c.Second);
+    WriteBytes(In("other.ssm"), file);
+    messages.Calls.clear();
+    EXPECT_EQ(SimulationFile(store()).Load(In("other.ssm"), -1), 5) << c.Name;
+    EXPECT_TRUE(RunIsEmpty()) << c.Name;
+  }
 }
 
 // The track file is looked for beside the saved simulation only, under its stored name.
