@@ -1,9 +1,12 @@
 // The lines the builders write, read back from the interface files.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "interface/ctc_reader.h"
+#include "interface/incoming.h"
 #include "interface/outgoing.h"
 #include "interface/xfer_msg.h"
 #include "store/settings_files.h"
@@ -95,6 +98,38 @@ TEST_F(BuilderTest, TheNumberWrapsAfter9999AndIsKeptInTheOptionFile) {
   store().UpdateOptionData(options);
   SettingsFiles(store()).LoadOptions();
   EXPECT_EQ(+store().GetOptionData().EIONextOutgoing, 1);
+}
+
+// The numbers each channel leaves in the option record at the ends of their range, the last received one and the
+// next one out, as a save at that moment writes them: a fresh program run loads every one back as it was written.
+TEST_F(BuilderTest, TheNumbersAtTheirWrapLoadBackFromTheOptionFileAsWritten) {
+  ExternalIOMode();
+  for (const int32_t next : {9998, 9999, 0}) {
+    SCOPED_TRACE("next number " + std::to_string(next));
+    OptionData options = store().GetOptionData();
+    options.EIONextOutgoing = options.CTCNextOutgoing = next;
+    options.EIOLastReceived = options.CTCLastReceived = 9998;
+    options.Setting12 = 60;  // the train graph's spacings the program runs with
+    options.Setting14 = 90;
+    store().UpdateOptionData(options);
+    // A line numbered 9999 on each channel, refused for its type: it takes its number in and a number out.
+    xfer::EIOProcessXferInMsg(engine, "train,9999,T1,x");
+    xfer::CTCProcessXferInMsg(engine, "train,9999,T1,x");
+    const OptionData written = store().GetOptionData();
+    ASSERT_EQ(+written.EIOLastReceived, 9999);
+    ASSERT_EQ(+written.CTCLastReceived, 9999);
+    ASSERT_EQ(SettingsFiles(store()).SaveOptions(), 0);
+
+    Corvane3Data again;
+    again.SetMessageService(&messages);
+    SetFieldText(again.ProgramFolder, kPathChars, FieldText(store().ProgramFolder));
+    ASSERT_EQ(SettingsFiles(again).LoadOptions(), 0);
+    const OptionData read = again.GetOptionData();
+    EXPECT_EQ(+read.EIONextOutgoing, +written.EIONextOutgoing);
+    EXPECT_EQ(+read.CTCNextOutgoing, +written.CTCNextOutgoing);
+    EXPECT_EQ(std::memcmp(&read, &written, sizeof read), 0) << "every option as written";
+    again.SetMessageService(nullptr);
+  }
 }
 
 TEST_F(BuilderTest, ANumberOutsideItsRangeStartsAgainAtZero) {
