@@ -20,7 +20,7 @@ std::atomic<int64_t> g_wallClockShift{0};  // seconds added to the system's wall
 
 }  // namespace
 
-extern "C" int clock_gettime(clockid_t clock, struct timespec* now) {
+extern "C" int clock_gettime(clockid_t clock, struct timespec* now) noexcept {
   const long result = syscall(SYS_clock_gettime, clock, now);
   if (result == 0 && (clock == CLOCK_REALTIME || clock == CLOCK_REALTIME_COARSE)) now->tv_sec += g_wallClockShift;
   return static_cast<int>(result);
