@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,8 @@ TEST_F(BuilderTest, TheNumbersAtTheirWrapLoadBackFromTheOptionFileAsWritten) {
     ASSERT_EQ(+written.CTCLastReceived, 9999);
     ASSERT_EQ(SettingsFiles(store()).SaveOptions(), 0);
 
-    Corvane3Data again;
+    auto held = std::make_unique<Corvane3Data>();  // too large for the stack
+    Corvane3Data& again = *held;
     again.SetMessageService(&messages);
     SetFieldText(again.ProgramFolder, kPathChars, FieldText(store().ProgramFolder));
     ASSERT_EQ(SettingsFiles(again).LoadOptions(), 0);
