@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValidator>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -154,6 +155,37 @@ TEST_F(AlertDialogTest, OkStoresEveryRowTheDetectorAlarmsCompanionAndWritesTheOp
     EXPECT_EQ(+alerts.LateArrivalMinutes, 15);
     EXPECT_EQ(FieldText(alerts.WaveFiles[4]), wave.string());
     EXPECT_EQ(FieldText(alerts.WaveFiles[0]), "");
+  }
+}
+
+// Every row's switch and bells, and the late minutes, at their largest and their smallest: the option file written
+// at OK is read back whole by a program run of its own.
+TEST_F(AlertDialogTest, EveryRowAtItsLargestAndSmallestReadsBackFromTheOptionFile) {
+  for (const bool largest : {true, false}) {
+    SCOPED_TRACE(largest ? "largest" : "smallest");
+    if (!dialog_->isVisible()) {
+      dialog_ = std::make_unique<TAlertData>(nullptr, store());
+      dialog_->show();
+    }
+    ClearWaves();
+    for (const res::AlertRowIds& row : res::kAlertRows) {
+      At<QCheckBox>(row.Enabled)->setChecked(largest);
+      At(row.Bells)->setText(largest ? "9" : "0");
+    }
+    At(res::IDC_ALERT_LATE_MINUTES)->setText(largest ? "99" : "0");
+    Click(1);
+    ASSERT_EQ(Texts(), std::vector<std::string>{});
+    ASSERT_FALSE(dialog_->isVisible());
+
+    const AlertData written = store().GetAlertData();
+    EXPECT_EQ(+written.Bells[12], largest ? 9 : 0);
+    EXPECT_EQ(+written.LateArrivalMinutes, largest ? 99 : 0);
+    auto held = std::make_unique<Corvane3Data>();  // too large for the stack
+    Corvane3Data& other = *held;
+    SetFieldText(other.ProgramFolder, kPathChars, folder().string());
+    ASSERT_EQ(SettingsFiles(other).LoadOptions(), 0);
+    const AlertData read = other.GetAlertData();
+    EXPECT_EQ(std::memcmp(&read, &written, sizeof written), 0);
   }
 }
 

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/controls.h"
 #include "resources/random_dialog_ids.h"
@@ -199,6 +201,55 @@ TEST_F(RandomDialogsTest, DetectorAlarmsAcceptTheirBoundsAndCancelStoresNothing)
   Click(1);
   EXPECT_EQ(+ReadBack().Values0[1], 1000);
   EXPECT_EQ(+ReadBack().FalseAlarmPercent[1], 100);
+}
+
+// Every field of the three dialogs at its largest and at its smallest, every row shown: what the dialogs store is
+// read back whole, by a program run of its own, from the territory settings file and from the option file.
+TEST_F(RandomDialogsTest, EveryFieldAtItsLargestAndSmallestReadsBackFromBothFiles) {
+  for (int slot = 0; slot < res::kRandomRows; ++slot) {
+    UseTrainType(slot, ("Type " + std::to_string(slot)).c_str());
+    DetectorData detector = store().GetDetectorData(slot);
+    detector.InUse = 1;
+    SetFieldText(detector.Description, "Detector " + std::to_string(slot));
+    store().UpdateDetectorData(slot, detector);
+  }
+  for (const bool largest : {true, false}) {
+    SCOPED_TRACE(largest ? "largest" : "smallest");
+    Open<TRandomTrainDialog>();
+    for (const res::RandomTrainRowIds& ids : res::kRandomTrainRows) {
+      for (const int id : {ids.RunTime, ids.LateArrivals, ids.LocomotiveProblems, ids.TrainProblems, ids.Derailments})
+        Type(id, largest ? "100" : "0");
+      FindControl<QCheckBox>(dialog_.get(), ids.StartupDelays)->setChecked(largest);
+    }
+    Click(1);
+    Open<TRandomDetectorDialog>();
+    for (const res::RandomDetectorRowIds& ids : res::kRandomDetectorRows) {
+      Type(ids.Alarms, largest ? "1000" : "0");
+      Type(ids.FalseAlarms, largest ? "100" : "0");
+    }
+    Click(1);
+    Open<TRandomSwitchDialog>();
+    Type(res::IDC_RANDOM_SWITCH_FAILURES, largest ? "1000" : "0");
+    Type(res::IDC_RANDOM_SIGNAL_FAILURES, largest ? "1000" : "0");
+    Type(res::IDC_RANDOM_MAINTAINER_TIME, largest ? "999" : "0");
+    Type(res::IDC_RANDOM_MAINTAINER_DEVIATION, largest ? "100" : "0");
+    Click(1);
+    ASSERT_EQ(Texts(), std::vector<std::string>{});
+
+    const RandomData written = store().GetRandomData();
+    EXPECT_EQ(+written.Values0[9], largest ? 1000 : 0);
+    EXPECT_EQ(+written.RunPastChance[9], largest ? 100 : 0);
+    EXPECT_EQ(+written.MaintainerRepairMinutes, largest ? 999 : 0);
+    const RandomData fromTerritory = ReadBack();
+    EXPECT_EQ(std::memcmp(&fromTerritory, &written, sizeof written), 0) << "the territory settings file";
+    ASSERT_EQ(SettingsFiles(store()).SaveOptions(), 0);
+    auto held = std::make_unique<Corvane3Data>();  // too large for the stack
+    Corvane3Data& other = *held;
+    SetFieldText(other.ProgramFolder, kPathChars, folder().string());
+    ASSERT_EQ(SettingsFiles(other).LoadOptions(), 0);
+    const RandomData fromOptions = other.GetRandomData();
+    EXPECT_EQ(std::memcmp(&fromOptions, &written, sizeof written), 0) << "the option file";
+  }
 }
 
 TEST_F(RandomDialogsTest, AFailedWriteIsReportedAndTheDialogStaysOpenWithNothingStored) {

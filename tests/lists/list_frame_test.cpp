@@ -9,8 +9,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <memory>
+#include <string>
 
 #include "platform/controls.h"
+#include "store/settings_files.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/store_fixture.h"
 
@@ -218,6 +221,39 @@ TEST_F(ListFrameTest, APlaceLargerThanTheScreenIsHeldToIt) {
     EXPECT_LE(shown.height(), area.height()) << saved.Left;
     EXPECT_TRUE(area.intersects(shown)) << saved.Left;
     delete list;
+  }
+}
+
+// A window moved to each corner of the screen, and half off its edges, stores a place that both settings files
+// read back as written.
+TEST_F(ListFrameTest, APlaceAtTheScreensEdgesIsReadBackFromBothFiles) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QSize size(400, 300);
+  const QPoint places[] = {area.topLeft(),
+                           {area.right() + 1 - size.width(), area.bottom() + 1 - size.height()},
+                           {area.right() + 1 - size.width() / 2, area.bottom() + 1 - size.height() / 2},
+                           {area.left() - size.width() / 2, area.top() - size.height() / 2}};
+  for (const QPoint& place : places) {
+    SCOPED_TRACE(std::to_string(place.x()) + "," + std::to_string(place.y()));
+    auto* list = new FakeList(store());
+    list->show();
+    list->setGeometry(QRect(place, size));
+    const QRect placed = list->geometry();
+    delete list;
+    ASSERT_EQ(SettingsFiles(store()).SaveOptions(), 0);  // and the window-column file with it
+
+    for (const bool columnFile : {false, true}) {
+      auto held = std::make_unique<Corvane3Data>();  // too large for the stack
+      Corvane3Data& other = *held;
+      SetFieldText(other.ProgramFolder, kPathChars, folder().string());
+      ASSERT_EQ(SettingsFiles(other).LoadOptions(), 0);
+      if (columnFile) {
+        ASSERT_EQ(SettingsFiles(other).LoadWindowColumns(), 0);
+      }
+      const WindowSize read = other.GetWindowSize(kWindow);
+      EXPECT_EQ(QRect(QPoint(read.Left, read.Top), QPoint(read.Right - 1, read.Bottom - 1)), placed)
+          << (columnFile ? "the window-column file" : "the option file");
+    }
   }
 }
 

@@ -14,10 +14,13 @@
 #include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/controls.h"
 #include "resources/train_graph_ids.h"
+#include "store/settings_files.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/store_fixture.h"
@@ -280,6 +283,25 @@ TEST_F(TrainGraphTest, ResizeRefusesSpacingsBelowTheLimitsAndKeepsTheOnesItTakes
   TTrainGraph again(store(), nullptr);
   EXPECT_EQ(Field(again, res::IDC_GRAPH_OS_SPACING)->text(), "30");
   EXPECT_EQ(Field(again, res::IDC_GRAPH_HOUR_SPACING)->text(), "50");
+}
+
+// The spacings at their smallest and at their largest are written to the option file as Resize takes them, and
+// a later program run reads them back as written.
+TEST_F(TrainGraphTest, SpacingsAtTheirEndsAreReadBackFromTheOptionFile) {
+  store().SetDefaultOptions();
+  TTrainGraph graph(store(), nullptr);
+  graph.show();
+  for (const auto& [os, hour] : {std::pair{30, 50}, std::pair{9999, 9999}}) {
+    Resize(graph, std::to_string(os).c_str(), std::to_string(hour).c_str());
+    ASSERT_TRUE(messages.Calls.empty());
+    ASSERT_EQ(SettingsFiles(store()).SaveOptions(), 0);
+    auto held = std::make_unique<Corvane3Data>();  // too large for the stack
+    Corvane3Data& other = *held;
+    SetFieldText(other.ProgramFolder, kPathChars, folder().string());
+    ASSERT_EQ(SettingsFiles(other).LoadOptions(), 0);
+    EXPECT_EQ(+other.GetOptionData().Setting12, os);
+    EXPECT_EQ(+other.GetOptionData().Setting14, hour);
+  }
 }
 
 TEST_F(TrainGraphTest, SpacingsTheChecksWouldRefuseInTheOptionsGiveWayToTheDefaults) {
