@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <memory>
 
@@ -66,11 +67,18 @@ class OwnedWindowsTest : public ::testing::Test {
 
   // A click on the owner at `at` reaches it through the window manager; then no owned window lies below it.
   static void ExpectAboveAfterAClick(const std::vector<Owned>& windows, QWidget* owner, QWidget* clicked, QPoint at) {
+    // Clicked only once the owner shows (a restored window's frame shows after its state says so).
+    ASSERT_TRUE(WaitFor([&] { return Desktop->Viewable(owner->winId()) && owner->windowHandle()->isExposed(); }))
+        << "the owner shows";
     PressCounter presses;
     clicked->installEventFilter(&presses);
     const QPoint inOwner = clicked->mapTo(owner, at);
-    Desktop->Click(owner->winId(), inOwner.x(), inOwner.y());
-    const bool pressed = WaitFor([&] { return presses.Presses > 0; });
+    // Now and then the window manager keeps the first click after a restore to itself: the user clicks again.
+    bool pressed = false;
+    for (int attempt = 0; attempt < 5 && !pressed; ++attempt) {
+      Desktop->Click(owner->winId(), inOwner.x(), inOwner.y());
+      pressed = WaitFor([&] { return presses.Presses > 0; }, std::chrono::seconds(4));
+    }
     clicked->removeEventFilter(&presses);
     ASSERT_TRUE(pressed) << "the click reached the window";
     // The window manager restacks before it passes the click on.
@@ -106,7 +114,7 @@ class OwnedWindowsTest : public ::testing::Test {
     EXPECT_TRUE(WaitFor([&] { return Desktop->State(owner) == "Iconic" && all("Iconic"); }))
         << "minimised with the owner";
     Desktop->Activate(owner);
-    EXPECT_TRUE(WaitFor([&] { return Desktop->State(owner) == "Normal" && all("Normal"); }))
+    EXPECT_TRUE(WaitFor([&] { return Desktop->State(owner) == "Normal" && all("Normal") && Desktop->Viewable(owner); }))
         << "restored with the owner";
     for (const Owned& w : windows) EXPECT_TRUE(w.Window->isVisible()) << w.Kind.toStdString();
   }

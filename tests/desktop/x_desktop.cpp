@@ -72,8 +72,12 @@ XDesktop::XDesktop() {
   const std::string display = FindProgram("Xvfb"), manager = FindProgram("openbox");
   xprop_ = FindProgram("xprop");
   xdotool_ = FindProgram("xdotool");
-  for (const auto& [name, path] :
-       {std::pair{"Xvfb", display}, {"openbox", manager}, {"xprop", xprop_}, {"xdotool", xdotool_}}) {
+  xwininfo_ = FindProgram("xwininfo");
+  for (const auto& [name, path] : {std::pair{"Xvfb", display},
+                                   {"openbox", manager},
+                                   {"xprop", xprop_},
+                                   {"xwininfo", xwininfo_},
+                                   {"xdotool", xdotool_}}) {
     if (path.empty()) problem_ += std::string(problem_.empty() ? "" : ", ") + name;
   }
   if (!problem_.empty()) {
@@ -152,6 +156,10 @@ std::string XDesktop::State(unsigned long window) const {
   static const QRegularExpression state("window state: (\\w+)");
   const QRegularExpressionMatch m = state.match(text);
   return m.hasMatch() ? m.captured(1).toStdString() : std::string();
+}
+
+bool XDesktop::Viewable(unsigned long window) const {
+  return Tool(QString::fromStdString(xwininfo_), {"-id", Hex(window)}).contains("Map State: IsViewable");
 }
 
 QStringList XDesktop::AllowedActions(unsigned long window) const {

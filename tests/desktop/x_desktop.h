@@ -28,6 +28,8 @@ class XDesktop {
   unsigned long TransientFor(unsigned long window) const;
   // "Normal", "Iconic", "Withdrawn", or "" while the window manager has not taken the window.
   std::string State(unsigned long window) const;
+  // Whether the window and its frame are mapped (a restored window is Normal before its frame shows).
+  bool Viewable(unsigned long window) const;
   // The actions the window manager allows on the window (_NET_WM_ACTION_MOVE ...).
   QStringList AllowedActions(unsigned long window) const;
 
@@ -42,7 +44,7 @@ class XDesktop {
 
  private:
   std::string problem_;
-  std::string xprop_, xdotool_;
+  std::string xprop_, xdotool_, xwininfo_;
   int displayPid_ = -1;
   int managerPid_ = -1;
 };
