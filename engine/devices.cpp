@@ -217,8 +217,7 @@ void Engine::RepairSwitches() {
     status.MaintainerFixTime = -1;
     status.FailureCount = -1;
     status.MaintainerCalled = 0;
-    store.UpdateSwitchStatus(index, status);
-    store.InvalidateDevice(kSwitchBase + index, 0, 1);
+    store.UpdateSwitchStatus(index, status);  // which repaints the mended switch
   }
 }
 
@@ -233,7 +232,6 @@ void Engine::RepairSignals() {
     status.MaintainerFixTime = -1;
     status.FailureCount = 0xFF;
     status.MaintainerCalled = 0;
-    store.UpdateSignalStatus(index, status);
-    store.InvalidateDevice(kSignalBase + index, 0, 1);
+    store.UpdateSignalStatus(index, status);  // which repaints the mended signal
   }
 }

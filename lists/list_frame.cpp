@@ -17,6 +17,7 @@
 
 #include "dialogs/dialog_kit.h"
 #include "platform/controls.h"
+#include "platform/owned_window.h"
 #include "store/corvane3_data.h"
 #include "store/current_operation.h"
 #include "store/settings_files.h"
@@ -178,7 +179,7 @@ void SaveWindowPlace(Corvane3Data& store, int index, const QWidget* window) {
 }
 
 TListFrame::TListFrame(Corvane3Data& store, list::FrameSpec spec, QWidget* parent)
-    : QWidget(parent, Qt::Window), store_(store), spec_(std::move(spec)) {
+    : QWidget(parent, kOwnedWindowFlags), store_(store), spec_(std::move(spec)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(spec_.Title);
   setObjectName(QString::fromStdString(spec_.ClassName));

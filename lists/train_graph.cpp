@@ -18,6 +18,7 @@
 #include "lists/list_frame.h"
 #include "platform/controls.h"
 #include "platform/fonts.h"
+#include "platform/owned_window.h"
 #include "resources/train_graph_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -394,7 +395,7 @@ int SpacingOption(uint16_t stored, int least, int fallback) {
 
 }  // namespace
 
-TTrainGraph::TTrainGraph(Corvane3Data& store, QWidget* parent) : QWidget(parent, Qt::Window), store_(store) {
+TTrainGraph::TTrainGraph(Corvane3Data& store, QWidget* parent) : QWidget(parent, kOwnedWindowFlags), store_(store) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("TTrainGraph");
   setWindowTitle("Train Graph");

@@ -9,6 +9,7 @@
 
 #include "platform/command_registry.h"
 #include "platform/fonts.h"
+#include "platform/owned_window.h"
 #include "resources/find_ids.h"
 #include "resources/resource_ids.h"
 #include "shell/alert_commands.h"
@@ -33,7 +34,7 @@ TCorvane3Frame* AlertWindow() { return dynamic_cast<TCorvane3Frame*>(TheAlertWin
 TCorvane3Frame::TCorvane3Frame(Corvane3Data& store, TCorvane3Window& layout, const QString& title)
     : QAbstractScrollArea(&layout), store_(store), layout_(layout) {
   setObjectName("TCorvane3Frame");
-  setWindowFlag(Qt::Window);
+  setWindowFlags(kOwnedWindowFlags);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(title);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -135,7 +136,7 @@ void TCorvane3Frame::mouseDoubleClickEvent(QMouseEvent* event) {
   // The first click of the two has selected the line already.
   const int line = LineAt(event->position().toPoint());
   if (line < 0 || line > store_.Run.AlertLinesUsed - 1) return;
-  showMinimized();
+  SetAsideOwnedWindow(this);
   CmGotoAlert(store_, layout_);
 }
 
@@ -194,7 +195,7 @@ void CmGotoAlert(Corvane3Data& store, TCorvane3Window& layout) {
   if (!CeGotoAlert(store)) return;
   const AlertTarget target = FindAlertTarget(store, ShownAlertLine(store));
   if (target.What == AlertTarget::Kind::Cell) {
-    if (store.AlertWindowOpen != 0 && TheAlertWindow) TheAlertWindow->showMinimized();
+    if (store.AlertWindowOpen != 0 && TheAlertWindow) SetAsideOwnedWindow(TheAlertWindow.data());
     layout.ScrollToCell(target.At.Column, target.At.Row, 0);
   } else if (target.What == AlertTarget::Kind::TrainGone) {
     char text[120];

@@ -13,6 +13,7 @@
 #include "interface/xfer_msg.h"
 #include "lists/list_text.h"
 #include "lists/track_time_lists.h"
+#include "platform/owned_window.h"
 #include "resources/train_list_ids.h"
 #include "shell/corvane3_dec.h"
 #include "shell/corvane3_window.h"
@@ -341,7 +342,7 @@ void TTActive::CmFindTrain() {
   const int slot = SelectedRecord(kNoTrainSelected, kManyTrainsSelected);
   if (slot < 0) return;
   if (!FindOnLayout(store_, slot)) return;
-  showMinimized();
+  SetAsideOwnedWindow(this);
   GiveLayoutTheFocus();
 }
 
@@ -439,7 +440,7 @@ void TTCTCActive::CmFindTrain() {
   const int slot = SelectedRecord(kNoTrainSelected, kManyTrainsSelected);
   if (slot < 0) return;
   if (!TheLayoutWindow || !FindTrainOnLayout(store_, *TheLayoutWindow, slot, /*arrivingWhenUnshown=*/true)) return;
-  showMinimized();
+  SetAsideOwnedWindow(this);
   GiveLayoutTheFocus();
 }
 
@@ -581,7 +582,7 @@ std::vector<list::Row> TTPlatform::Fill() {
 void TTPlatform::CmFindTrain() {
   const int slot = SelectedRecord(kNoTrainSelected, kManyTrainsSelected);
   if (slot >= 0 && !FindOnLayout(store_, slot)) return;
-  showMinimized();
+  SetAsideOwnedWindow(this);
   GiveLayoutTheFocus();
 }
 

@@ -206,11 +206,16 @@ void Corvane3Data::UpdateSwitchStatus(int index, const SwitchStatus& record, int
   const SwitchStatus& old = switchStatus_[index];
   const bool changed = old.Position != record.Position || old.Occupancy != record.Occupancy ||
                        old.Refused != record.Refused || (old.FailureCount != -1 && record.FailureCount == -1);
+  // Not the first fill of a record (a zeroed one reads as failed).
+  const bool failureShown =
+      old.InUse == 1 && record.InUse == 1 && (old.FailureCount != -1) != (record.FailureCount != -1);
   switchStatus_[index] = record;
   NoteRecordWritten<SwitchStatus>(index);
   NoteSwitchTimedWork(index);
   RecordPlayback(PlaybackKind::SwitchStatus, index, &switchStatus_[index], sizeof(SwitchStatus));
   if (changed && noOutput == 0) interface_->EIOBuildXferOutMsg(kEIOSwitch, index);
+  // A failure is the dispatcher's one mark of it on the layout: whoever fails or mends the switch, it shows.
+  if (failureShown) InvalidateDevice(device::SwitchNumber(index), 0, 1);
 }
 
 void Corvane3Data::UpdateSignalStatus(int index, const SignalStatus& record, int noOutput) {
@@ -222,11 +227,15 @@ void Corvane3Data::UpdateSignalStatus(int index, const SignalStatus& record, int
   const bool changed = old.Aspect != record.Aspect || old.Fleet != record.Fleet ||
                        old.RefusalCount != record.RefusalCount ||
                        (old.FailureCount < 0xFF && record.FailureCount == 0xFF);
+  const bool failureShown =
+      old.InUse == 1 && record.InUse == 1 && (old.FailureCount != 0xFF) != (record.FailureCount != 0xFF);
   signalStatus_[index] = record;
   NoteRecordWritten<SignalStatus>(index);
   NoteSignalTimedWork(index);
   RecordPlayback(PlaybackKind::SignalStatus, index, &signalStatus_[index], sizeof(SignalStatus));
   if (changed && noOutput == 0) interface_->EIOBuildXferOutMsg(kEIOSignal, index);
+  // As for a switch: a failed signal's head shows it, so a change either way repaints the head.
+  if (failureShown) InvalidateDevice(device::SignalNumber(index), 0, 1);
 }
 
 void Corvane3Data::NoteSignalTimedWork(int index) {

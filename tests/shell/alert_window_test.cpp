@@ -141,19 +141,21 @@ TEST_F(AlertWindowTest, TheWindowListsTheLinesWithTheShownOneMarked) {
   EXPECT_EQ(AlertWindows(), 1);
 }
 
-TEST_F(AlertWindowTest, ADoubleClickMinimisesTheWindowAndScrollsToTheTrain) {
+TEST_F(AlertWindowTest, ADoubleClickSetsTheWindowAsideAndScrollsToTheTrain) {
   TCorvane3Frame* window = Open();
   ASSERT_NE(window, nullptr);
   Raise({"555", "101"});
   Click(window, 1);
   Click(window, 1, QEvent::MouseButtonDblClick);
-  EXPECT_TRUE(window->isMinimized());
+  EXPECT_TRUE(window->isHidden());
   const BlockStatus block = store().GetBlockStatus(0);
   const layout::Point centre =
       layout().CurrentView().CentreOn(block.RightLabelX, block.RightLabelY, layout().width(), layout().height());
   EXPECT_EQ(Scroll(), QPoint(centre.X, centre.Y));
   EXPECT_NE(Scroll(), QPoint(0, 0));
   EXPECT_TRUE(messages.Calls.empty());
+  EXPECT_EQ(Open(), window);
+  EXPECT_TRUE(window->isVisible()) << "the menu brings it back";
 }
 
 TEST_F(AlertWindowTest, GoToAlertOnATrainNoLongerShownSaysSoWithTheClockHeld) {

@@ -212,7 +212,7 @@ TEST_F(CTCTrainListTest, FindTrainNeedsOneRowTellsOfTrainsOffTheLayoutAndElseCen
     list->List()->selectRow(row);
     Button(list, res::IDC_TRAINS_FIND)->click();
     EXPECT_EQ(LastMessage(), text) << row;
-    EXPECT_FALSE(list->isMinimized());
+    EXPECT_FALSE(list->isHidden());
   }
 
   // The linked train is found at the train it is linked to, in block 1.
@@ -220,7 +220,7 @@ TEST_F(CTCTrainListTest, FindTrainNeedsOneRowTellsOfTrainsOffTheLayoutAndElseCen
   list->List()->selectRow(5);
   list->List()->doubleClicked(list->List()->model()->index(5, 0));
   EXPECT_TRUE(messages.Calls.empty());
-  EXPECT_TRUE(list->isMinimized());
+  EXPECT_TRUE(list->isHidden());
   const BlockStatus block = store().GetBlockStatus(1);
   const layout::Point centre =
       layout().CurrentView().CentreOn(block.RightLabelX, block.RightLabelY, layout().width(), layout().height());

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -448,6 +449,56 @@ TEST_F(LayoutDisplayTest, ASwitchsDivergingDiagonalShowsOnlyARouteThatTakesIt) {
       }
       EXPECT_TRUE(after == Painted()) << FirstDifference(after, Painted());
     }
+  }
+}
+
+// A click that fails the device shows the failure at once: the switch's fill turns cyan, the signal's stop
+// head blue, with nothing else repainting the cell.
+TEST_F(LayoutDisplayTest, ADeviceThatFailsOnAClickShowsItsFailureAtOnce) {
+  RandomData random = store().GetRandomData();
+  random.SwitchFailuresPer1000 = 1000;  // every throw and every clear fails
+  random.SignalFailuresPer1000 = 1000;
+  store().UpdateRandomData(random);
+  int sw = -1;
+  for (int i = 0; i < kMaxSwitches && sw < 0; ++i) {
+    const SwitchData data = store().GetSwitchData(i);
+    if (data.InUse != 0 && data.HandThrown == 0) sw = i;
+  }
+  ASSERT_GE(sw, 0);
+  const int signal = SignalNamed("2T02L");
+  ASSERT_GE(signal, 0);
+
+  struct Case {
+    const char* Name;
+    QPoint Cell;
+    QRect Cells;  // layout pixels showing the device
+    QRgb Failed;
+    const char* Message;
+    std::function<bool()> HasFailed;
+  };
+  const SwitchData switchData = store().GetSwitchData(sw);
+  const SignalData signalData = store().GetSignalData(signal);
+  const Case cases[] = {
+      {"switch", QPoint(switchData.CellX, switchData.CellY),
+       QRect(switchData.CellX * 16, switchData.CellY * 16, 16, 16), art::kCyan,
+       "Switch failure. Try to throw it again.", [&] { return store().GetSwitchStatus(sw).FailureCount != -1; }},
+      {"signal", QPoint(signalData.CellX, signalData.CellY),
+       QRect(signalData.CellX * 16 - 16, signalData.CellY * 16, 48, 16), art::kBlue,
+       "Signal failure. Try to clear again.", [&] { return store().GetSignalStatus(signal).FailureCount != 0xFF; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    layout().ScrollCellIntoView(c.Cell.x(), c.Cell.y());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Pixels(Shown(), InWindow(c.Cells), c.Failed), 0) << "working before the click";
+    messages.Calls.clear();
+    Click(Qt::LeftButton, c.Cell.x(), c.Cell.y());
+    ASSERT_EQ(messages.Calls.size(), 1u);
+    EXPECT_EQ(messages.Calls[0].Text, c.Message);
+    ASSERT_TRUE(c.HasFailed());
+    const QImage shown = Shown();
+    EXPECT_GT(Pixels(shown, InWindow(c.Cells), c.Failed), 10) << "the failed colour";
+    EXPECT_TRUE(shown == Painted()) << FirstDifference(shown, Painted());
   }
 }
 

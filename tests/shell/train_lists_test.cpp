@@ -241,11 +241,11 @@ TEST_F(TrainListsTest, FindTrainTellsOfTrainsOffTheLayoutAndElseScrollsToTheTrai
   SelectRow(list, 1);
   Button(list, res::IDC_TRAINS_FIND)->click();
   EXPECT_EQ(LastMessage(), "Train is no longer on territory.");
-  EXPECT_FALSE(list->isMinimized());
+  EXPECT_FALSE(list->isHidden());
 
   SelectRow(list, 2);
   list->List()->doubleClicked(list->List()->model()->index(2, 0));
-  EXPECT_TRUE(list->isMinimized());
+  EXPECT_TRUE(list->isHidden()) << "set aside, so that the layout shows";
   const BlockStatus block = store().GetBlockStatus(1);
   const layout::Point centre =
       layout().CurrentView().CentreOn(block.LeftLabelX, block.LeftLabelY, layout().width(), layout().height());
@@ -396,7 +396,7 @@ TEST_F(TrainListsTest, ThePlatformListShowsPendingStopsUpToTheEndTime) {
   EXPECT_EQ(LastMessage(),
             "A train has not be selected.  Select a train by placing the mouse pointer on the Train "
             "ID and then click the mouse left or right button.");
-  EXPECT_TRUE(stopsList->isMinimized());
+  EXPECT_TRUE(stopsList->isHidden());
   stopsList->showNormal();
   SelectRow(stopsList, 0);
   stopsList->List()->customContextMenuRequested(QPoint(1, 1));

@@ -147,13 +147,14 @@ TEST_F(StatusTest, SwitchAndSignalReportOnlyWhatTheFieldSees) {
     std::function<void(SwitchStatus&)> changeSwitch;
     std::function<void(SignalStatus&)> changeSignal;
     bool sent;
+    bool repainted = false;  // the failure shows on the layout, whoever wrote it
   };
   const Case cases[] = {
       {"position / aspect", [](SwitchStatus& s) { s.Position = 1; }, [](SignalStatus& s) { s.Aspect = 1; }, true},
       {"occupancy / fleet", [](SwitchStatus& s) { s.Occupancy = 3; }, [](SignalStatus& s) { s.Fleet = 1; }, true},
       {"error word", [](SwitchStatus& s) { s.Refused = 1; }, [](SignalStatus& s) { s.RefusalCount = 1; }, true},
       {"failure starts", [](SwitchStatus& s) { s.FailureCount = 0; }, [](SignalStatus& s) { s.FailureCount = 0; },
-       false},
+       false, true},
       {"other fields", [](SwitchStatus& s) { s.CrewThrowTime = 99; }, [](SignalStatus& s) { s.RunningTimeEnd = 9; },
        false},
   };
@@ -175,7 +176,7 @@ TEST_F(StatusTest, SwitchAndSignalReportOnlyWhatTheFieldSees) {
     EXPECT_EQ(playback.Calls[0].Kind, PlaybackKind::SwitchStatus);
     EXPECT_EQ(playback.Calls[1].Kind, PlaybackKind::SignalStatus);
     EXPECT_EQ(playback.Calls[1].Bytes.size(), sizeof(SignalStatus));
-    EXPECT_TRUE(shell.Invalidated.empty());
+    EXPECT_EQ(shell.Invalidated.empty(), !c.repainted);
   }
   // A repair (failure back to none) is reported; so is nothing while the state came from outside.
   SwitchStatus failed = sw;
@@ -188,6 +189,7 @@ TEST_F(StatusTest, SwitchAndSignalReportOnlyWhatTheFieldSees) {
   store().UpdateSwitchStatus(2, sw, 1);
   store().UpdateSignalStatus(3, sig, 1);
   EXPECT_TRUE(interface.EIOMessages.empty());
+  EXPECT_FALSE(shell.Invalidated.empty()) << "a repair repaints, whoever made it";
   store().UpdateSwitchStatus(2, failed, 1);
   store().UpdateSignalStatus(3, failedSignal, 1);
   store().UpdateSwitchStatus(2, sw);

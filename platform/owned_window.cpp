@@ -1,0 +1,5 @@
+#include "platform/owned_window.h"
+
+void SetAsideOwnedWindow(QWidget* window) {
+  if (window) window->hide();
+}

@@ -1,0 +1,258 @@
+// The windows the main frame opens as their owner, under a real window manager on a virtual display: each
+// stays above its owner when the dispatcher clicks the layout, is minimised and restored with it, and can
+// still be moved and sized on its own. Hollin's windows keep to its main window the same way.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <memory>
+
+#include "hollin/core/hollin_data.h"
+#include "hollin/file_folder_dialog.h"
+#include "hollin/hollin_window.h"
+#include "hollin/send_file_dialog.h"
+#include "lists/list_frame.h"
+#include "platform/command_registry.h"
+#include "platform/owned_window.h"
+#include "resources/resource_ids.h"
+#include "shell/corvane3_app.h"
+#include "shell/corvane3_dec.h"
+#include "shell/corvane3_window.h"
+#include "shell/globals.h"
+#include "shell/train_lists.h"
+#include "store/corvane3_data.h"
+#include "tests/desktop/x_desktop.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
+#include "tests/support/test_store.h"
+#include "tools/territory/demo_territory.h"
+
+namespace {
+
+XDesktop* Desktop = nullptr;
+
+// Counts the presses that reach a widget.
+class PressCounter : public QObject {
+ public:
+  int Presses = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) ++Presses;
+    return false;
+  }
+};
+
+struct Owned {
+  QString Kind;
+  QPointer<QWidget> Window;
+};
+
+class OwnedWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(Desktop && Desktop->Started()) << (Desktop ? Desktop->Problem() : ""); }
+
+  // Every window is up once the window manager has taken it (and shows it).
+  static void ExpectMapped(const std::vector<Owned>& windows, unsigned long owner) {
+    ASSERT_TRUE(WaitFor([&] {
+      if (Desktop->State(owner) != "Normal") return false;
+      return std::all_of(windows.begin(), windows.end(),
+                         [](const Owned& w) { return w.Window && Desktop->State(w.Window->winId()) == "Normal"; });
+    })) << "the windows are shown";
+  }
+
+  // A click on the owner at `at` reaches it through the window manager; then no owned window lies below it.
+  static void ExpectAboveAfterAClick(const std::vector<Owned>& windows, QWidget* owner, QWidget* clicked, QPoint at) {
+    // Clicked only once the owner shows (a restored window's frame shows after its state says so).
+    ASSERT_TRUE(WaitFor([&] { return Desktop->Viewable(owner->winId()) && owner->windowHandle()->isExposed(); }))
+        << "the owner shows";
+    PressCounter presses;
+    clicked->installEventFilter(&presses);
+    const QPoint inOwner = clicked->mapTo(owner, at);
+    // Now and then the window manager keeps the first click after a restore to itself: the user clicks again.
+    bool pressed = false;
+    for (int attempt = 0; attempt < 5 && !pressed; ++attempt) {
+      Desktop->Click(owner->winId(), inOwner.x(), inOwner.y());
+      pressed = WaitFor([&] { return presses.Presses > 0; }, std::chrono::seconds(4));
+    }
+    clicked->removeEventFilter(&presses);
+    ASSERT_TRUE(pressed) << "the click reached the window";
+    // The window manager restacks before it passes the click on.
+    const std::vector<unsigned long> stacking = Desktop->Stacking();
+    const auto place = [&](unsigned long id) {
+      return std::find(stacking.begin(), stacking.end(), id) - stacking.begin();
+    };
+    ASSERT_LT(place(owner->winId()), std::ssize(stacking)) << "the owner is listed";
+    for (const Owned& w : windows) {
+      ASSERT_TRUE(w.Window) << w.Kind.toStdString();
+      EXPECT_GT(place(w.Window->winId()), place(owner->winId())) << w.Kind.toStdString() << " stays above its owner";
+    }
+  }
+
+  // Each owned window is its owner's transient, and a window the window manager lets the user move and size.
+  static void ExpectOwnWindows(const std::vector<Owned>& windows, unsigned long owner) {
+    for (const Owned& w : windows) {
+      SCOPED_TRACE(w.Kind.toStdString());
+      EXPECT_EQ(Desktop->TransientFor(w.Window->winId()), owner);
+      const QStringList actions = Desktop->AllowedActions(w.Window->winId());
+      for (const char* action : {"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_CLOSE"})
+        EXPECT_TRUE(actions.contains(action)) << action << " in " << actions.join(" ").toStdString();
+    }
+  }
+
+  // Minimising the owner takes every owned window with it; restoring it brings them back.
+  static void ExpectMinimisedWithTheOwner(const std::vector<Owned>& windows, unsigned long owner) {
+    const auto all = [&](const std::string& state) {
+      return std::all_of(windows.begin(), windows.end(),
+                         [&](const Owned& w) { return Desktop->State(w.Window->winId()) == state; });
+    };
+    Desktop->Minimise(owner);
+    EXPECT_TRUE(WaitFor([&] { return Desktop->State(owner) == "Iconic" && all("Iconic"); }))
+        << "minimised with the owner";
+    Desktop->Activate(owner);
+    EXPECT_TRUE(WaitFor([&] { return Desktop->State(owner) == "Normal" && all("Normal") && Desktop->Viewable(owner); }))
+        << "restored with the owner";
+    for (const Owned& w : windows) EXPECT_TRUE(w.Window->isVisible()) << w.Kind.toStdString();
+  }
+};
+
+TEST_F(OwnedWindowsTest, EveryWindowTheMainFrameOpensStaysAboveItWhileTheLayoutIsClicked) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")}, &messages);
+  app->InitMainWindow();
+  TheStore = &app->Store();
+  Corvane3Data& store = app->Store();
+  territory::BuildDemonstrationTerritory(store);
+  store.InitSimulationStatus();
+  store.Run.Loading = 0;
+  store.Run.RunStarted = 1;  // the train graph opens on a run begun
+  TheMainFrame->setGeometry(40, 60, 1100, 800);
+  app->ShowFrame();
+
+  // Each kind of window, opened as the menu and the layout open them.
+  const std::pair<int, const char*> commands[] = {
+      {res::CM_TRAIN_SCHEDULE, "train data"},
+      {res::CM_TRAIN_TYPES, "train types"},
+      {res::CM_SLOW_ORDERS, "slow orders"},
+      {res::CM_BLOCK_PERMITS, "block permits"},
+      {res::CM_ENTRANCE_EXIT, "entrance/exit locations"},
+      {res::CM_START_TIME, "start times"},
+      {res::CM_OS_POINTS, "OS points"},
+      {res::CM_WAYSIDE_DETECTORS, "wayside detectors"},
+      {res::CM_ACTIVE_TRAINS, "active train list"},
+      {res::CM_ACTIVE_PERMITS, "active block permits"},
+      {res::CM_ACTIVE_SLOW_ORDERS, "active slow orders"},
+      {res::CM_PERFORMANCE, "performance"},
+      {res::CM_TRAIN_GRAPH, "train graph"},
+      {res::CM_ALERT_WINDOW, "alert window"},
+  };
+  const QWidgetList shown = QApplication::topLevelWidgets();
+  std::vector<QWidget*> before(shown.begin(), shown.end());
+  std::vector<Owned> windows;
+  const auto take = [&](const QString& kind) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->isVisible() && std::find(before.begin(), before.end(), widget) == before.end()) {
+        windows.push_back({kind, widget});
+        before.push_back(widget);
+        return;
+      }
+    }
+    ADD_FAILURE() << kind.toStdString() << " did not open";
+  };
+  for (const auto& [id, kind] : commands) {
+    ASSERT_TRUE(TheMainFrame->Commands().Dispatch(id)) << kind;
+    take(kind);
+  }
+  ASSERT_TRUE(OpenArrivalList(store, 0, TheMainFrame));
+  take("arrival list");
+  int platform = 0;
+  while (platform < kMaxPlatforms && store.GetPlatformData(platform).InUse == 0) ++platform;
+  ASSERT_TRUE(OpenPlatformList(store, platform, TheMainFrame));
+  take("platform list");
+  ASSERT_TRUE(OpenTrainOSReport(store, 0, TheMainFrame));
+  take("train OS report");
+  ASSERT_TRUE(OpenCTCActiveTrainList(store, TheMainFrame));
+  take("CTC active train list");
+  EXPECT_TRUE(messages.Calls.empty());
+
+  // Out of the way of the layout's left part, where the click goes.
+  for (size_t i = 0; i < windows.size(); ++i)
+    windows[i].Window->setGeometry(1200 + 40 * static_cast<int>(i % 10), 80 + 50 * static_cast<int>(i), 600, 300);
+  const unsigned long owner = TheMainFrame->winId();
+  ASSERT_NO_FATAL_FAILURE(ExpectMapped(windows, owner));
+  ExpectOwnWindows(windows, owner);
+
+  QWidget* layout = TheLayoutWindow->viewport();
+  ASSERT_NO_FATAL_FAILURE(ExpectAboveAfterAClick(windows, TheMainFrame, layout, QPoint(100, 150)));
+  ASSERT_NO_FATAL_FAILURE(ExpectAboveAfterAClick(windows, TheMainFrame, layout, QPoint(300, 400)));
+  ExpectMinimisedWithTheOwner(windows, owner);
+  ASSERT_NO_FATAL_FAILURE(ExpectAboveAfterAClick(windows, TheMainFrame, layout, QPoint(200, 250)));
+
+  // Set aside so that the layout shows (Find Train, Go to Alert), a window goes alone: the main frame stays.
+  QWidget* alert = TheAlertWindow.data();
+  ASSERT_NE(alert, nullptr);
+  const unsigned long alertId = alert->winId();
+  SetAsideOwnedWindow(alert);
+  EXPECT_TRUE(WaitFor([&] { return Desktop->State(alertId) != "Normal"; })) << "the alert window goes";
+  EXPECT_EQ(Desktop->State(owner), "Normal");
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_ALERT_WINDOW));
+  EXPECT_TRUE(WaitFor([&] { return Desktop->State(alertId) == "Normal"; })) << "and its command brings it back";
+
+  QPointer<QWidget> list = windows.front().Window;
+  Desktop->Tool("xdotool", {"windowsize", QString::number(list->winId()), "900", "480"});
+  ASSERT_TRUE(WaitFor([&] { return list->size() == QSize(900, 480); })) << "sized by the window manager";
+  const QRect placed = list->geometry();
+  const int index = dynamic_cast<TListFrame*>(list.data())->Spec().WindowIndex;
+  list->close();
+  ASSERT_TRUE(WaitFor([&] { return list.isNull(); })) << "closed";
+  const WindowSize saved = store.GetWindowSize(index);
+  EXPECT_EQ(QRect(QPoint(saved.Left, saved.Top), QPoint(saved.Right - 1, saved.Bottom - 1)), placed);
+
+  app.reset();
+}
+
+TEST_F(OwnedWindowsTest, HollinsDialogsStayAboveItsMainWindow) {
+  ShortTempDir folder;
+  THollinData data(folder.path().toStdString() + "/");
+  THollinWindow window(data, "File Test Program");
+  // Its first tick would open the folder set-up and wait on it: here both dialogs open without waiting.
+  if (QTimer* tick = window.Timers().Timer(0)) tick->stop();
+  window.setGeometry(40, 60, 900, 600);
+  window.show();
+  // Its two dialogs, shown as their commands show them but without waiting on them.
+  auto* folders = new TFileFolder(data, &window);
+  auto* sending = new TSendFile(data, &window);
+  folders->move(1100, 80);
+  sending->move(1100, 500);
+  folders->show();
+  sending->show();
+  const std::vector<Owned> windows{{"folder set-up", folders}, {"send file", sending}};
+  const unsigned long owner = window.winId();
+  ASSERT_NO_FATAL_FAILURE(ExpectMapped(windows, owner));
+  ExpectOwnWindows(windows, owner);
+  ASSERT_NO_FATAL_FAILURE(ExpectAboveAfterAClick(windows, &window, window.centralWidget(), QPoint(60, 60)));
+  ExpectMinimisedWithTheOwner(windows, owner);
+  delete folders;
+  delete sending;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  XDesktop desktop;
+  Desktop = &desktop;
+  // The desktop's display, whatever the rest of the suite runs on.
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  if (!desktop.Started()) {
+    // Without a display there is no application either: each test reports the problem.
+    return RUN_ALL_TESTS();
+  }
+  QApplication application(argc, argv);
+  return RUN_ALL_TESTS();
+}
