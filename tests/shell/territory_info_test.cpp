@@ -397,6 +397,62 @@ TEST_F(TerritoryInfoTest, PrintedCommentsKeepEachLineOfTheFileAndBreakLongOnesAt
   for (; at < printed.size(); ++at) EXPECT_EQ(printed[at], "") << "nothing follows the last line";
 }
 
+// One reading of the program's texts in every window: a territory's name and author kept as one byte a
+// character (as the territory-building program writes "Z\xFCrich") read the same on screen and in print; a
+// comments file prints as a desktop editor saved it, in UTF-8, or as the record texts when it is not UTF-8;
+// a tab moves on to the next stop of eight columns.
+TEST_F(TerritoryInfoTest, RecordTextsAndCommentsFilesReadTheSameOnScreenAndInPrint) {
+  SetFieldText(store().TrackFilePath, folder_.filePath("alder.trk").toStdString());
+  TerritoryData data = store().GetTerritoryData();
+  SetFieldText(data.Name,
+               "Z\xFCrich S\xFC"
+               "d");
+  SetFieldText(data.Author,
+               "Jos\xE9 Pe\xF1"
+               "a");
+  store().UpdateTerritoryData(data);
+  const QString name = QString::fromUtf8("Zürich Süd");
+  const QString author = QString::fromUtf8("José Peña");
+  const struct {
+    const char* File;
+    std::string Bytes;
+    std::string Printed;  // UTF-8, as the PDF reads back
+  } files[] = {
+      {"utf8.txt", "Caf\xC3\xA9 at Z\xC3\xBCrich \xE2\x80\x94 na\xC3\xAFve\n", "Café at Zürich — naïve"},
+      {"latin.txt", "Caf\xE9 at Z\xFCrich - na\xEFve\n", "Café at Zürich - naïve"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.File);
+    std::ofstream(folder_.filePath(f.File).toStdString(), std::ios::binary)
+        << f.Bytes << "Track\tFrom\tTo\n1\tWestfield\tEastbrook\n";
+    WithDialog([&](TTerritoryData* dialog) {
+      EXPECT_EQ(FindControl<QLineEdit>(dialog, res::IDC_TERRITORY_NAME)->text(), name);
+      EXPECT_EQ(FindControl<QLineEdit>(dialog, res::IDC_TERRITORY_AUTHOR)->text(), author);
+      FindControl<QLineEdit>(dialog, res::IDC_TERRITORY_COMMENTS_FILE)->setText(f.File);
+      FindControl<QPushButton>(dialog, res::IDC_TERRITORY_PRINT)->click();
+    });
+    const auto pages = PdfPages(Pdf().toStdString());
+    ASSERT_EQ(pages.size(), 1u);
+    const std::vector<std::string> lines = TrimmedLines(pages[0]);
+    const auto line = [&](const std::string& start) {
+      for (const std::string& l : lines)
+        if (l.rfind(start, 0) == 0) return l;
+      return std::string();
+    };
+    EXPECT_NE(line("Name:").find(name.toStdString()), std::string::npos) << line("Name:");
+    EXPECT_NE(line("Author:").find(author.toStdString()), std::string::npos) << line("Author:");
+    EXPECT_EQ(line(f.Printed.substr(0, 4)), f.Printed);
+    // The tab stops line the columns up.
+    EXPECT_EQ(line("Track  "), "Track   From    To");
+    EXPECT_EQ(line("1 "), "1       Westfield       Eastbrook");
+  }
+  const TerritoryData kept = store().GetTerritoryData();
+  EXPECT_EQ(FieldText(kept.Name),
+            "Z\xFCrich S\xFC"
+            "d")
+      << "nothing written changes";
+}
+
 // A territory deep in folders, whose comments file's path is longer than the territory's field keeps: it
 // opens, and Territory Information shows that path whole, opens it, and prints its comments.
 TEST_F(TerritoryInfoTest, CommentsBesideATrackFileDeepInFoldersAreShownOpenedAndPrinted) {
