@@ -266,9 +266,15 @@ void TListFrame::SetupWindow() {
   ApplyColumnWidths();
 }
 
-int TListFrame::DefaultWidth(int column) const {
+int TListFrame::LeastWidth(int column) const {
   const uint32_t given = DefaultColumnSize(spec_.ColumnProgram, column);
-  return given != 0 ? static_cast<int>(given) : view_->horizontalHeader()->defaultSectionSize();
+  QHeaderView* header = view_->horizontalHeader();
+  int least =
+      std::max(given != 0 ? static_cast<int>(given) : header->defaultSectionSize(), header->sectionSizeHint(column));
+  const QString widest =
+      column < static_cast<int>(spec_.Columns.size()) ? spec_.Columns[static_cast<size_t>(column)].WidestCell : "";
+  if (!widest.isEmpty()) least = std::max(least, view_->fontMetrics().horizontalAdvance(widest) + kCellPadding);
+  return least;
 }
 
 void TListFrame::SetColumnWidth(int column, int width) {
@@ -285,9 +291,10 @@ list::TextWidths& TListFrame::Widths() {
 // its heading and cells; the user may drag it either way. A width the user dragged narrower is kept as it is,
 // and so is one dragged wider that still cuts a cell: no refill widens it. Every other width, the program's
 // or one the user widened, is a floor: the column opens at least that wide and widens whenever a cell outgrows
-// it. The window-column file holds a width and nothing more, so a saved width is judged as it opens: one below
-// the column's default was never the program's and is kept; any other is a floor. A column narrowed by the
-// user but still wider than its default is thus kept for the session, and opens again as a floor.
+// it. The window-column file holds a width and nothing more, so a saved width is judged as it opens: one
+// narrower than the program gives the column with no rows (its default, its heading, the cell it names) was
+// never the program's and is kept, unless it is the list's default itself; any other is a floor. A column the user
+// narrowed but left wider than that is thus kept for the session, and opens again as a floor.
 void TListFrame::ApplyColumnWidths() {
   QHeaderView* header = view_->horizontalHeader();
   const int columns = model_->columnCount();
@@ -296,7 +303,8 @@ void TListFrame::ApplyColumnWidths() {
   std::vector<qsizetype> fits(static_cast<size_t>(columns));
   for (int column = 0; column < columns; ++column) {
     const uint32_t saved = store_.GetColumnSize(spec_.ColumnProgram, column);
-    kept_[static_cast<size_t>(column)] = saved != 0 && saved < static_cast<uint32_t>(DefaultWidth(column));
+    kept_[static_cast<size_t>(column)] = saved != 0 && saved != DefaultColumnSize(spec_.ColumnProgram, column) &&
+                                         saved < static_cast<uint32_t>(LeastWidth(column));
     fits[static_cast<size_t>(column)] = kept_[static_cast<size_t>(column)] ? -1 : 0;
   }
   std::vector<int> widest;  // measured when a column first needs it
@@ -338,7 +346,7 @@ void TListFrame::NoteDraggedWidths() {
     const int cells = widest[static_cast<size_t>(column)];
     const bool cuts = width < header->sectionSizeHint(column) || (cells > 0 && width < cells + kCellPadding);
     const bool narrowed = width < givenWidths_[static_cast<size_t>(column)];
-    kept_[static_cast<size_t>(column)] = narrowed || cuts || width < DefaultWidth(column);
+    kept_[static_cast<size_t>(column)] = narrowed || cuts || width < LeastWidth(column);
     givenWidths_[static_cast<size_t>(column)] = width;
   }
 }

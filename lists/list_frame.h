@@ -147,8 +147,9 @@ class TListFrame : public QWidget {
   void NoteDraggedWidths();
   // Widens the columns whose width is not kept to show the longest cell of the rows.
   void WidenToCells();
-  // The width a column has before the program widens it: its list's default, else the view's.
-  int DefaultWidth(int column) const;
+  // The least width the program gives a column: its list's default (else the view's), wide enough for its
+  // heading and for the cell it names.
+  int LeastWidth(int column) const;
   void SetColumnWidth(int column, int width);
   // Texts' widths in the list's font.
   list::TextWidths& Widths();
