@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -53,6 +55,26 @@ std::vector<std::string> TrimmedLines(const std::string& page) {
     lines.push_back(first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(' ') - first + 1));
   }
   return lines;
+}
+
+// The left edge of each word printed on a PDF file's pages, in points, by the word.
+std::multimap<std::string, double> WordLefts(const std::string& pdf) {
+  std::multimap<std::string, double> lefts;
+  FILE* pipe = popen(("pdftotext -bbox '" + pdf + "' - 2>/dev/null").c_str(), "r");
+  if (!pipe) return lefts;
+  std::string text;
+  char buffer[4096];
+  for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, read);
+  pclose(pipe);
+  // <word xMin="72.000000" yMin="..." xMax="..." yMax="...">From</word>
+  for (size_t at = text.find("<word xMin=\""); at != std::string::npos; at = text.find("<word xMin=\"", at + 1)) {
+    const double left = std::atof(text.c_str() + at + 12);
+    const size_t open = text.find('>', at);
+    const size_t close = text.find("</word>", open);
+    if (open == std::string::npos || close == std::string::npos) break;
+    lefts.emplace(text.substr(open + 1, close - open - 1), left);
+  }
+  return lefts;
 }
 
 std::string WithoutBlanks(std::string text) {
@@ -424,7 +446,7 @@ TEST_F(TerritoryInfoTest, RecordTextsAndCommentsFilesReadTheSameOnScreenAndInPri
   for (const auto& f : files) {
     SCOPED_TRACE(f.File);
     std::ofstream(folder_.filePath(f.File).toStdString(), std::ios::binary)
-        << f.Bytes << "Track\tFrom\tTo\n1\tWestfield\tEastbrook\n";
+        << f.Bytes << "Track\tFrom\tTo\n1\tQuarry\tWharf\n";
     WithDialog([&](TTerritoryData* dialog) {
       EXPECT_EQ(FindControl<QLineEdit>(dialog, res::IDC_TERRITORY_NAME)->text(), name);
       EXPECT_EQ(FindControl<QLineEdit>(dialog, res::IDC_TERRITORY_AUTHOR)->text(), author);
@@ -442,9 +464,12 @@ TEST_F(TerritoryInfoTest, RecordTextsAndCommentsFilesReadTheSameOnScreenAndInPri
     EXPECT_NE(line("Name:").find(name.toStdString()), std::string::npos) << line("Name:");
     EXPECT_NE(line("Author:").find(author.toStdString()), std::string::npos) << line("Author:");
     EXPECT_EQ(line(f.Printed.substr(0, 4)), f.Printed);
-    // The tab stops line the columns up.
-    EXPECT_EQ(line("Track  "), "Track   From    To");
-    EXPECT_EQ(line("1 "), "1       Westfield       Eastbrook");
+    // The tab stops line the columns up on the page.
+    const std::multimap<std::string, double> lefts = WordLefts(Pdf().toStdString());
+    for (const char* word : {"From", "To", "Quarry", "Wharf"}) ASSERT_EQ(lefts.count(word), 1u) << word;
+    EXPECT_NEAR(lefts.find("From")->second, lefts.find("Quarry")->second, 0.5);
+    EXPECT_NEAR(lefts.find("To")->second, lefts.find("Wharf")->second, 0.5);
+    EXPECT_GT(lefts.find("To")->second, lefts.find("From")->second);
   }
   const TerritoryData kept = store().GetTerritoryData();
   EXPECT_EQ(FieldText(kept.Name),
