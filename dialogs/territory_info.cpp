@@ -14,6 +14,7 @@
 
 #include "dialogs/dialog_kit.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/territory_info_ids.h"
 #include "store/comments_file.h"
 #include "store/corvane3_data.h"
@@ -30,18 +31,19 @@ constexpr int kFileNameChars = 255;
 
 template <size_t N>
 QString Text(const char (&field)[N]) {
-  return QString::fromStdString(FieldText(field));
+  return RecordText(field);
 }
 
 template <size_t N>
 void Put(char (&field)[N], const QString& text) {
-  SetFieldText(field, text.toLatin1().left(static_cast<qsizetype>(N - 1)).toStdString());
+  SetFieldText(field, RecordBytes(text.left(static_cast<qsizetype>(N - 1))));
 }
 
 QPlainTextEdit* MakeTextBox(QWidget* parent, int id, const QString& text) {
   auto* box = new QPlainTextEdit(text, parent);
   SetControlId(box, id);
   box->setTabChangesFocus(true);
+  box->setTabStopDistance(box->fontMetrics().horizontalAdvance(u' ') * kTabStop);
   box->setFixedHeight(box->fontMetrics().lineSpacing() * 3 + 12);
   return box;
 }

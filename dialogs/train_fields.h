@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/program_texts.h"
 #include "store/records.h"
 
 class Corvane3Data;
@@ -23,9 +24,9 @@ inline constexpr int kTrainLocationChars = 2;
 // A record's text field, and a text for one.
 template <size_t N>
 QString FieldQText(const char (&field)[N]) {
-  return QString::fromLatin1(field, static_cast<qsizetype>(strnlen(field, N)));
+  return RecordText(field);
 }
-inline std::string FieldBytes(const QString& text) { return text.toLatin1().toStdString(); }
+inline std::string FieldBytes(const QString& text) { return RecordBytes(text); }
 
 // "%s-%d": the train's ID and its slot, as every list of trains shows a train.
 QString TrainReference(const TrainData& train, int slot);

@@ -112,7 +112,9 @@ void THollinWindow::Paint(QPainter& painter) const {
   painter.setFont(ScreenFont());
   const QStringList lines = ScreenLines();
   const int width = kRight - kLeft;
-  const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+  // Each line is centred on its band, whole: the font is taller than the status line's band of 16 pixels (and
+  // its descenders reach below a line's 20), and a clipped line loses the tails of its "g", "p" and "y".
+  const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
   painter.drawText(QRect(kLeft, 16, width, 16), flags, lines[0]);
   painter.drawText(QRect(kLeft, 48, width, 20), flags, lines[1]);
   for (int i = 2; i < lines.size(); ++i) {

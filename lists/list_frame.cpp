@@ -267,9 +267,15 @@ void TListFrame::SetupWindow() {
   ApplyColumnWidths();
 }
 
-bool TListFrame::SavedByUser(int column) const {
-  const uint32_t saved = store_.GetColumnSize(spec_.ColumnProgram, column);
-  return saved != 0 && saved != DefaultColumnSize(spec_.ColumnProgram, column);
+int TListFrame::LeastWidth(int column) const {
+  const uint32_t given = DefaultColumnSize(spec_.ColumnProgram, column);
+  QHeaderView* header = view_->horizontalHeader();
+  int least =
+      std::max(given != 0 ? static_cast<int>(given) : header->defaultSectionSize(), header->sectionSizeHint(column));
+  const QString widest =
+      column < static_cast<int>(spec_.Columns.size()) ? spec_.Columns[static_cast<size_t>(column)].WidestCell : "";
+  if (!widest.isEmpty()) least = std::max(least, view_->fontMetrics().horizontalAdvance(widest) + kCellPadding);
+  return least;
 }
 
 void TListFrame::SetColumnWidth(int column, int width) {
@@ -282,20 +288,33 @@ list::TextWidths& TListFrame::Widths() {
   return *widths_;
 }
 
+// Which widths are the user's. The program gives a column at least its default width and widens it to show
+// its heading and cells; the user may drag it either way. A width the user dragged narrower is kept as it is,
+// and so is one dragged wider that still cuts a cell: no refill widens it. Every other width, the program's
+// or one the user widened, is a floor: the column opens at least that wide and widens whenever a cell outgrows
+// it. The window-column file holds a width and nothing more, so a saved width is judged as it opens: one
+// narrower than the program gives the column with no rows (its default, its heading, the cell it names) was
+// never the program's and is kept, unless it is the list's default itself; any other is a floor. A column the user
+// narrowed but left wider than that is thus kept for the session, and opens again as a floor.
 void TListFrame::ApplyColumnWidths() {
   QHeaderView* header = view_->horizontalHeader();
   const int columns = model_->columnCount();
   givenWidths_.assign(static_cast<size_t>(columns), 0);
-  // Every text of a column whose width is not the user's is measured.
+  kept_.assign(static_cast<size_t>(columns), 0);
   std::vector<qsizetype> fits(static_cast<size_t>(columns));
-  for (int column = 0; column < columns; ++column) fits[static_cast<size_t>(column)] = SavedByUser(column) ? -1 : 0;
+  for (int column = 0; column < columns; ++column) {
+    const uint32_t saved = store_.GetColumnSize(spec_.ColumnProgram, column);
+    kept_[static_cast<size_t>(column)] = saved != 0 && saved != DefaultColumnSize(spec_.ColumnProgram, column) &&
+                                         saved < static_cast<uint32_t>(LeastWidth(column));
+    fits[static_cast<size_t>(column)] = kept_[static_cast<size_t>(column)] ? -1 : 0;
+  }
   std::vector<int> widest;  // measured when a column first needs it
   for (int column = 0; column < columns; ++column) {
     const uint32_t saved = store_.GetColumnSize(spec_.ColumnProgram, column);
     int width = saved == 0 ? header->defaultSectionSize() : static_cast<int>(saved);
-    // A width the user never saved is only a default: it widens to show the heading, the cells a column
-    // names and the cells the list shows now whole in this font. A saved width stands as the user left it.
-    if (fits[static_cast<size_t>(column)] == 0) {
+    // A floor widens to show the heading, the cells a column names and the cells the list shows now whole in
+    // this font.
+    if (!kept_[static_cast<size_t>(column)]) {
       if (widest.empty()) widest = WidestTexts(Widths(), model_->Rows(), fits);
       const int cells = widest[static_cast<size_t>(column)];
       width = std::max({width, header->sectionSizeHint(column), cells > 0 ? cells + kCellPadding : 0});
@@ -307,17 +326,43 @@ void TListFrame::ApplyColumnWidths() {
   }
 }
 
+void TListFrame::NoteDraggedWidths() {
+  const int columns = model_->columnCount();
+  if (givenWidths_.size() != static_cast<size_t>(columns) || kept_.size() != static_cast<size_t>(columns)) return;
+  // A column of another width than the frame gave it was dragged since. Narrower, it is the user's; wider, it
+  // is the user's while it still cuts the heading or a row it showed while the user dragged it.
+  std::vector<qsizetype> fits(static_cast<size_t>(columns), -1);
+  bool any = false;
+  for (int column = 0; column < columns; ++column) {
+    if (view_->columnWidth(column) == givenWidths_[static_cast<size_t>(column)]) continue;
+    fits[static_cast<size_t>(column)] = 0;
+    any = true;
+  }
+  if (!any) return;
+  const std::vector<int> widest = WidestTexts(Widths(), model_->Rows(), fits);
+  QHeaderView* header = view_->horizontalHeader();
+  for (int column = 0; column < columns; ++column) {
+    if (fits[static_cast<size_t>(column)] < 0) continue;
+    const int width = view_->columnWidth(column);
+    const int cells = widest[static_cast<size_t>(column)];
+    const bool cuts = width < header->sectionSizeHint(column) || (cells > 0 && width < cells + kCellPadding);
+    const bool narrowed = width < givenWidths_[static_cast<size_t>(column)];
+    kept_[static_cast<size_t>(column)] = narrowed || cuts || width < LeastWidth(column);
+    givenWidths_[static_cast<size_t>(column)] = width;
+  }
+}
+
 void TListFrame::WidenToCells() {
   const int columns = model_->columnCount();
-  if (givenWidths_.size() != static_cast<size_t>(columns)) return;
-  // A column keeps the width the user gave it: saved, or dragged since the frame set it. In the others a text
-  // too short to be wider than its column, even in the widest character, is passed over.
+  if (givenWidths_.size() != static_cast<size_t>(columns) || kept_.size() != static_cast<size_t>(columns)) return;
+  // A width the user narrowed stands. In the other columns a text too short to be wider than its column, even
+  // in the widest character, is passed over.
   list::TextWidths& widths = Widths();
   std::vector<qsizetype> fits(static_cast<size_t>(columns), -1);
   bool any = false;
   for (int column = 0; column < columns; ++column) {
+    if (kept_[static_cast<size_t>(column)]) continue;
     const int width = view_->columnWidth(column);
-    if (width != givenWidths_[static_cast<size_t>(column)] || SavedByUser(column)) continue;
     fits[static_cast<size_t>(column)] =
         static_cast<qsizetype>(std::max(0, width - kCellPadding) / std::max<qreal>(1, widths.WidestCharacter()));
     any = true;
@@ -369,6 +414,7 @@ void TListFrame::SaveRectangle() {
 void TListFrame::ListBuild() {
   CurrentOperationGuard operation(store_, spec_.ClassName + "::" + spec_.RefillName);
   const int keep = spec_.KeepsSelection ? trackedRow_ : -1;
+  if (!columnsChanged_) NoteDraggedWidths();
   model_->Reset(Fill());
   if (columnsChanged_) {
     columnsChanged_ = false;

@@ -143,10 +143,13 @@ class TListFrame : public QWidget {
   void SetupWindow();
   void SaveRectangle();
   void ApplyColumnWidths();
-  // Widens the columns whose width is still the frame's to show the longest cell of the rows.
+  // Judges each column the user dragged since the frame last sized it: kept when it cuts what it shows.
+  void NoteDraggedWidths();
+  // Widens the columns whose width is not kept to show the longest cell of the rows.
   void WidenToCells();
-  // True when the width saved for a column is the user's, not the default.
-  bool SavedByUser(int column) const;
+  // The least width the program gives a column: its list's default (else the view's), wide enough for its
+  // heading and for the cell it names.
+  int LeastWidth(int column) const;
   void SetColumnWidth(int column, int width);
   // Texts' widths in the list's font.
   list::TextWidths& Widths();
@@ -163,6 +166,8 @@ class TListFrame : public QWidget {
   bool columnsChanged_ = false;
   // The width the frame last gave each column; one of another width now was sized by the user.
   std::vector<int> givenWidths_;
+  // Per column: its width is one the user narrowed, which no refill widens.
+  std::vector<char> kept_;
   std::unique_ptr<list::TextWidths> widths_;
   int32_t* cascadeCounter_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dialogs/train_fields.h"
+#include "platform/program_texts.h"
 #include "store/comments_file.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -74,7 +75,7 @@ void TTPrintTerritory::SetPrintParams(QPainter& dc, QSize page) {
                                                       bytes, kMostCommentsBytes) != whole_file::Result::Read) {
     return;
   }
-  QString text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QString text = ExpandTabs(FileText(bytes));
   text.remove('\r');
   // Each line of the file starts a line of the report; a line longer than the page runs on over the lines
   // below it, never joined to the next line of the file.
@@ -93,7 +94,7 @@ void TTPrintTerritory::PrintFields() {
   auto one = [&](const char* label, const QString& value) { line(label, {value}, 1); };
   // Several lines drawn as they are, then one empty line.
   auto block = [&](const char* label, const QString& value) {
-    const QStringList lines = value.split('\n');
+    const QStringList lines = ExpandTabs(value).split('\n');
     line(label, lines, static_cast<int>(lines.size()) + 1);
   };
   one("Name:", FieldQText(territory_.Name));
@@ -141,7 +142,7 @@ int32_t TTPrintAlerts::CountItems() {
   const int used = std::clamp(store_.Run.AlertLinesUsed, 0, kAlertLines);
   for (int i = 0; i < used; ++i) {
     const auto& line = store_.Run.AlertLines[static_cast<size_t>(i)];
-    lines_ << QString::fromLatin1(line.data(), static_cast<qsizetype>(strnlen(line.data(), line.size())));
+    lines_ << RecordText(std::string_view(line.data(), strnlen(line.data(), line.size())));
   }
   return static_cast<int32_t>(lines_.size());
 }

@@ -10,6 +10,7 @@
 #include "platform/command_registry.h"
 #include "platform/fonts.h"
 #include "platform/owned_window.h"
+#include "platform/program_texts.h"
 #include "resources/find_ids.h"
 #include "resources/resource_ids.h"
 #include "shell/alert_commands.h"
@@ -91,7 +92,7 @@ void TCorvane3Frame::paintEvent(QPaintEvent*) {
     painter.fillRect(strip, shown ? kLtBlue : QColor(Qt::white));
     painter.setPen(shown ? QColor(Qt::white) : kLtBlue);
     painter.drawText(strip, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QString::fromStdString(FieldText(run.AlertLines[i].data(), run.AlertLines[i].size())));
+                     RecordText(FieldText(run.AlertLines[i].data(), run.AlertLines[i].size())));
   }
 }
 

@@ -269,14 +269,7 @@ void TCorvane3Window::ResetSimulationDisplay() {
   run.SimPaused = 0;
   run.SimStopped = 1;
   run.RunStarted = 0;
-  run.SelectedDevice = -1;
-  // Nothing the pointer chose in the run before stays: the engine would follow the train that takes the
-  // selected slot next and move the pointer onto it, and the frame and the line would describe what is gone.
-  RemoveHighlight();
-  HighlightColumn = HighlightRow = -1;
-  DescribedDevice = -1;
-  run.SelectedTrain = -1;
-  ShowMessage("");
+  ForgetMarkedDevices();
   store_.ResetSimClock();
   for (auto& line : run.AlertLines) line.fill('\0');
   run.AlertLinesUsed = 0;
@@ -290,6 +283,18 @@ void TCorvane3Window::ResetSimulationDisplay() {
   }
   history_.Clear();
   run.ViewHistory = {0, 0};
+}
+
+void TCorvane3Window::ForgetMarkedDevices() {
+  // Nothing the pointer chose in the run before stays: the engine would follow the train that takes the
+  // selected slot next and move the pointer onto it, and the frame and the line would describe what is gone.
+  RunState& run = store_.Run;
+  run.SelectedDevice = -1;
+  RemoveHighlight();
+  HighlightColumn = HighlightRow = -1;
+  DescribedDevice = -1;
+  run.SelectedTrain = -1;
+  ShowMessage("");
 }
 
 void TCorvane3Window::RecordView() {

@@ -59,6 +59,8 @@ class TCorvane3Window : public QAbstractScrollArea, public DisplayService {
   void ScrollCellIntoView(int column, int row);
   void PlaceCursorOnCell(int column, int row);
   void ResetSimulationDisplay();
+  // No highlight frame, described device, message line, selected device or followed train.
+  void ForgetMarkedDevices();
   void RememberView();
   void CmViewBack();
   void CmViewForward();

@@ -6,6 +6,8 @@
 #include "resources/strings.h"
 #include "shell/alert_commands.h"
 #include "shell/corvane3_dec.h"
+#include "shell/corvane3_window.h"
+#include "shell/globals.h"
 #include "store/file_commands.h"
 #include "store/fixed_text.h"
 
@@ -27,7 +29,10 @@ constexpr WebPage kWebPages[] = {
 }  // namespace
 
 void TCorvane3Dec::BindShellCommands() {
-  commands_.SetHandler(res::CM_CHANGE_TERRITORY, [this] { FileCommands(store_).CmChangeTerritory(); });
+  commands_.SetHandler(res::CM_CHANGE_TERRITORY, [this] {
+    // A file that failed to load left the store empty: the layout marks nothing of the territory before.
+    if (FileCommands(store_).CmChangeTerritory() && TheLayoutWindow) TheLayoutWindow->ForgetMarkedDevices();
+  });
   commands_.SetHandler(res::CM_OPEN_SAVED_SIMULATION, [this] { FileCommands(store_).CmOpenSavedSimulation(); });
   commands_.SetHandler(res::CM_SAVE_SIMULATION_AS, [this] { FileCommands(store_).CmSaveSimulationAs(); });
   commands_.SetHandler(res::CM_SAVE_TRACK_FILE, [this] { FileCommands(store_).CmSaveTrackFile(); });

@@ -206,27 +206,30 @@ void FileCommands::CmRestartSimulation() {
   }
 }
 
-void FileCommands::CmChangeTerritory() {
+bool FileCommands::CmChangeTerritory() {
   store_.Run.SimStopped = 1;
   RestorePreviousMode();
   store_.Shell().ShowStatusText(StatusPane::RunState, "Stop");
   const FileDialogRequest request{kTrackFilter, FieldText(store_.DialogFolder), FieldText(store_.TrackFilePath), "*"};
   store_.Run.Loading = 1;
   std::string chosen;
+  bool emptied = false;
   for (;;) {
     chosen = store_.Shell().AskOpenFileName(request);
     if (chosen.empty()) {
       store_.Run.Loading = 0;
       store_.Shell().InvalidateLayout(true);
-      return;
+      return emptied;
     }
     if (store_.AlertWindowOpen != 0) store_.Shell().CloseAlertWindow();
     AskToSaveChangedTrackData(store_);
     store_.InitTerritoryData();
+    emptied = true;
     if (TrackFile(store_).Load(chosen, -1) == file_result::kDone) break;
   }
   SetFieldText(store_.TrackFilePath, chosen);
   TerritoryReset(store_);
+  return false;
 }
 
 void FileCommands::CmOpenSavedSimulation() {

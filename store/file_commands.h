@@ -35,7 +35,9 @@ class FileCommands {
 
   void CmOpenOldFile(int commandId);  // commands 2000-2009: the recent files
   void CmRestartSimulation();
-  void CmChangeTerritory();
+  // True when it ended with the store emptied by a file that failed to load, without a territory reset: the
+  // caller's display then marks nothing of the territory before.
+  bool CmChangeTerritory();
   void CmOpenSavedSimulation();
   void CmSaveSimulationAs();
   void CmSaveTrackFile();

@@ -392,18 +392,26 @@ int SimulationFile::Load(const std::string& path, int report) {
     record = DeviceRecord(record, old, crossBytes, kOldCrossKept);
     store_.UpdateCrossStatus(i, record);
   }
-  // The file holds running times on the run's clock. One further on than a whole running time (an earlier build
-  // saved CTC control mode's as seconds of the computer's day) is held to a whole one, so no route stays held
-  // longer; in CTC control mode the computer's clock counts on from what each had left.
+  // The file holds running times on the run's clock. An end no run of this build can hold (earlier builds saved
+  // CTC control mode's as seconds of the computer's clock, hours ahead of the run's or behind it) is held to a
+  // whole running time from the load: never longer, so no route stays held beyond one, and never shorter, so
+  // none ends early. The minute's work releases a running time once due, so a run saved between an end and
+  // that work holds the end less than a minute behind its clock: such an end ends at the next step. In CTC
+  // control mode the computer's clock counts on from what each had left.
   {
+    constexpr int64_t kMinuteWorkSeconds = 60;  // the minute's work runs once a simulated minute
     const bool monotonic = RunningTimesOnMonotonicClock(store_);
     const int32_t saved = RunningTimeSimNow(run.SimClock);
     const int32_t now = monotonic ? RunningTimeNow(store_) : saved;
     for (int i = 0; i < counts[kSimSignals]; ++i) {
       const int32_t end = store_.signalStatus_[i].RunningTimeEnd;
       if (end == -1) continue;
-      if (monotonic || int64_t{end} - saved > kRunningTimeSeconds)
+      const int64_t ahead = int64_t{end} - saved;
+      if (ahead <= -kMinuteWorkSeconds || ahead > kRunningTimeSeconds) {
+        store_.signalStatus_[i].RunningTimeEnd = TimeAfter(now, kRunningTimeSeconds);
+      } else if (monotonic) {
         store_.signalStatus_[i].RunningTimeEnd = TimeAfter(now, RunningTimeLeft(end, saved));
+      }
     }
   }
   for (int i = 0; i < counts[kSimBlocks]; ++i) WithoutFlash(store_.blockStatus_[i]);

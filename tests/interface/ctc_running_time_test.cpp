@@ -355,33 +355,37 @@ TEST_F(CTCRunningTimeTest, ARunningTimeSetInSimulationEndsOnTheMonotonicClockWha
   EXPECT_EQ(RunningTimeEnd(), -1);
 }
 
-// A saved run holds a running time's end at most five minutes of its clock ahead: one further on would
-// hold its route longer than any running time, and the file is refused as damaged.
-// An earlier build saved a running time set in CTC control mode as a second of the computer's day, hours past
-// the run's clock. Such a run opens, in either mode, and its route is held no longer than a whole running time.
-TEST_F(CTCRunningTimeTest, ASavedRunningTimeFurtherThanFiveMinutesAheadIsHeldToFive) {
+// An earlier build saved a running time set in CTC control mode as a second of the computer's clock, hours
+// ahead of the run's clock or behind it. Such a run opens, in either mode, and its route is held a whole running
+// time from the load: no longer, and no shorter. An end within five minutes ahead is kept; one less than a minute
+// behind (saved before the minute's work released it) ends at the next step.
+TEST_F(CTCRunningTimeTest, ASavedRunningTimeNoRunCouldHoldIsHeldToFiveMinutes) {
   RunControl control(engine);
   control.CmCTCControl();  // out of the mode the fixture set, to start a run first
   ASSERT_TRUE(control.StartSimulation(0, 5 * 60, 0));
   const std::string track = (folder() / "east line.trk").string();
   ASSERT_EQ(TrackFile(store()).Write(track, 0), file_result::kDone);
   SetFieldText(store().TrackFilePath, track);
+  const struct {
+    int32_t Ahead;  // of the run's clock as saved
+    int32_t Left;   // after the load
+  } cases[] = {{300, 300}, {120, 120}, {301, 300}, {14 * 3600, 300}, {-50, 0}, {-60, 300}, {-4 * 3600, 300}};
   std::vector<std::string> saved;
-  for (const int32_t ahead : {300, 301, 14 * 3600}) {
+  for (const auto& c : cases) {
     SignalStatus status = store().GetSignalStatus(s1);
-    status.RunningTimeEnd = store().SimClock + ahead;
+    status.RunningTimeEnd = store().SimClock + c.Ahead;
     store().UpdateSignalStatus(s1, status);
-    saved.push_back((folder() / ("run " + std::to_string(ahead) + ".ssm")).string());
+    saved.push_back((folder() / ("run " + std::to_string(c.Ahead) + ".ssm")).string());
     ASSERT_EQ(SimulationFile(store()).Save(saved.back()), file_result::kDone);
-    ASSERT_EQ(SimulationFile(store()).Load(saved.back(), -1), file_result::kDone) << ahead;
-    EXPECT_EQ(RunningTimeEnd(), store().SimClock + 300) << ahead;
+    ASSERT_EQ(SimulationFile(store()).Load(saved.back(), -1), file_result::kDone) << c.Ahead;
+    EXPECT_EQ(RunningTimeEnd(), store().SimClock + (c.Left == 0 ? c.Ahead : c.Left)) << c.Ahead;
   }
-  // In CTC control mode the computer's clock counts on from the five minutes left.
+  // In CTC control mode the computer's clock counts on from what was left.
   control.CmCTCControl();
   ASSERT_EQ(store().OptionDataRef().CTCControlOn, 1);
-  for (const std::string& run : saved) {
-    ASSERT_EQ(SimulationFile(store()).Load(run, -1), file_result::kDone) << run;
-    EXPECT_EQ(RunningTimeEnd(), monotonic.Now() + 300) << run;
+  for (size_t i = 0; i < saved.size(); ++i) {
+    ASSERT_EQ(SimulationFile(store()).Load(saved[i], -1), file_result::kDone) << saved[i];
+    EXPECT_EQ(RunningTimeEnd(), monotonic.Now() + cases[i].Left) << saved[i];
   }
 }
 

@@ -137,7 +137,8 @@ TEST_F(ListFrameTest, SaveColumnWidthsStoresEachColumnAndZeroBeyond) {
 }
 
 // Cells that grow after the list opened: a column whose width is still the frame's widens on the refill that
-// brings the longer cell and never narrows; a width the user saved or dragged stands.
+// brings the longer cell and never narrows; a width the user saved below the default or dragged narrower than
+// its cells stands.
 TEST_F(ListFrameTest, ARefillWidensAColumnToItsLongestCellUnlessTheUserSizedIt) {
   store().UpdateColumnSize(kColumns, 1, 77);  // the user's
   list_->show();
@@ -162,6 +163,54 @@ TEST_F(ListFrameTest, ARefillWidensAColumnToItsLongestCellUnlessTheUserSizedIt) 
   list_->Rows[0] = TrainRow(4, (grown + " and longer still").toLatin1().constData(), "10:00");
   list_->ListBuild();
   EXPECT_EQ(View()->columnWidth(0), 60);
+}
+
+// Save Column Widths stores the widths the program chose as they are: they stay the program's, and a cell
+// that outgrows one widens its column, after the save and in the next session; a width the user dragged
+// narrower than its cells stands through refills, the save and the window-column file.
+TEST_F(ListFrameTest, SavedWidthsOfTheProgramStillWidenAndADraggedWidthStaysThroughTheFile) {
+  list_->show();
+  QHeaderView* header = View()->horizontalHeader();
+  const auto whole = [&](int row, int column) {
+    return View()->columnWidth(column) >= View()->sizeHintForIndex(View()->model()->index(row, column)).width();
+  };
+  list_->Rows[0] = TrainRow(4, "NB 12 Extra", "10:00 on Monday the twelfth of the month");
+  list_->ListBuild();
+  ASSERT_TRUE(whole(0, 0));
+  ASSERT_TRUE(whole(0, 1));
+  // The user narrows the time column below its default and below its cells.
+  header->resizeSection(1, 40);
+  list_->ListBuild();
+  FindControl<QPushButton>(list_, list::kSaveColumnWidthsId)->click();
+  EXPECT_EQ(store().GetColumnSize(kColumns, 1), 40u);
+
+  list_->Rows[0] = TrainRow(4, "NB 12 Extra with a much longer name", "10:00 on Monday the twelfth of the month");
+  list_->ListBuild();
+  EXPECT_TRUE(whole(0, 0)) << "a saved width the program chose widens on a refill";
+  EXPECT_EQ(View()->columnWidth(1), 40);
+
+  // The next session: the window-column file written at exit and read at start.
+  ASSERT_EQ(SettingsFiles(store()).SaveWindowColumns(), 0);
+  delete list_.data();
+  store().SetDefaultWindowColumns();
+  ASSERT_EQ(SettingsFiles(store()).LoadWindowColumns(), 0);
+  list_ = new FakeList(store());
+  list_->Rows = {TrainRow(4, "NB 12 Extra with a much longer name, longer than any before", "10:00 on Monday")};
+  list_->show();
+  EXPECT_TRUE(whole(0, 0)) << "it opens wide enough for the cells it shows";
+  EXPECT_EQ(View()->columnWidth(1), 40);
+  list_->Rows[0].Texts[0] += " and again";
+  list_->ListBuild();
+  EXPECT_TRUE(whole(0, 0)) << "and widens with them";
+
+  // Narrowed below its cells, though not below its default: the user's for as long as the list is open.
+  const int narrowed = View()->columnWidth(0) - 40;
+  ASSERT_GT(narrowed, static_cast<int>(DefaultColumnSize(kColumns, 0)));
+  View()->horizontalHeader()->resizeSection(0, narrowed);
+  list_->ListBuild();
+  list_->Rows[0].Texts[0] += " and longer still";
+  list_->ListBuild();
+  EXPECT_EQ(View()->columnWidth(0), narrowed);
 }
 
 TEST_F(ListFrameTest, TheListTakesTheDisplaysColours) {

@@ -1,7 +1,8 @@
 // The demonstration territory as the build writes it is what the running program saves of it: saved
 // straight after it opens, and saved after each list and dialog it can open was opened and closed (a
 // dialog answered with OK untouched, every row of a list with an editor opened in it and answered so),
-// File > Save Territory Track File writes the built file again, byte for byte.
+// File > Save Territory Track File writes the built file again, byte for byte but for its comments file, which
+// the load names by the path it was loaded by.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -134,14 +135,15 @@ class DemonstrationUnchangedTest : public ::testing::Test {
 };
 
 TEST_F(DemonstrationUnchangedTest, EveryListAndDialogOpenedAndClosedSavesTheBuiltFile) {
-  const file_bytes::Bytes built = file_bytes::ReadBytes(folder_.In("default.trk"));
+  file_bytes::Bytes built = file_bytes::ReadBytes(folder_.In("default.trk"));
   ASSERT_FALSE(built.empty());
   ASSERT_EQ(FieldText(store().TrackFilePath), folder_.In("default.trk"));
-  // The build's own file is this one but for the path of its comments file.
-  file_bytes::Bytes shipped = file_bytes::ReadBytes(CORVANE_DEFAULT_TRK);
-  ASSERT_EQ(shipped.size(), built.size());
-  std::copy_n(built.begin() + kCommentsField, sizeof(TerritoryData::CommentsFile), shipped.begin() + kCommentsField);
-  EXPECT_TRUE(shipped == built);
+  // The build's own file is this one, written in another folder: its comments file is named without one.
+  EXPECT_TRUE(file_bytes::ReadBytes(CORVANE_DEFAULT_TRK) == built);
+  // A load names the comments file by the path it was loaded by: what a save then writes there.
+  char loadedComments[sizeof(TerritoryData::CommentsFile)] = {};
+  SetFieldText(loadedComments, folder_.In("default.txt"));
+  std::copy_n(reinterpret_cast<const uint8_t*>(loadedComments), sizeof loadedComments, built.begin() + kCommentsField);
   DataWindows& w = TheDataWindows;
 
   // An editor's OK stores its record and counts a change of the track data, as any edit does: after those the

@@ -5,6 +5,8 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -159,6 +161,39 @@ TEST_F(DisplayResetTest, ChangeTerritoryDropsTheHighlightAndTheDescription) {
   ASSERT_TRUE(Run(res::CM_CHANGE_TERRITORY));
   ASSERT_EQ(store().GetSwitchData(sw).InUse, 0) << "the other territory is loaded";
   ExpectNothingOfTheRunBefore("Change Territory");
+}
+
+// A file that fails to load leaves the store empty, and Cancel in the file dialog that asks again ends the
+// command there, with no territory reset: the layout marks nothing of the territory before either.
+TEST_F(DisplayResetTest, ChangeTerritoryToAFileThatFailsThenCancelDropsTheHighlightAndTheDescription) {
+  int sw = 0;
+  while (sw < kMaxSwitches && store().GetSwitchData(sw).InUse == 0) ++sw;
+  ASSERT_LT(sw, kMaxSwitches);
+  const SwitchData data = store().GetSwitchData(sw);
+  PointAt(data.CellX, data.CellY);
+  ASSERT_EQ(store().Run.HighlightedDevice, 2000 + sw);
+  ASSERT_EQ(layout().DescribedDevice, 2000 + sw);
+
+  const QString broken = folder_.filePath("broken.trk");
+  {
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a track file");
+  }
+  int asked = 0;
+  OnModal<QFileDialog>([&asked, broken](QFileDialog* dialog) {
+    ++asked;
+    OnModal<QFileDialog>([&asked](QFileDialog* again) {
+      ++asked;
+      again->reject();
+    });
+    AnswerFileDialog(dialog, broken);
+  });
+  ASSERT_TRUE(Run(res::CM_CHANGE_TERRITORY));
+  ASSERT_EQ(asked, 2);
+  ASSERT_EQ(store().GetSwitchData(sw).InUse, 0) << "the failed load emptied the store";
+  ExpectNothingOfTheRunBefore("a failed Change Territory");
+  EXPECT_EQ(store().Run.SelectedDevice, -1);
 }
 
 // A saved run opened again (as Restart does when the last file was a saved run) follows no train either.

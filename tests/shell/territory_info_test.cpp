@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -53,6 +55,26 @@ std::vector<std::string> TrimmedLines(const std::string& page) {
     lines.push_back(first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(' ') - first + 1));
   }
   return lines;
+}
+
+// The left edge of each word printed on a PDF file's pages, in points, by the word.
+std::multimap<std::string, double> WordLefts(const std::string& pdf) {
+  std::multimap<std::string, double> lefts;
+  FILE* pipe = popen(("pdftotext -bbox '" + pdf + "' - 2>/dev/null").c_str(), "r");
+  if (!pipe) return lefts;
+  std::string text;
+  char buffer[4096];
+  for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, read);
+  pclose(pipe);
+  // <word xMin="72.000000" yMin="..." xMax="..." yMax="...">From</word>
+  for (size_t at = text.find("<word xMin=\""); at != std::string::npos; at = text.find("<word xMin=\"", at + 1)) {
+    const double left = std::atof(text.c_str() + at + 12);
+    const size_t open = text.find('>', at);
+    const size_t close = text.find("</word>", open);
+    if (open == std::string::npos || close == std::string::npos) break;
+    lefts.emplace(text.substr(open + 1, close - open - 1), left);
+  }
+  return lefts;
 }
 
 std::string WithoutBlanks(std::string text) {
@@ -395,6 +417,65 @@ TEST_F(TerritoryInfoTest, PrintedCommentsKeepEachLineOfTheFileAndBreakLongOnesAt
     }
   }
   for (; at < printed.size(); ++at) EXPECT_EQ(printed[at], "") << "nothing follows the last line";
+}
+
+// One reading of the program's texts in every window: a territory's name and author kept as one byte a
+// character (as the territory-building program writes "Z\xFCrich") read the same on screen and in print; a
+// comments file prints as a desktop editor saved it, in UTF-8, or as the record texts when it is not UTF-8;
+// a tab moves on to the next stop of eight columns.
+TEST_F(TerritoryInfoTest, RecordTextsAndCommentsFilesReadTheSameOnScreenAndInPrint) {
+  SetFieldText(store().TrackFilePath, folder_.filePath("alder.trk").toStdString());
+  TerritoryData data = store().GetTerritoryData();
+  SetFieldText(data.Name,
+               "Z\xFCrich S\xFC"
+               "d");
+  SetFieldText(data.Author,
+               "Jos\xE9 Pe\xF1"
+               "a");
+  store().UpdateTerritoryData(data);
+  const QString name = QString::fromUtf8("Zürich Süd");
+  const QString author = QString::fromUtf8("José Peña");
+  const struct {
+    const char* File;
+    std::string Bytes;
+    std::string Printed;  // UTF-8, as the PDF reads back
+  } files[] = {
+      {"utf8.txt", "Caf\xC3\xA9 at Z\xC3\xBCrich \xE2\x80\x94 na\xC3\xAFve\n", "Café at Zürich — naïve"},
+      {"latin.txt", "Caf\xE9 at Z\xFCrich - na\xEFve\n", "Café at Zürich - naïve"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.File);
+    std::ofstream(folder_.filePath(f.File).toStdString(), std::ios::binary)
+        << f.Bytes << "Track\tFrom\tTo\n1\tQuarry\tWharf\n";
+    WithDialog([&](TTerritoryData* dialog) {
+      EXPECT_EQ(FindControl<QLineEdit>(dialog, res::IDC_TERRITORY_NAME)->text(), name);
+      EXPECT_EQ(FindControl<QLineEdit>(dialog, res::IDC_TERRITORY_AUTHOR)->text(), author);
+      FindControl<QLineEdit>(dialog, res::IDC_TERRITORY_COMMENTS_FILE)->setText(f.File);
+      FindControl<QPushButton>(dialog, res::IDC_TERRITORY_PRINT)->click();
+    });
+    const auto pages = PdfPages(Pdf().toStdString());
+    ASSERT_EQ(pages.size(), 1u);
+    const std::vector<std::string> lines = TrimmedLines(pages[0]);
+    const auto line = [&](const std::string& start) {
+      for (const std::string& l : lines)
+        if (l.rfind(start, 0) == 0) return l;
+      return std::string();
+    };
+    EXPECT_NE(line("Name:").find(name.toStdString()), std::string::npos) << line("Name:");
+    EXPECT_NE(line("Author:").find(author.toStdString()), std::string::npos) << line("Author:");
+    EXPECT_EQ(line(f.Printed.substr(0, 4)), f.Printed);
+    // The tab stops line the columns up on the page.
+    const std::multimap<std::string, double> lefts = WordLefts(Pdf().toStdString());
+    for (const char* word : {"From", "To", "Quarry", "Wharf"}) ASSERT_EQ(lefts.count(word), 1u) << word;
+    EXPECT_NEAR(lefts.find("From")->second, lefts.find("Quarry")->second, 0.5);
+    EXPECT_NEAR(lefts.find("To")->second, lefts.find("Wharf")->second, 0.5);
+    EXPECT_GT(lefts.find("To")->second, lefts.find("From")->second);
+  }
+  const TerritoryData kept = store().GetTerritoryData();
+  EXPECT_EQ(FieldText(kept.Name),
+            "Z\xFCrich S\xFC"
+            "d")
+      << "nothing written changes";
 }
 
 // A territory deep in folders, whose comments file's path is longer than the territory's field keeps: it

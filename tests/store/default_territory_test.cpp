@@ -233,6 +233,11 @@ TEST_F(DefaultTerritoryTest, CarriesAChangeCountOfItsContent) {
   EXPECT_EQ(file_bytes::Peek<int32_t>(bytes, 24), count);
   EXPECT_EQ(territory::DemonstrationChangeCount(bytes), count);
   EXPECT_EQ(file_bytes::Peek<int32_t>(beside, 20), count) << "the copy beside the program, in another folder";
+  // Written as a load from its own folder leaves it: its comments file by name, no folder of the build's.
+  EXPECT_TRUE(bytes == beside) << "both copies byte for byte";
+  TerritoryData written{};
+  std::memcpy(&written, bytes.data() + 28 + sizeof(CountData), sizeof written);
+  EXPECT_EQ(FieldText(written.CommentsFile), "default.txt");
 
   ASSERT_EQ(TrackFile(store()).Load(built.string(), 0), 0);
   EXPECT_EQ(store().LoadedChangeCount, count);

@@ -450,13 +450,12 @@ int32_t DemonstrationChangeCount(const std::vector<uint8_t>& trackFile) {
 std::string WriteDemonstrationTerritory(Corvane3Data& store, const std::filesystem::path& track) {
   BuildDemonstrationTerritory(store);
   // The comments file first: the track file carries its text, read by the name the territory gives it,
-  // beside the track file. A load names it by its whole path, and so does a save after it.
+  // beside the track file. The territory names it as a load of the track file from its own folder leaves it,
+  // by its name alone: the shipped file names no folder of the machine that built it, and every copy of it
+  // reads the same. A load by a path with folders names it by that path, and so does a save after it.
   const std::filesystem::path comments = std::filesystem::absolute(track).replace_extension(".txt");
-  // A path its field cannot keep is given by its name alone, read from the track file's folder: the build goes
-  // on in a deep folder.
   TerritoryData data = store.GetTerritoryData();
-  const bool whole = comments.string().size() < sizeof data.CommentsFile;
-  SetFieldText(data.CommentsFile, whole ? comments.string() : comments.filename().string());
+  SetFieldText(data.CommentsFile, comments.filename().string());
   store.UpdateTerritoryData(data);
   struct InFolder {
     std::filesystem::path Before = std::filesystem::current_path();
@@ -465,8 +464,9 @@ std::string WriteDemonstrationTerritory(Corvane3Data& store, const std::filesyst
       std::filesystem::current_path(Before, ignored);
     }
   } inFolder;
+  // The writer reads a bare name in the working folder.
   std::error_code moved;
-  if (!whole) std::filesystem::current_path(comments.parent_path(), moved);
+  std::filesystem::current_path(comments.parent_path(), moved);
   if (moved) return "could not work in " + comments.parent_path().string();
   std::ofstream out(comments, std::ios::binary | std::ios::trunc);
   out << DemonstrationComments();

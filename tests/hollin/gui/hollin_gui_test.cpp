@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QValidator>
@@ -121,6 +122,45 @@ TEST_F(HollinWindowTest, StartsMaximizedWaitingThenAsksForTheFolderAndRefusesAnU
   ASSERT_FALSE(shown.isEmpty());
   EXPECT_TRUE(shown.front().startsWith("Running   Time "));
   EXPECT_EQ(window->Timers().Interval(0), 1000);  // the default interval, one second
+}
+
+// The status line is painted whole, though its band (y 16 to 32) is lower than the font: the descenders of
+// "Waiting to Start" and "Running" show as far down as the same line drawn unclipped reaches.
+TEST_F(HollinWindowTest, TheStatusLineShowsItsDescenders) {
+  // The lowest row with ink above "Last Data In:" (which starts at y 48).
+  const auto lowestInk = [](const QImage& image) {
+    int lowest = -1;
+    for (int y = 0; y < 46; ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) lowest = y;
+    return lowest;
+  };
+  const auto check = [&](THollinWindow* window, const QString& start) {
+    QImage painted(980, 120, QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    QFont font;
+    {
+      QPainter painter(&painted);
+      window->Paint(painter);
+      font = painter.font();
+    }
+    const QString line = window->ScreenLines().front();
+    ASSERT_TRUE(line.startsWith(start)) << line.toStdString();
+    QImage whole(painted.size(), QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    {
+      QPainter painter(&whole);
+      painter.setFont(font);
+      painter.drawText(QRect(16, 16, 944, 16), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+    }
+    ASSERT_GT(lowestInk(whole), 32) << "the font reaches below the band";
+    EXPECT_EQ(lowestInk(painted), lowestInk(whole)) << line.toStdString();
+  };
+  app_ = std::make_unique<TOrderApp>(program_);
+  app_->InitMainWindow();
+  check(app_->MainWindow(), "Waiting to Start");
+  app_.reset();
+  check(Start(), "Running");
 }
 
 TEST_F(HollinWindowTest, RunningItAnswersTheControlFileAndShowsTheLinesTaken) {
