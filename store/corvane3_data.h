@@ -506,6 +506,7 @@ class Corvane3Data {
   void ForgetDeviceCells() {
     ++deviceCellsGeneration_;
     walkedCells_.clear();
+    walkedRuns_.clear();
   }
   uint8_t GetGridFlag(int x, int y) {
     if (!InsideGridCell(x, y)) [[unlikely]]
@@ -747,16 +748,29 @@ class Corvane3Data {
     int16_t X;
     int16_t Y;
   };
+  // A block's cells gathered into rows: cells X to X + Count - 1 of row Y, each one of its cells.
+  struct CellRun {
+    int16_t X;
+    int16_t Y;
+    int16_t Count;
+  };
   struct WalkedCells {
     uint32_t Generation = 0;  // valid while it equals deviceCellsGeneration_
     int32_t First = 0;        // in walkedCells_
     int32_t Count = 0;
+    int32_t FirstRun = 0;  // in walkedRuns_; a block's only
+    int32_t RunCount = 0;
   };
   WalkedCells WalkedDeviceCells(int device) const;
   template <class Visit>
   void WalkDeviceCells(int device, Visit visit) const;
+  // Calls visit(x, y, count) for each run of a block's cells along one row (see CellRun), the cells of
+  // ForEachDeviceCell each in one run.
+  template <class Visit>
+  void ForEachBlockCellRun(int block, Visit visit) const;
   mutable std::vector<WalkedCells> walkedOf_;
   mutable std::vector<DeviceCell> walkedCells_;
+  mutable std::vector<CellRun> walkedRuns_;
   uint32_t deviceCellsGeneration_ = 1;
   uint32_t LayoutBackground() const;
 
