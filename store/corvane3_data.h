@@ -20,6 +20,7 @@
 
 #include "store/device_numbers.h"
 #include "store/fixed_sorted_set.h"
+#include "store/operating_mode.h"
 #include "store/records.h"
 #include "store/run_state.h"
 #include "store/services.h"
@@ -146,7 +147,18 @@ class Corvane3Data {
   // Reports a bad index or an impossible state; stops the run.
   MessageResult InternalErrorTrap(int32_t value, const std::string& text);
   // Hands a changed run-time record to the playback recorder, unless recording is suppressed.
-  void RecordPlayback(PlaybackKind kind, int32_t index, const void* record, uint32_t size);
+  void RecordPlayback(PlaybackKind kind, int32_t index, const void* record, uint32_t size) {
+    // Most changes come while nothing is recorded: the store's own recorder is not asked about them then.
+    if (playbackToRecorder_ && !RecordsPlayback()) return;
+    playback_->RecordChange(kind, index, record, size);
+  }
+  // Whether the store's own recorder writes the changes it is handed now. With no run in progress (the output
+  // held) this run's recording does not exist yet: the file named is an earlier run's, or the default name in
+  // the working folder, and must not be appended to.
+  bool RecordsPlayback() const {
+    return RecordingSuppressed != 1 && OperatingMode == operating_mode::kRecording && Run.OutputHold != 1 &&
+           !PlaybackWriteFailed;
+  }
 
   // ------------------------------------------------------------ table accessors
   // Read-only views of the records the tick and the painter read most, without a copy: the same
@@ -922,6 +934,7 @@ class Corvane3Data {
   ListService* lists_;
   PlaybackSink* playback_;
   std::unique_ptr<PlaybackRecorder> recorder_;
+  bool playbackToRecorder_ = true;  // playback_ is recorder_
   DisplayService* display_;
 
   std::array<TrainType, kMaxTrainTypes> trainTypes_{};
