@@ -534,7 +534,16 @@ class Corvane3Data {
   void SetDisplayService(DisplayService* service);
   DisplayService& Display() const { return *display_; }
   // Marks a device's cells for repainting; labelLines > 1 widens a block's area for train labels.
-  void InvalidateDevice(int device, int erase = 0, int labelLines = 1);
+  void InvalidateDevice(int device, int erase = 0, int labelLines = 1) {
+    // A tick asks again and again for the devices its trains are in: under its batch, an ask for a device
+    // already noted only widens what was noted, here; every other ask goes out of line.
+    if (repaintBatches_ > 0 && repaintHolds_ == 0 && device::IsDevice(device) && !batchedRepaints_.empty() &&
+        batchedRepaints_[device].Noted) {
+      NoteBatchedAsk(batchedRepaints_[device], erase, labelLines);
+      return;
+    }
+    InvalidateDeviceAsked(device, erase, labelLines);
+  }
   // Gathers the device repaints and the blocks' label strip clearings (DrawBlock) for its life (the tick
   // takes one): a train's step asks for its blocks several times over, and each ask walks the device's cells.
   // While a batch lives each device is noted once, with the widest areas and any erase asked for; when the
@@ -827,6 +836,12 @@ class Corvane3Data {
     int16_t StripLines = kNoStrip;  // the DrawBlock label lines that clear the most
   };
   BatchedRepaint& NoteBatched(int device);
+  static void NoteBatchedAsk(BatchedRepaint& noted, int erase, int labelLines) {
+    noted.Repaint = true;
+    noted.Erase = noted.Erase || erase != 0;
+    noted.LabelLines = static_cast<int16_t>(std::clamp(labelLines, +noted.LabelLines, int{INT16_MAX}));
+  }
+  void InvalidateDeviceAsked(int device, int erase, int labelLines);
   void ClearLabelStrips(int block, int labelLines);
   std::vector<int> batchedDevices_;
   std::vector<BatchedRepaint> batchedRepaints_;  // a slot for each device number once a batch noted one

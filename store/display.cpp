@@ -156,14 +156,11 @@ void Corvane3Data::ForEachDeviceCell(int device, Visit visit) const {
   }
 }
 
-void Corvane3Data::InvalidateDevice(int device, int erase, int labelLines) {
+void Corvane3Data::InvalidateDeviceAsked(int device, int erase, int labelLines) {
   if (HoldRepaint()) return;
   if (repaintBatches_ > 0) {
     if (!device::IsDevice(device)) return;
-    BatchedRepaint& noted = NoteBatched(device);
-    noted.Repaint = true;
-    noted.Erase = noted.Erase || erase != 0;
-    noted.LabelLines = static_cast<int16_t>(std::clamp(labelLines, +noted.LabelLines, int{INT16_MAX}));
+    NoteBatchedAsk(NoteBatched(device), erase, labelLines);
     return;
   }
   RepaintDevice(device, erase != 0, labelLines);
