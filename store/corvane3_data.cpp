@@ -66,7 +66,10 @@ void Corvane3Data::SetShellService(ShellService* service) {
 void Corvane3Data::SetInterfaceService(InterfaceService* service) { interface_ = service ? service : &g_nullInterface; }
 void Corvane3Data::SetDialogService(DialogService* service) { dialogs_ = service ? service : &g_nullDialogs; }
 void Corvane3Data::SetListService(ListService* service) { lists_ = service ? service : &g_nullLists; }
-void Corvane3Data::SetPlaybackSink(PlaybackSink* sink) { playback_ = sink ? sink : recorder_.get(); }
+void Corvane3Data::SetPlaybackSink(PlaybackSink* sink) {
+  playback_ = sink ? sink : recorder_.get();
+  playbackToRecorder_ = playback_ == recorder_.get();
+}
 void Corvane3Data::SetDisplayService(DisplayService* service) { display_ = service ? service : &g_nullDisplay; }
 
 MessageResult Corvane3Data::ShowMessage(const std::string& text, MessageIcon icon, MessageButtons buttons) {
@@ -89,10 +92,6 @@ MessageResult Corvane3Data::InternalErrorTrap(int32_t value, const std::string& 
   FlushRepaints();
   return messages_->ShowMessage(std::string(head) + kReportRequest, "Internal Error Trap", MessageIcon::Error,
                                 MessageButtons::Ok);
-}
-
-void Corvane3Data::RecordPlayback(PlaybackKind kind, int32_t index, const void* record, uint32_t size) {
-  playback_->RecordChange(kind, index, record, size);
 }
 
 void Corvane3Data::ReportIndexError(int32_t value, const char* kind, const char* name) const {

@@ -20,6 +20,7 @@
 
 #include "store/device_numbers.h"
 #include "store/fixed_sorted_set.h"
+#include "store/operating_mode.h"
 #include "store/records.h"
 #include "store/run_state.h"
 #include "store/services.h"
@@ -146,7 +147,18 @@ class Corvane3Data {
   // Reports a bad index or an impossible state; stops the run.
   MessageResult InternalErrorTrap(int32_t value, const std::string& text);
   // Hands a changed run-time record to the playback recorder, unless recording is suppressed.
-  void RecordPlayback(PlaybackKind kind, int32_t index, const void* record, uint32_t size);
+  void RecordPlayback(PlaybackKind kind, int32_t index, const void* record, uint32_t size) {
+    // Most changes come while nothing is recorded: the store's own recorder is not asked about them then.
+    if (playbackToRecorder_ && !RecordsPlayback()) return;
+    playback_->RecordChange(kind, index, record, size);
+  }
+  // Whether the store's own recorder writes the changes it is handed now. With no run in progress (the output
+  // held) this run's recording does not exist yet: the file named is an earlier run's, or the default name in
+  // the working folder, and must not be appended to.
+  bool RecordsPlayback() const {
+    return RecordingSuppressed != 1 && OperatingMode == operating_mode::kRecording && Run.OutputHold != 1 &&
+           !PlaybackWriteFailed;
+  }
 
   // ------------------------------------------------------------ table accessors
   // Read-only views of the records the tick and the painter read most, without a copy: the same
@@ -506,6 +518,7 @@ class Corvane3Data {
   void ForgetDeviceCells() {
     ++deviceCellsGeneration_;
     walkedCells_.clear();
+    walkedRuns_.clear();
   }
   uint8_t GetGridFlag(int x, int y) {
     if (!InsideGridCell(x, y)) [[unlikely]]
@@ -521,7 +534,16 @@ class Corvane3Data {
   void SetDisplayService(DisplayService* service);
   DisplayService& Display() const { return *display_; }
   // Marks a device's cells for repainting; labelLines > 1 widens a block's area for train labels.
-  void InvalidateDevice(int device, int erase = 0, int labelLines = 1);
+  void InvalidateDevice(int device, int erase = 0, int labelLines = 1) {
+    // A tick asks again and again for the devices its trains are in: under its batch, an ask for a device
+    // already noted only widens what was noted, here; every other ask goes out of line.
+    if (repaintBatches_ > 0 && repaintHolds_ == 0 && device::IsDevice(device) && !batchedRepaints_.empty() &&
+        batchedRepaints_[device].Noted) {
+      NoteBatchedAsk(batchedRepaints_[device], erase, labelLines);
+      return;
+    }
+    InvalidateDeviceAsked(device, erase, labelLines);
+  }
   // Gathers the device repaints and the blocks' label strip clearings (DrawBlock) for its life (the tick
   // takes one): a train's step asks for its blocks several times over, and each ask walks the device's cells.
   // While a batch lives each device is noted once, with the widest areas and any erase asked for; when the
@@ -747,16 +769,29 @@ class Corvane3Data {
     int16_t X;
     int16_t Y;
   };
+  // A block's cells gathered into rows: cells X to X + Count - 1 of row Y, each one of its cells.
+  struct CellRun {
+    int16_t X;
+    int16_t Y;
+    int16_t Count;
+  };
   struct WalkedCells {
     uint32_t Generation = 0;  // valid while it equals deviceCellsGeneration_
     int32_t First = 0;        // in walkedCells_
     int32_t Count = 0;
+    int32_t FirstRun = 0;  // in walkedRuns_; a block's only
+    int32_t RunCount = 0;
   };
   WalkedCells WalkedDeviceCells(int device) const;
   template <class Visit>
   void WalkDeviceCells(int device, Visit visit) const;
+  // Calls visit(x, y, count) for each run of a block's cells along one row (see CellRun), the cells of
+  // ForEachDeviceCell each in one run.
+  template <class Visit>
+  void ForEachBlockCellRun(int block, Visit visit) const;
   mutable std::vector<WalkedCells> walkedOf_;
   mutable std::vector<DeviceCell> walkedCells_;
+  mutable std::vector<CellRun> walkedRuns_;
   uint32_t deviceCellsGeneration_ = 1;
   uint32_t LayoutBackground() const;
 
@@ -801,6 +836,12 @@ class Corvane3Data {
     int16_t StripLines = kNoStrip;  // the DrawBlock label lines that clear the most
   };
   BatchedRepaint& NoteBatched(int device);
+  static void NoteBatchedAsk(BatchedRepaint& noted, int erase, int labelLines) {
+    noted.Repaint = true;
+    noted.Erase = noted.Erase || erase != 0;
+    noted.LabelLines = static_cast<int16_t>(std::clamp(labelLines, +noted.LabelLines, int{INT16_MAX}));
+  }
+  void InvalidateDeviceAsked(int device, int erase, int labelLines);
   void ClearLabelStrips(int block, int labelLines);
   std::vector<int> batchedDevices_;
   std::vector<BatchedRepaint> batchedRepaints_;  // a slot for each device number once a batch noted one
@@ -908,6 +949,7 @@ class Corvane3Data {
   ListService* lists_;
   PlaybackSink* playback_;
   std::unique_ptr<PlaybackRecorder> recorder_;
+  bool playbackToRecorder_ = true;  // playback_ is recorder_
   DisplayService* display_;
 
   std::array<TrainType, kMaxTrainTypes> trainTypes_{};

@@ -98,8 +98,41 @@ Corvane3Data::WalkedCells Corvane3Data::WalkedDeviceCells(int device) const {
       walkedCells_.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
     });
     walked.Count = static_cast<int32_t>(walkedCells_.size()) - walked.First;
+    walked.FirstRun = static_cast<int32_t>(walkedRuns_.size());
+    if (device::IsBlock(device)) {
+      // A cell next to the run before it on its row (at either end, as the walk goes left from the left
+      // end first) or already in it joins that run.
+      for (int32_t i = walked.First; i < walked.First + walked.Count; ++i) {
+        const DeviceCell cell = walkedCells_[i];
+        if (std::ssize(walkedRuns_) > walked.FirstRun) {
+          CellRun& run = walkedRuns_.back();
+          if (cell.Y == run.Y && cell.X >= run.X - 1 && cell.X <= run.X + run.Count) {
+            if (cell.X == run.X - 1) {
+              --run.X;
+              ++run.Count;
+            } else if (cell.X == run.X + run.Count) {
+              ++run.Count;
+            }
+            continue;
+          }
+        }
+        walkedRuns_.push_back({cell.X, cell.Y, 1});
+      }
+    }
+    walked.RunCount = static_cast<int32_t>(walkedRuns_.size()) - walked.FirstRun;
   }
   return walked;
+}
+
+template <class Visit>
+void Corvane3Data::ForEachBlockCellRun(int block, Visit visit) const {
+  const WalkedCells walked =
+      static_cast<size_t>(block) < walkedOf_.size() && walkedOf_[block].Generation == deviceCellsGeneration_
+          ? walkedOf_[block]
+          : WalkedDeviceCells(block);
+  // By index, read afresh each time, as ForEachDeviceCell does.
+  for (int32_t i = walked.FirstRun; i < walked.FirstRun + walked.RunCount && i < std::ssize(walkedRuns_); ++i)
+    visit(walkedRuns_[i].X, walkedRuns_[i].Y, walkedRuns_[i].Count);
 }
 
 // Calls visit(x, y) for every grid cell a device occupies: a block's or a switch's cells as
@@ -123,14 +156,11 @@ void Corvane3Data::ForEachDeviceCell(int device, Visit visit) const {
   }
 }
 
-void Corvane3Data::InvalidateDevice(int device, int erase, int labelLines) {
+void Corvane3Data::InvalidateDeviceAsked(int device, int erase, int labelLines) {
   if (HoldRepaint()) return;
   if (repaintBatches_ > 0) {
     if (!device::IsDevice(device)) return;
-    BatchedRepaint& noted = NoteBatched(device);
-    noted.Repaint = true;
-    noted.Erase = noted.Erase || erase != 0;
-    noted.LabelLines = static_cast<int16_t>(std::clamp(labelLines, +noted.LabelLines, int{INT16_MAX}));
+    NoteBatchedAsk(NoteBatched(device), erase, labelLines);
     return;
   }
   RepaintDevice(device, erase != 0, labelLines);
@@ -162,11 +192,12 @@ Corvane3Data::BatchedRepaint& Corvane3Data::NoteBatched(int device) {
 
 void Corvane3Data::RepaintDevice(int device, bool eraseFirst, int labelLines) {
   if (device::IsBlock(device)) {
-    // Each track cell with the cell above it, where the train labels are drawn.
-    ForEachDeviceCell(device, [&](int x, int y) {
-      shell_->InvalidateCellRect(x, y - 1, eraseFirst, 16, 30);
-      if (labelLines > 1) shell_->InvalidateCellRect(x, y - 1, eraseFirst, 16, (labelLines - 1) * 10 + 32);
-    });
+    // Each track cell with the cell above it, where the train labels are drawn, taller for more label lines
+    // (the area of one line lies inside). The cells of a row are one rectangle: the cells' areas overlap
+    // their neighbours', so the row's is the same area, on the screen at any zoom as on the grid's edges.
+    const int height = labelLines > 1 ? (labelLines - 1) * 10 + 32 : 30;
+    ForEachBlockCellRun(
+        device, [&](int x, int y, int count) { shell_->InvalidateCellRect(x, y - 1, eraseFirst, 16 * count, height); });
   } else if (device::IsSwitch(device)) {
     ForEachDeviceCell(device, [&](int x, int y) { shell_->InvalidateCellRect(x, y, eraseFirst, 18, 18); });
   } else if (device::IsSignal(device)) {

@@ -32,11 +32,31 @@ constexpr int kCTCBlock = 7;
 
 using occupancy::IsCleared;
 
-int CountTrains(const BlockStatus& block) {
-  int count = 0;
-  for (int i = 0; i < kBlockTrainSlots; ++i)
-    if (block.Trains[i] != kEmptyTrainSlot) ++count;
-  return count;
+// The train slots that are not empty, of the five from `trains`: asked at every write of a train's or a block's
+// status. The first four are read as one word, where an empty slot (all bits set) is a zero lane of the
+// word's complement; each lane's top bit is made to say whether the lane is not zero, and the four bits summed.
+static_assert(kBlockTrainSlots == 5);
+int CountTrains(const void* trains) {
+  uint64_t four;
+  std::memcpy(&four, trains, sizeof four);
+  constexpr uint64_t kLow = 0x7FFF7FFF7FFF7FFF;
+  const uint64_t holes = ~four;
+  const uint64_t taken = (((holes & kLow) + kLow) | holes) & ~kLow;
+  const int count = static_cast<int>(((taken >> 15) * 0x0001000100010001) >> 48);
+  uint16_t fifth;
+  std::memcpy(&fifth, static_cast<const char*>(trains) + sizeof four, sizeof fifth);
+  return count + (fifth != kEmptyTrainSlot);
+}
+
+// Whether two lists of five train slots differ.
+bool TrainsDiffer(const void* a, const void* b) {
+  uint64_t a4, b4;
+  uint16_t a1, b1;
+  std::memcpy(&a4, a, sizeof a4);
+  std::memcpy(&b4, b, sizeof b4);
+  std::memcpy(&a1, static_cast<const char*>(a) + sizeof a4, sizeof a1);
+  std::memcpy(&b1, static_cast<const char*>(b) + sizeof b4, sizeof b1);
+  return a4 != b4 || a1 != b1;
 }
 
 bool IsBlockNumber(int device) { return device >= 0 && device < kMaxBlocks; }
@@ -170,15 +190,9 @@ void Corvane3Data::UpdateBlockStatus(int index, const BlockStatus& record, int f
     if (record.ClearedValue != old.ClearedValue && record.ClearedValue != -1) codeChanged = true;
     if (record.ClearedValue == -1) codeChanged = false;
   }
-  bool trainsChanged = forceTrainRepaint == 1;
-  int oldTrains = 0;
-  int newTrains = 0;
-  for (int i = 0; i < kBlockTrainSlots; ++i) {
-    const uint16_t train = record.Trains[i];
-    trainsChanged = trainsChanged || train != old.Trains[i];
-    oldTrains += old.Trains[i] != kEmptyTrainSlot;
-    newTrains += train != kEmptyTrainSlot;
-  }
+  bool trainsChanged = forceTrainRepaint == 1 || TrainsDiffer(record.Trains, old.Trains.data());
+  const int oldTrains = CountTrains(old.Trains.data());
+  const int newTrains = CountTrains(record.Trains);
   // Occupied before the train is entered in the block: the update that enters it reports the block.
   const bool suppress = occupancy::IsOccupied(record.Occupancy) && newTrains == 0;
   if (old.InUse == 0) trainsChanged = false;
@@ -253,7 +267,7 @@ void Corvane3Data::NoteTimedWorkOfAllDevices() {
   for (int i = 0; i < kMaxSwitches; ++i) NoteSwitchTimedWork(i);
 }
 
-int Corvane3Data::BlockTrainCount(int block) const { return CountTrains(blockStatus_[block]); }
+int Corvane3Data::BlockTrainCount(int block) const { return CountTrains(blockStatus_[block].Trains); }
 
 void Corvane3Data::UpdateTrainStatus(int index, const TrainStatus& record, int allowUnused, int recordPlayback) {
   if (index < 0 || index >= kMaxTrainStatus) {
@@ -316,7 +330,7 @@ void Corvane3Data::TakeBlockStatusBefore(int index, BlockStatusBefore& before) c
   before.InUse = old.InUse;
   before.Occupancy = old.Occupancy;
   before.ClearedValue = old.ClearedValue;
-  for (int i = 0; i < kBlockTrainSlots; ++i) before.Trains[i] = old.Trains[i];
+  std::memcpy(before.Trains.data(), old.Trains, sizeof old.Trains);
 }
 
 TrainStatusEdit::TrainStatusEdit(Corvane3Data& store, int index) : store_(store), index_(index) {

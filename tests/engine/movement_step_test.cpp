@@ -109,8 +109,11 @@ TEST_F(StepTest, ATickRepaintsEveryCellTheTrainChangedOnce) {
   const std::vector<Rect>& asked = shell.Invalidated;
   for (const Rect& r : asked)
     EXPECT_EQ(std::count(asked.begin(), asked.end(), r), 1) << "(" << r.X << "," << r.Y << ") asked for again";
+  // A block's cells of one row (the areas 30 pixels tall and more) are asked for as one area, 16 pixels a cell.
   const auto askedAt = [&](int x, int y) {
-    return std::any_of(asked.begin(), asked.end(), [&](const Rect& r) { return r.X == x && r.Y == y; });
+    return std::any_of(asked.begin(), asked.end(), [&](const Rect& r) {
+      return r.Y == y && (r.Height >= 30 ? r.X <= x && x < r.X + r.Width / 16 : r.X == x);
+    });
   };
   for (int x = 2; x <= 18; ++x) {
     if (x == 10) continue;  // between the blocks

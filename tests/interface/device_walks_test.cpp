@@ -147,8 +147,8 @@ TEST_F(DiamondAheadTest, PendingDevicesAreRepaintedInCTCModeOnly) {
   shell.Invalidated.clear();
   walks::CTCRedrawPendingDevices(engine);
   std::vector<Rect> expected;
-  for (int x = 9; x <= 13; ++x) expected.push_back({x, 3, 16, 30});  // B1's cells with the label row above
-  expected.push_back({7, 4, 48, 18});                                // the diamond
+  expected.push_back({9, 3, 5 * 16, 30});  // B1's five cells with the label row above
+  expected.push_back({7, 4, 48, 18});      // the diamond
   EXPECT_EQ(shell.Invalidated, expected);
 
   OptionData options = store().GetOptionData();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegion>
 #include <optional>
 
 #include "tests/support/store_fixture.h"
@@ -92,6 +93,29 @@ TEST(LayoutViewTest, InvalidatedCellRectanglesHaveAMarginAndStayOnTheGridInViewO
     EXPECT_EQ(MakeView(c.Zoom, c.ScrollX, c.ScrollY).CellRect(c.Column, c.Row, c.Width, c.Height), c.Expected)
         << c.Column << "," << c.Row << " zoom " << c.Zoom;
   }
+}
+
+// The store asks for a block's cells on one row as one rectangle: the window must repaint what it repainted
+// for the cells one by one, and a taller area of more label lines must hold the area of one line.
+TEST(LayoutViewTest, ARowOfCellsIsTheAreaOfItsCellsOneByOne) {
+  const auto region = [](const Rect& r) { return QRegion(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); };
+  struct Case {
+    int Column, Row, Count;
+  };
+  const Case rows[] = {{10, 5, 8}, {0, -1, 3}, {192, 158, 8}, {1, 0, 199}, {197, 159, 2}, {50, 20, 1}};
+  for (const int zoom : {1, 2, 3, 4})
+    for (const int scroll : {0, 5})
+      for (const Case& c : rows)
+        for (const int height : {30, 42, 102}) {
+          const View view = MakeView(zoom, scroll, scroll);
+          QRegion cells;
+          for (int x = c.Column; x < c.Column + c.Count; ++x) cells += region(view.CellRect(x, c.Row, 16, height));
+          const QRegion row = region(view.CellRect(c.Column, c.Row, 16 * c.Count, height));
+          EXPECT_EQ(row, cells) << "zoom " << zoom << " row " << c.Row << " from " << c.Column << " height " << height;
+          if (height > 30) {
+            EXPECT_TRUE(region(view.CellRect(c.Column, c.Row, 16 * c.Count, 30)).subtracted(row).isEmpty());
+          }
+        }
 }
 
 TEST(LayoutViewTest, CentringAndThePointerOnACell) {

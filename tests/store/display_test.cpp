@@ -51,17 +51,9 @@ TEST_F(DisplayTest, InvalidatedAreaOfEachDeviceKind) {
     std::vector<Rect> expected;
   };
   const Case cases[] = {
-      {3, 1, {{10, 19, 16, 30}, {11, 19, 16, 30}, {12, 19, 16, 30}, {13, 20, 16, 30}}},
-      {3,
-       3,
-       {{10, 19, 16, 30},
-        {10, 19, 16, 52},
-        {11, 19, 16, 30},
-        {11, 19, 16, 52},
-        {12, 19, 16, 30},
-        {12, 19, 16, 52},
-        {13, 20, 16, 30},
-        {13, 20, 16, 52}}},
+      // A block's cells of one row as one area; more label lines make it taller.
+      {3, 1, {{10, 19, 48, 30}, {13, 20, 16, 30}}},
+      {3, 3, {{10, 19, 48, 52}, {13, 20, 16, 52}}},
       {2001, 1, {{30, 5, 18, 18}}},
       {3002, 1, {{38, 6, 64, 18}}},
       {4004, 1, {{49, 7, 48, 18}}},
@@ -79,28 +71,27 @@ TEST_F(DisplayTest, InvalidatedAreaOfEachDeviceKind) {
 TEST_F(DisplayTest, BrokenTrackEndsTheBlockWalk) {
   store().UpdateGridTrack(12, 20, 0);  // a gap before the right end
   store().InvalidateDevice(3);
-  EXPECT_EQ(shell.Invalidated.size(), 2u);
+  EXPECT_EQ(shell.Invalidated, (std::vector<Rect>{{10, 19, 32, 30}}));
   store().UpdateGridTrack(12, 20, 1);
   store().UpdateGridTrack(13, 20, 1);  // track runs on past the end cell without reaching it
   store().UpdateGridTrack(14, 20, 1);
   shell.Invalidated.clear();
   store().InvalidateDevice(3);
-  EXPECT_EQ(shell.Invalidated.size(), 5u);  // stops at the empty cell beyond (14,20)
+  EXPECT_EQ(shell.Invalidated, (std::vector<Rect>{{10, 19, 80, 30}}));  // stops at the empty cell beyond (14,20)
 }
 
 // A block's cells are walked once and kept: a change to the grids or to the block's ends is seen by the next
 // repaint all the same.
 TEST_F(DisplayTest, TheCellsKeptForARepaintFollowTheLayout) {
   store().InvalidateDevice(3);
-  ASSERT_EQ(shell.Invalidated.size(), 4u);
+  ASSERT_EQ(shell.Invalidated, (std::vector<Rect>{{10, 19, 48, 30}, {13, 20, 16, 30}}));
 
   // Track beyond the right end that carries the block.
   store().UpdateGridTrack(14, 21, 1);
   store().UpdateGridDevice(14, 21, 3);
   shell.Invalidated.clear();
   store().InvalidateDevice(3);
-  ASSERT_EQ(shell.Invalidated.size(), 5u);
-  EXPECT_EQ(shell.Invalidated.back(), (Rect{14, 20, 16, 30}));
+  EXPECT_EQ(shell.Invalidated, (std::vector<Rect>{{10, 19, 48, 30}, {13, 20, 32, 30}}));
 
   // The block ends sooner.
   BlockData block = store().GetBlockData(3);
@@ -109,14 +100,14 @@ TEST_F(DisplayTest, TheCellsKeptForARepaintFollowTheLayout) {
   store().UpdateBlockData(3, block);
   shell.Invalidated.clear();
   store().InvalidateDevice(3);
-  EXPECT_EQ(shell.Invalidated, (std::vector<Rect>{{10, 19, 16, 30}, {11, 19, 16, 30}}));
+  EXPECT_EQ(shell.Invalidated, (std::vector<Rect>{{10, 19, 32, 30}}));
 
   // A grid written in place, as a track file's reader writes it, with the change told.
   store().GridDevice[12 * kGridRows + 20] = 3;
   store().ForgetDeviceCells();
   shell.Invalidated.clear();
   store().InvalidateDevice(3);
-  EXPECT_EQ(shell.Invalidated, (std::vector<Rect>{{10, 19, 16, 30}, {11, 19, 16, 30}, {12, 19, 16, 30}}));
+  EXPECT_EQ(shell.Invalidated, (std::vector<Rect>{{10, 19, 48, 30}}));
   EXPECT_TRUE(messages.Calls.empty());
 }
 
@@ -198,8 +189,7 @@ TEST_F(DisplayTest, RefreshCursorPostsAMoveWhereThePointerIs) {
 // Under a batch (the tick's) a device asked for again and again is repainted once, at the batch's end, over
 // the widest area asked for; a message, which lets the window paint, repaints what was asked before it.
 TEST_F(DisplayTest, ABatchRepaintsEachDeviceOnceOverAllItWasAskedFor) {
-  const std::vector<Rect> block3Lines3 = {{10, 19, 16, 30}, {10, 19, 16, 52}, {11, 19, 16, 30}, {11, 19, 16, 52},
-                                          {12, 19, 16, 30}, {12, 19, 16, 52}, {13, 20, 16, 30}, {13, 20, 16, 52}};
+  const std::vector<Rect> block3Lines3 = {{10, 19, 48, 52}, {13, 20, 16, 52}};
   const Rect switch1{30, 5, 18, 18};
   {
     const Corvane3Data::RepaintBatch batch(store());

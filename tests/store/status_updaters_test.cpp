@@ -130,8 +130,8 @@ TEST_F(StatusTest, BlockRepaintUsesTheOldAndNewTrainCounts) {
   ASSERT_EQ(display.Filled.size(), 2u);
   EXPECT_EQ(display.Filled[1], (FakeDisplayService::Rect{144 - 31, 320 + 15, 144 + 31, 320 + 24 + 20}));
   // New labels: two lines widen the invalidated area to 42 pixels.
-  ASSERT_EQ(shell.Invalidated.size(), 2u);
-  EXPECT_EQ(shell.Invalidated[1].Height, 42);
+  ASSERT_EQ(shell.Invalidated.size(), 1u);
+  EXPECT_EQ(shell.Invalidated[0].Height, 42);
 }
 
 TEST_F(StatusTest, SwitchAndSignalReportOnlyWhatTheFieldSees) {
@@ -237,8 +237,7 @@ class TrainStatusTest : public StatusTest {
   // The invalidated blocks, told apart by their cell x (block * 10).
   std::vector<int> InvalidatedBlocks() {
     std::vector<int> blocks;
-    for (const auto& r : shell.Invalidated)
-      if (r.Height == 30) blocks.push_back(r.X / 10);
+    for (const auto& r : shell.Invalidated) blocks.push_back(r.X / 10);
     return blocks;
   }
 };
@@ -276,7 +275,7 @@ TEST_F(TrainStatusTest, MovementRepaintsTheBlocksItTouches) {
   store().UpdateTrainStatus(1, Running(7, 6));  // head and rear advance
   EXPECT_EQ(InvalidatedBlocks(), (std::vector<int>{7, 6, 5}));
   // Block 6 holds two trains: its area is widened for two label lines.
-  EXPECT_EQ(shell.Invalidated.size(), 4u);
+  EXPECT_EQ(shell.Invalidated[1].Height, 42);
   EXPECT_EQ(store().ActiveListDirty, 1);
 
   store().ActiveListDirty = 0;
