@@ -574,7 +574,9 @@ struct FullRun {
     App->LayoutWindow()->ComputeLayoutExtent();
     store.Shell().InvalidateLayout(true);
     bench::Reset(*Territory);
-    // Shown as the event loop shows it: exposed and painted.
+    // Shown as the event loop shows it: exposed and painted. No timer may fire on the way (the display's
+    // blink would change what the counted paint draws by how long the start took).
+    for (const int timer : {res::TIMER_TICK, res::TIMER_DISPLAY, res::TIMER_BEEPS}) store.Shell().KillTimer(timer);
     QCoreApplication::processEvents();
     Ready = PaintAsShown(*App);
   }
