@@ -59,15 +59,21 @@ inline bool RecordWeek(const std::string& file) {
   return true;
 }
 
-// The store set to play the recording back from its first record; false when it cannot be opened.
-inline bool OpenWeekPlayback(Corvane3Data& store, const std::string& file) {
-  PrepareWeekRun(store);
+// The store, its territory as the recording began, set to play `file` back from its first record; false
+// when it cannot be opened.
+inline bool OpenPlayback(Corvane3Data& store, const std::string& file) {
   store.OperatingMode = 2;
   store.PlaybackIn = std::fopen(file.c_str(), "rb");
   if (!store.PlaybackIn) return false;
   std::fseek(store.PlaybackIn, sizeof(PlaybackHeader), SEEK_SET);
   store.NextPlaybackTime = -1;
   return true;
+}
+
+// The store set to play the recorded week back from its first record; false when it cannot be opened.
+inline bool OpenWeekPlayback(Corvane3Data& store, const std::string& file) {
+  PrepareWeekRun(store);
+  return OpenPlayback(store, file);
 }
 
 // Closes what OpenWeekPlayback opened.

@@ -40,7 +40,8 @@ constexpr int32_t kClock = 86400 + 8 * 3600 + 20;
 // line's last ten trains leave in the tick (every block of the territory
 // carries a train or is cleared for one), each active until an hour on.
 struct Territory {
-  std::unique_ptr<Corvane3Data> Store = NewStore();
+  std::unique_ptr<Corvane3Data> Owned;
+  Corvane3Data* Store = nullptr;
   std::vector<TrainStatus> Trains;
   std::vector<TrainStop> Stops;
   std::vector<BlockStatus> Blocks;
@@ -84,9 +85,13 @@ inline void PlaceBlock(Corvane3Data& store, BlockData& block, int b, Track track
   }
 }
 
-// With `trains`, the first trains only (a whole number of lines of 50).
-inline std::unique_ptr<Territory> FullTerritory(Track track = Track::OneCellBlocks, int trains = kTrains) {
+// With `trains`, the first trains only (a whole number of lines of 50); built in `into` when given (a
+// running program's store), else in a store of its own.
+inline std::unique_ptr<Territory> FullTerritory(Track track = Track::OneCellBlocks, int trains = kTrains,
+                                                Corvane3Data* into = nullptr) {
   auto territory = std::make_unique<Territory>();
+  if (!into) territory->Owned = NewStore();
+  territory->Store = into ? into : territory->Owned.get();
   Corvane3Data& store = *territory->Store;
   store.InitTerritoryData();
   TerritoryOptions units = store.GetTerritoryOptions();

@@ -1,8 +1,8 @@
-// Sums a callgrind output file by the object the instructions ran in, so that
-// the cost test can hold the program's own code to its budget: what Qt, the C
-// and C++ libraries and the loader execute moves with a library update or with
-// the processor (glibc picks its memcpy by the CPU's features), the program's
-// own code only with the program and the compiler.
+// Sums a callgrind output file by the object the instructions ran in: the
+// cost test holds the program's own code and the whole work (Qt, the C and
+// C++ libraries and the loader included) each to a budget of its own. The own
+// count moves only with the program and the compiler; the whole one also with
+// a library update, and it sees a fault of ours that asks Qt for more work.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/cost/answered_shell.h"
 #include "bench/cost/callgrind_count.h"
 #include "bench/gui/layout_scene.h"
 #include "bench/recorded_week.h"
@@ -35,12 +37,16 @@
 #include "lists/train_report.h"
 #include "lists/train_window.h"
 #include "platform/printer.h"
+#include "resources/resource_ids.h"
 #include "shell/corvane3_app.h"
 #include "shell/corvane3_dec.h"
 #include "shell/corvane3_window.h"
+#include "shell/globals.h"
+#include "shell/layout_printout.h"
 #include "shell/train_lists.h"
 #include "store/corvane3_data.h"
 #include "store/null_services.h"
+#include "store/playback_file.h"
 #include "store/simulation_file.h"
 #include "store/track_file.h"
 #include "store/wall_clock.h"
@@ -348,6 +354,300 @@ bool PlaybackJump() {
   return trains > 0 || Fails("no train was replayed");
 }
 
+// The demonstration territory's track file written into `folder` under `name`.
+bool WriteDemonstrationTrack(const QString& folder, const QString& name) {
+  auto store = bench::NewStore();
+  territory::BuildDemonstrationTerritory(*store);
+  return TrackFile(*store).Write((folder + "/" + name).toStdString(), 0) == 0;
+}
+
+// A folder of the current one, emptied.
+QString FreshFolder(const QString& name) {
+  const QString folder = QDir::current().absoluteFilePath(name);
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  return folder;
+}
+
+// The layout painted as the screen would show it, with no event loop to wait on for the window to be
+// exposed: the paints skipped while the view settles, then the frame; true when the layout was painted.
+bool PaintAsShown(TCorvane3App& app) {
+  TCorvane3Window& window = *app.LayoutWindow();
+  for (int i = 0; i < 10 && window.PaintsToSkip > 0; ++i) window.viewport()->grab();
+  window.PaintedOnce = 0;
+  app.MainFrame()->grab();
+  return window.PaintedOnce != 0 && window.PaintsToSkip == 0;
+}
+
+// The program started in `folder` (a first run: no settings files) on its track file `track`, shown, its
+// posted start-up done and its layout painted; no timer is let run.
+std::unique_ptr<TCorvane3App> StartProgram(const QString& folder, const QString& track, MessageService& messages) {
+  auto app = std::make_unique<TCorvane3App>(QStringList{folder + "/corvane3", folder + "/" + track}, &messages);
+  app->InitMainWindow();
+  app->ShowFrame();
+  for (int i = 0; i < 100 && app->Store().Run.Loading; ++i) QCoreApplication::sendPostedEvents();
+  PaintAsShown(*app);
+  return app;
+}
+
+// A File menu command run as the menu runs it, its file dialog answered with `answer`, and the layout
+// painted after it: done once untouched, then counted.
+bool FileCommandAnswered(TCorvane3App& app, int command, const std::string& answer) {
+  Corvane3Data& store = app.Store();
+  ShellService& shell = store.Shell();
+  cost::AnsweredShell answered(shell, answer);
+  store.SetShellService(&answered);
+  bool painted = false;
+  const auto run = [&] {
+    const bool dispatched = app.MainFrame()->Commands().Dispatch(command);
+    painted = PaintAsShown(app) && dispatched;
+  };
+  run();
+  Measured(run);
+  store.SetShellService(&shell);
+  if (answered.Asked != 2) return Fails("the file dialog was not asked for");
+  return painted || Fails("the layout was not painted after the command");
+}
+
+// File > Change Territory on the running program, the dialog answered with another track file (the
+// demonstration territory again): the load, the reset of the display and the run, and the first paint.
+bool ChangeTerritory(int argc, char** argv) {
+  QApplication application(argc, argv);
+  const QString folder = FreshFolder("cost-change-territory");
+  if (!WriteDemonstrationTrack(folder, "demo.trk") || !WriteDemonstrationTrack(folder, "other.trk"))
+    return Fails("the track files were not written");
+  StartUpMessages messages;
+  auto app = StartProgram(folder, "demo.trk", messages);
+  const std::string other = (folder + "/other.trk").toStdString();
+  if (!FileCommandAnswered(*app, res::CM_CHANGE_TERRITORY, other)) return false;
+  Corvane3Data& store = app->Store();
+  const bool loaded = FieldText(store.TrackFilePath) == other && store.GetCountData().Words[kCountBlocks] > 0;
+  app.reset();
+  QDir(folder).removeRecursively();
+  return loaded || Fails("the other territory was not loaded");
+}
+
+// File > Open Saved Simulation on the running program, the dialog answered with a run of the
+// demonstration territory saved three hours into the day: the load, the display set to it and the paint.
+bool OpenSavedRun(int argc, char** argv) {
+  QApplication application(argc, argv);
+  const QString folder = FreshFolder("cost-open-saved-run");
+  if (!WriteDemonstrationTrack(folder, "demo.trk")) return Fails("the track file was not written");
+  StartUpMessages messages;
+  auto app = StartProgram(folder, "demo.trk", messages);
+  Corvane3Data& store = app->Store();
+  const std::string saved = (folder + "/run.ssm").toStdString();
+  {
+    demo::StartRunAt(store, 0);
+    Engine engine(store);
+    demo::DemoDispatcher dispatcher(store, engine);
+    for (int i = 0; i < 3 * 3600 / Engine::kTickSeconds; ++i) {
+      engine.Tick();
+      dispatcher.ClearForWaitingTrains();
+    }
+    if (SimulationFile(store).Save(saved) != 0) return Fails("the run was not saved");
+    store.StopSimulation();
+  }
+  const int32_t clock = store.SimClock;
+  store.SetSimClock(0);
+  if (!FileCommandAnswered(*app, res::CM_OPEN_SAVED_SIMULATION, saved)) return false;
+  const bool loaded = store.SimClock == clock;
+  app.reset();
+  QDir(folder).removeRecursively();
+  return loaded || Fails("the saved run was not loaded");
+}
+
+// The track layout diagram of the full 200 x 160 layout printed as a user's print job is, to a PDF file of
+// Letter paper: its pages laid out and each drawn by the layout painter.
+bool LayoutPrintout(int argc, char** argv) {
+  QApplication application(argc, argv);
+  bench::Scene scene;
+  TTrainPrinter printer;
+  printer.SetErrorReporter([](const std::string& text, const std::string&) { Fails(text); });
+  printer.Device().setOutputFormat(QPrinter::PdfFormat);
+  printer.Device().setOutputFileName("cost-layout.pdf");
+  printer.Device().setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                             QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch));
+  const auto print = [&] {
+    TTPrintLayout printout(*scene.Store, *scene.Painter, scene.State);
+    return printer.Print(nullptr, printout) ? printout.PageCount : 0;
+  };
+  if (print() == 0) return Fails("the layout was not printed");
+  int pages = 0;
+  Measured([&] { pages = print(); });
+  std::filesystem::remove("cost-layout.pdf");
+  return pages > 1 || Fails("the layout printed " + std::to_string(pages) + " pages");
+}
+
+// A playback tick that replays a recorded tick of 1,000 running trains (every train's head and rear
+// moved, the blocks behind released) and reaches the recording's end: recorded once, then replayed twice
+// into the territory as it was before the tick, the second replay counted.
+bool PlaybackTick() {
+  const std::string path = "cost-tick.ply";
+  {
+    auto territory = bench::FullTerritory();
+    Corvane3Data& store = *territory->Store;
+    bench::RecordingShell shell(path);
+    store.SetShellService(&shell);
+    bench::Reset(*territory);
+    store.SetPlaybackSink(&store.Recorder());
+    store.OperatingMode = 1;
+    if (PlaybackFile(store).Create(store.SimClock) != 0) return Fails("the recording was not made");
+    store.Run.OutputHold = 0;
+    Engine engine(store);
+    engine.Tick();
+    PlaybackFile(store).Close();
+    store.SetShellService(nullptr);
+    if (const std::string fault = bench::CheckEveryTrainMoved(store); !fault.empty()) return Fails(fault);
+  }
+  std::string fault;
+  for (const bool measured : {false, true}) {
+    auto territory = bench::FullTerritory();
+    Corvane3Data& store = *territory->Store;
+    bench::Reset(*territory);
+    const int32_t start = store.SimClock;
+    if (!bench::OpenPlayback(store, path)) return Fails("the recording could not be opened");
+    Engine engine(store);
+    // The records stamped with the tick's start, then those of its end.
+    store.SetSimClock(start);
+    engine.Tick();
+    if (measured) {
+      Measured([&] { engine.Tick(); });
+    } else {
+      engine.Tick();
+    }
+    bench::CloseWeekPlayback(store);
+    // The recording's end, reached in the tick, stops the run and leaves playback.
+    if (store.OperatingMode == 2 || store.Run.SimStopped == 0) return Fails("the recording did not end in the tick");
+    store.Run.SimStopped = 0;
+    fault = bench::CheckEveryTrainMoved(store);
+  }
+  std::filesystem::remove(path);
+  return fault.empty() || Fails("the replayed tick: " + fault);
+}
+
+// The Train Graph window over a week of 40,000 OS hits (bench::FillWeekOfOSHits) laid out again with
+// other spacings as "Resize" does (the graph's size, its scroll range, the spacings kept in the options)
+// and its 1,200 x 800 view at the top painted through the window's canvas.
+bool TrainGraphResize(int argc, char** argv) {
+  QApplication application(argc, argv);
+  auto store = bench::NewStore();
+  bench::FillWeekOfOSHits(*store);
+  TTrainGraph window(*store, nullptr);
+  window.resize(1240, 860);
+  window.show();
+  window.Canvas()->viewport()->resize(1200, 800);
+  const QList<QLineEdit*> fields = window.findChildren<QLineEdit*>();
+  if (fields.size() != 2) return Fails("the graph does not have its two spacing fields");
+  QImage image(window.Canvas()->viewport()->size(), QImage::Format_RGB32);
+  const auto resize = [&](int os, int hour) {
+    fields[0]->setText(QString::number(os));
+    fields[1]->setText(QString::number(hour));
+    return [&window, &image] {
+      window.CmResize();
+      window.Canvas()->viewport()->render(&image);
+    };
+  };
+  resize(40, 60)();
+  resize(60, 90)();
+  Measured(resize(40, 60));
+  const graph::Layout& layout = window.GraphLayout();
+  if (layout.OSSpacing != 40 || layout.HourSpacing != 60) return Fails("the graph was not laid out again");
+  return layout.LastDay - layout.FirstDay + 1 == 7 || Fails("the week does not have seven bands");
+}
+
+// The running program with the full territory of 1,000 running trains in its store (drawn track), its
+// layout taken again and painted.
+struct FullRun {
+  StartUpMessages Messages;
+  QString Folder = FreshFolder("cost-full-run");
+  std::unique_ptr<TCorvane3App> App;
+  std::unique_ptr<bench::Territory> Territory;
+  bool Ready = false;
+
+  FullRun() {
+    if (!WriteDemonstrationTrack(Folder, "demo.trk")) return;
+    App = StartProgram(Folder, "demo.trk", Messages);
+    Corvane3Data& store = App->Store();
+    Territory = bench::FullTerritory(bench::Track::Drawn, bench::kTrains, &store);
+    bench::FillTrains(store);
+    App->LayoutWindow()->ComputeLayoutExtent();
+    store.Shell().InvalidateLayout(true);
+    bench::Reset(*Territory);
+    // Shown as the event loop shows it: exposed and painted. No timer may fire on the way (the display's
+    // blink would change what the counted paint draws by how long the start took).
+    for (const int timer : {res::TIMER_TICK, res::TIMER_DISPLAY, res::TIMER_BEEPS}) store.Shell().KillTimer(timer);
+    QCoreApplication::processEvents();
+    Ready = PaintAsShown(*App);
+  }
+  ~FullRun() {
+    App.reset();
+    QDir(Folder).removeRecursively();
+  }
+  Corvane3Data& Store() { return App->Store(); }
+  // The paints the window asked for, as the event loop sends them (timers left out).
+  bool Repaint() {
+    TCorvane3Window& window = *App->LayoutWindow();
+    window.PaintedOnce = 0;
+    QCoreApplication::sendPostedEvents();
+    return window.PaintedOnce != 0;
+  }
+};
+
+// A tick of 1,000 running trains on drawn track through the program's layout window: the timer's tick and
+// the repaints it asked for, painted through the window as the event loop paints them.
+bool TickThroughWindow(int argc, char** argv) {
+  QApplication application(argc, argv);
+  FullRun run;
+  if (!run.Ready) return Fails("the program was not started on the full territory");
+  TCorvane3Window& window = *run.App->LayoutWindow();
+  bool painted = false;
+  for (const bool measured : {false, true}) {
+    bench::Reset(*run.Territory);
+    run.Repaint();
+    const auto tick = [&] {
+      window.EvTimer(res::TIMER_TICK);
+      painted = run.Repaint();
+    };
+    if (measured) {
+      Measured(tick);
+    } else {
+      tick();
+    }
+  }
+  const std::string fault = bench::CheckEveryTrainMoved(run.Store());
+  if (!fault.empty()) return Fails(fault);
+  return painted || Fails("the tick's repaints were not painted");
+}
+
+// The Active Train List open over 1,000 running trains, refilled as the tick refills it at the minute (its
+// rows, the widths its cells ask for) and painted as the event loop paints it.
+bool ActiveListRefillByTick(int argc, char** argv) {
+  QApplication application(argc, argv);
+  FullRun run;
+  if (!run.Ready) return Fails("the program was not started on the full territory");
+  Corvane3Data& store = run.Store();
+  if (!run.App->MainFrame()->Commands().Dispatch(res::CM_ACTIVE_TRAINS)) return Fails("the list did not open");
+  auto* list = qobject_cast<TTActive*>(TheDataWindows.ActiveTrains.data());
+  if (!list) return Fails("the Active Train List is not open");
+  run.Repaint();
+  bool refilled = false;
+  const auto refill = [&] {
+    store.ActiveListDirty = 1;
+    if (store.Lists().IsListOpen(ListWindow::ActiveTrains)) {
+      store.Lists().RefreshList(ListWindow::ActiveTrains);
+      store.ActiveListDirty = 0;
+      refilled = true;
+    }
+    QCoreApplication::sendPostedEvents();
+  };
+  refill();
+  refilled = false;
+  Measured(refill);
+  if (!refilled) return Fails("the tick did not ask for the refill");
+  return list->List()->model()->rowCount() == bench::kTrains || Fails("the list does not show 1,000 rows");
+}
+
 // Prints "<own> <total>": the instructions a callgrind file holds in this program's code and in all.
 int Count(const std::string& path) {
   std::error_code error;
@@ -390,6 +690,13 @@ int main(int argc, char** argv) {
       {"demonstration_day", DemonstrationDay},
       {"track_file_load", TrackLoad},
       {"train_graph_week", [&] { return TrainGraphWeek(argc, argv); }},
+      {"train_graph_resized_week", [&] { return TrainGraphResize(argc, argv); }},
+      {"change_territory", [&] { return ChangeTerritory(argc, argv); }},
+      {"saved_run_open_through_window", [&] { return OpenSavedRun(argc, argv); }},
+      {"layout_printout_full", [&] { return LayoutPrintout(argc, argv); }},
+      {"playback_tick_1000_trains", PlaybackTick},
+      {"tick_1000_trains_through_layout_window", [&] { return TickThroughWindow(argc, argv); }},
+      {"active_list_refill_by_tick_1000_rows", [&] { return ActiveListRefillByTick(argc, argv); }},
   };
   const auto work = argc == 2 ? works.find(argv[1]) : works.end();
   if (work == works.end()) {

@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -30,6 +29,7 @@
 #include "store/train_codes.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
 #include "tools/territory/demo_territory.h"
 #include "tools/territory/territory_builder.h"
 
@@ -107,7 +107,7 @@ class DisplayResetTest : public ::testing::Test {
     EXPECT_EQ(MessageField->text().toStdString(), "") << after;
   }
 
-  QTemporaryDir folder_;
+  ShortTempDir folder_;  // short: the track file's path goes into a fixed-length field
   QString previousFolder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;

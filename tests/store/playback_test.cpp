@@ -11,6 +11,7 @@
 #include "store/fixed_text.h"
 #include "store/playback_file.h"
 #include "store/playback_format.h"
+#include "tests/support/short_folder.h"
 #include "tests/support/store_fixture.h"
 
 namespace {
@@ -33,16 +34,13 @@ int32_t Int32At(const std::vector<uint8_t>& bytes, size_t at) {
 
 class PlaybackTest : public StoreFixture {
  protected:
-  PlaybackTest() : dir_(std::filesystem::temp_directory_path() / ("corvane-ply-" + std::to_string(getpid()))) {
-    std::filesystem::create_directories(dir_);
+  // A short folder of its own: the recording's path goes into fixed-length fields.
+  PlaybackTest() : dir_(folder_.Path()) {
     path_ = (dir_ / "run.ply").string();
     store().SetPlaybackSink(nullptr);  // the store's own recorder
     store().SimClock = 0;
   }
-  ~PlaybackTest() override {
-    PlaybackFile(store()).Close();
-    std::filesystem::remove_all(dir_);
-  }
+  ~PlaybackTest() override { PlaybackFile(store()).Close(); }
 
   // A recording in progress: the header is written and the run has started.
   void StartRecording() {
@@ -100,6 +98,7 @@ class PlaybackTest : public StoreFixture {
 
   const Corvane3Data* store_ptr() const { return TheStore; }
 
+  ShortFolder folder_;
   std::filesystem::path dir_;
   std::string path_;
 };

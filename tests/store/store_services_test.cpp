@@ -8,6 +8,7 @@
 
 #include "store/file_commands.h"
 #include "store/fixed_text.h"
+#include "tests/support/short_folder.h"
 #include "tests/support/store_fixture.h"
 
 namespace {
@@ -83,10 +84,8 @@ TEST_F(StoreServicesTest, BadOldFileIndexIsReportedAndGivesSlotZero) {
 
 class BitmapFileTest : public StoreServicesTest {
  protected:
-  BitmapFileTest() : dir_(std::filesystem::temp_directory_path() / ("corvane-bmp-" + std::to_string(getpid()))) {
-    std::filesystem::create_directories(dir_);
-  }
-  ~BitmapFileTest() override { std::filesystem::remove_all(dir_); }
+  // A short folder of its own: the bitmap's path goes into fixed-length fields.
+  BitmapFileTest() : dir_(folder_.Path()) {}
 
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = (dir_ / name).string();
@@ -106,6 +105,7 @@ class BitmapFileTest : public StoreServicesTest {
     return bytes;
   }
 
+  ShortFolder folder_;
   std::filesystem::path dir_;
 };
 
