@@ -31,33 +31,65 @@ inline int CellCode(const Corvane3Data& store, int x, int y) {
   return store.GetGridTrack(x, y);
 }
 
-// After a loop has turned the entry direction of a block, the direction of
-// travel must not lead back to the device the walk came from.
-inline void TurnAwayFrom(int& d, int previous, const BlockData& block) {
-  if (d == 1 && previous == block.RightNeighbour) d = 0;
-  if (d == 0 && previous == block.LeftNeighbour) d = 1;
+// Entered from `previous`, a block is run away from the end the walk came in
+// by: 1 from its left neighbour, 0 from its right one. A block whose two ends
+// meet the same device, or neither, cannot tell: the walk keeps `d`.
+inline int AwayFromEntry(const BlockData& block, int previous, int d) {
+  const bool fromLeft = previous == block.LeftNeighbour;
+  if (fromLeft == (previous == block.RightNeighbour)) return d;
+  return fromLeft ? 1 : 0;
 }
 
-// A walk entering a block from `previous` across a loop end (the last end
-// code met and this block's end cells) turns: the block's entry direction and
-// the direction of travel are set anew. Returns the block's right end code,
-// the last end code for the next step.
-inline int ApplyLoopEnds(const Corvane3Data& store, const BlockData& block, int previous, int lastEndCode,
-                         int32_t& entryDirection, int& d) {
-  const int q = lastEndCode;
-  int t = CellCode(store, block.LeftCellX, block.LeftCellY);
+// The walk has come round a loop's end when the last end code met (a block's
+// right end or a diamond cell) and this block's end cells are a loop's pair.
+// `lastEndCode` becomes the block's right end code.
+inline bool CrossesLoopEnd(const Corvane3Data& store, const BlockData& block, int& lastEndCode) {
   using namespace track;
-  if (((q == kVertical || q == kDiamondVertical) && t == kVerticalBranch) || (q == kVerticalBranch && t == kVertical)) {
-    entryDirection = previous == block.LeftNeighbour ? 1 : 0;
-    TurnAwayFrom(d, previous, block);
+  const int q = lastEndCode;
+  const int left = CellCode(store, block.LeftCellX, block.LeftCellY);
+  const int right = CellCode(store, block.RightCellX, block.RightCellY);
+  lastEndCode = right;
+  return ((q == kVertical || q == kDiamondVertical) && (left == kVerticalBranch || right == kVerticalIntoDiagonal)) ||
+         (q == kVerticalBranch && left == kVertical) || (q == kVerticalIntoDiagonal && right == kVertical);
+}
+
+// A block marked to reverse paths: the walks over the switches as they lie take
+// the mark's -1 only; the crew walk any mark.
+inline bool MarkedToReverse(const Corvane3Data& store, int device, bool anyMark) {
+  if (!IsBlock(device)) return false;
+  const uint8_t mark = store.BlockStatusRef(device).ReversesPath;
+  return anyMark ? mark != 0 : mark == 0xFF;
+}
+
+// The direction a walk heading `d` runs in `block` (device `current`), which it
+// enters from `previous`. It turns where it comes round the end of a loop: at a
+// loop's end codes, or at a joint where two blocks meet end to end the same way
+// (it enters from the neighbour that lies ahead of it) and either block is
+// marked to reverse paths. The direction is settled as the block is listed:
+// what it is listed with is the way a train runs there.
+inline int EnterBlock(const Corvane3Data& store, int current, const BlockData& block, int previous, int& lastEndCode,
+                      int d, bool anyMark = false) {
+  if (CrossesLoopEnd(store, block, lastEndCode)) return AwayFromEntry(block, previous, d);
+  const int ahead = d == 1 ? block.RightNeighbour : block.LeftNeighbour;
+  const int behind = d == 1 ? block.LeftNeighbour : block.RightNeighbour;
+  if (previous == ahead && previous != behind &&
+      (MarkedToReverse(store, current, anyMark) || MarkedToReverse(store, previous, anyMark)))
+    return 1 - d;
+  return d;
+}
+
+// The end code a walk starting at `start` begins with: a block's right end, a
+// diamond's cell; none for a switch.
+inline int StartEndCode(const Corvane3Data& store, int start) {
+  if (IsBlock(start)) {
+    const BlockData& block = store.BlockDataRef(start);
+    return CellCode(store, block.RightCellX, block.RightCellY);
   }
-  t = CellCode(store, block.RightCellX, block.RightCellY);
-  if (((q == kVertical || q == kDiamondVertical) && t == kVerticalIntoDiagonal) ||
-      (q == kVerticalIntoDiagonal && t == kVertical)) {
-    entryDirection = previous == block.RightNeighbour ? 0 : 1;
-    TurnAwayFrom(d, previous, block);
+  if (IsDiamond(start)) {
+    const CrossData& cross = store.CrossDataRef(start - kDiamondBase);
+    return CellCode(store, cross.CellX, cross.CellY);
   }
-  return t;
+  return -1;
 }
 
 // Occupancy codes for a move in direction d (0 left, 1 right).
@@ -97,15 +129,6 @@ inline int DiamondExitLeg(const CrossData& data, int from) {
   for (int leg = 0; leg < 4; ++leg)
     if (data.Legs[leg] == from) return data.Legs[leg ^ 1];
   return -1;
-}
-
-// A path walk standing in `block` (device `current`) at its n-th entry: a
-// block marked to reverse paths turns the walk; entered from `previous`, its
-// loop ends may turn it again (ApplyLoopEnds).
-inline void WalkInBlock(const Corvane3Data& store, int current, const BlockData& block, int n, int previous,
-                        int& lastEndCode, int32_t& entryDirection, int& d) {
-  if (store.BlockStatusRef(current).ReversesPath == 0xFF) d = 1 - d;
-  if (n >= 2) lastEndCode = ApplyLoopEnds(store, block, previous, lastEndCode, entryDirection, d);
 }
 
 // A path walk crossing a diamond from `previous`: heading right off a loop end
@@ -167,10 +190,9 @@ class PathTrace {
             const PathEnd& end);
   // Lists the next device: false once the walk has ended and lists no more.
   bool Step();
-  // Walks on until entry i is final, as the walk turns an entry's direction
-  // while it leaves it; false when the walk ended before listing it.
-  bool Settle(int i) {
-    while (!ended_ && listed_ <= i + 1) Step();
+  // Walks on until entry i is listed; false when the walk ended before it.
+  bool Reach(int i) {
+    while (!ended_ && listed_ <= i) Step();
     return i < listed_;
   }
   // How many entries are listed, the start's included.
@@ -194,7 +216,7 @@ class PathTrace {
   int listed_ = 1;
   bool ended_ = false;
   int blocking_ = -1;
-  int lastEndCode_ = -1;  // the code of the last block end or diamond cell examined
+  int lastEndCode_ = -1;  // the code of the last block end or diamond cell met
   int64_t length_ = 0;    // of the main blocks listed beyond the start
 };
 
