@@ -40,15 +40,29 @@ inline int AwayFromEntry(const BlockData& block, int previous, int d) {
   return fromLeft ? 1 : 0;
 }
 
-// The walk has come round a loop's end when the last end code met (a block's
-// right end or a diamond cell) and this block's end cells are a loop's pair.
-// `lastEndCode` becomes the block's right end code.
-inline bool CrossesLoopEnd(const Corvane3Data& store, const BlockData& block, int& lastEndCode) {
+// The last block end or diamond cell a walk has met: a block's right end (as
+// the walk lists a block, whichever way it runs there), a diamond's cell, or
+// none. Its code is read only where a loop's end may lie.
+struct LastEnd {
+  int X = -1;
+  int Y = -1;
+  int Code(const Corvane3Data& store) const { return X < 0 ? -1 : CellCode(store, X, Y); }
+};
+
+inline bool IsLoopEndCode(int code) {
   using namespace track;
-  const int q = lastEndCode;
+  return code == kVertical || code == kVerticalIntoDiagonal || code == kVerticalBranch || code == kDiamondVertical;
+}
+
+// The walk has come round a loop's end when the last end met and this block's
+// end cells are a loop's pair. The block's right end becomes the last end.
+inline bool CrossesLoopEnd(const Corvane3Data& store, const BlockData& block, LastEnd& last) {
+  using namespace track;
+  const int q = last.Code(store);
+  last = {block.RightCellX, block.RightCellY};
+  if (!IsLoopEndCode(q)) return false;
   const int left = CellCode(store, block.LeftCellX, block.LeftCellY);
   const int right = CellCode(store, block.RightCellX, block.RightCellY);
-  lastEndCode = right;
   return ((q == kVertical || q == kDiamondVertical) && (left == kVerticalBranch || right == kVerticalIntoDiagonal)) ||
          (q == kVerticalBranch && left == kVertical) || (q == kVerticalIntoDiagonal && right == kVertical);
 }
@@ -67,9 +81,9 @@ inline bool MarkedToReverse(const Corvane3Data& store, int device, bool anyMark)
 // (it enters from the neighbour that lies ahead of it) and either block is
 // marked to reverse paths. The direction is settled as the block is listed:
 // what it is listed with is the way a train runs there.
-inline int EnterBlock(const Corvane3Data& store, int current, const BlockData& block, int previous, int& lastEndCode,
+inline int EnterBlock(const Corvane3Data& store, int current, const BlockData& block, int previous, LastEnd& last,
                       int d, bool anyMark = false) {
-  if (CrossesLoopEnd(store, block, lastEndCode)) return AwayFromEntry(block, previous, d);
+  if (CrossesLoopEnd(store, block, last)) return AwayFromEntry(block, previous, d);
   const int ahead = d == 1 ? block.RightNeighbour : block.LeftNeighbour;
   const int behind = d == 1 ? block.LeftNeighbour : block.RightNeighbour;
   if (previous == ahead && previous != behind &&
@@ -78,18 +92,18 @@ inline int EnterBlock(const Corvane3Data& store, int current, const BlockData& b
   return d;
 }
 
-// The end code a walk starting at `start` begins with: a block's right end, a
+// The end a walk starting at `start` begins with: a block's right end, a
 // diamond's cell; none for a switch.
-inline int StartEndCode(const Corvane3Data& store, int start) {
+inline LastEnd StartEnd(const Corvane3Data& store, int start) {
   if (IsBlock(start)) {
     const BlockData& block = store.BlockDataRef(start);
-    return CellCode(store, block.RightCellX, block.RightCellY);
+    return {block.RightCellX, block.RightCellY};
   }
   if (IsDiamond(start)) {
     const CrossData& cross = store.CrossDataRef(start - kDiamondBase);
-    return CellCode(store, cross.CellX, cross.CellY);
+    return {cross.CellX, cross.CellY};
   }
-  return -1;
+  return {};
 }
 
 // Occupancy codes for a move in direction d (0 left, 1 right).
@@ -135,12 +149,12 @@ inline int DiamondExitLeg(const CrossData& data, int from) {
 // (last end code 16 or 17) onto a diamond cell of code 30 turns it left, and
 // the diamond's cell code becomes the last end code. Returns the leg it leaves
 // by, -1 none.
-inline int WalkOverDiamond(const Corvane3Data& store, const CrossData& cross, int previous, int& lastEndCode, int& d) {
-  const int t = CellCode(store, cross.CellX, cross.CellY);
-  if ((lastEndCode == track::kVerticalIntoDiagonal || lastEndCode == track::kVerticalBranch) &&
-      t == track::kDiamondVertical && d == 1)
+inline int WalkOverDiamond(const Corvane3Data& store, const CrossData& cross, int previous, LastEnd& last, int& d) {
+  const int q = last.Code(store);
+  if ((q == track::kVerticalIntoDiagonal || q == track::kVerticalBranch) && d == 1 &&
+      CellCode(store, cross.CellX, cross.CellY) == track::kDiamondVertical)
     d = 0;
-  lastEndCode = t;
+  last = {cross.CellX, cross.CellY};
   return DiamondExitLeg(cross, previous);
 }
 
@@ -216,8 +230,8 @@ class PathTrace {
   int listed_ = 1;
   bool ended_ = false;
   int blocking_ = -1;
-  int lastEndCode_ = -1;  // the code of the last block end or diamond cell met
-  int64_t length_ = 0;    // of the main blocks listed beyond the start
+  LastEnd lastEnd_;
+  int64_t length_ = 0;  // of the main blocks listed beyond the start
 };
 
 }  // namespace interlocking

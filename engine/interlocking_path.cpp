@@ -14,7 +14,7 @@ PathTrace::PathTrace(const Corvane3Data& store, int direction, int start, int32_
   ids[0] = start;
   dirs[0] = direction;
   // The start's own end counts: a loop's joint may be the first thing the walk crosses.
-  lastEndCode_ = StartEndCode(store, start);
+  lastEnd_ = StartEnd(store, start);
   if (!IsDiamond(start)) return;
   if (direction < 0 || direction > 3) {
     Finish(-1);
@@ -30,7 +30,7 @@ PathTrace::PathTrace(const Corvane3Data& store, int direction, int start, int32_
   }
   ids[1] = leg;
   dirs[1] =
-      IsBlock(leg) ? EnterBlock(store, leg, store.BlockDataRef(leg), start, lastEndCode_, legDirection) : legDirection;
+      IsBlock(leg) ? EnterBlock(store, leg, store.BlockDataRef(leg), start, lastEnd_, legDirection) : legDirection;
   listed_ = 2;
   if (Ends(leg, dirs[1])) Finish(-1);
 }
@@ -63,8 +63,7 @@ bool PathTrace::Step() {
     next = SwitchExitLeg(store_.SwitchDataRef(current - kSwitchBase), status.TrackCode, status.Position != 0, d);
   } else if (IsDiamond(current)) {
     // A diamond is never the walk's first entry here: a walk starting on one was set out above.
-    next = WalkOverDiamond(store_, store_.CrossDataRef(current - kDiamondBase), n >= 2 ? ids_[n - 2] : -1, lastEndCode_,
-                           d);
+    next = WalkOverDiamond(store_, store_.CrossDataRef(current - kDiamondBase), n >= 2 ? ids_[n - 2] : -1, lastEnd_, d);
   }
 
   if (IsSwitch(next)) {
@@ -74,7 +73,7 @@ bool PathTrace::Step() {
       return Finish(next);
   }
   if (!IsPathDevice(next)) return Finish(-1);
-  if (IsBlock(next)) d = EnterBlock(store_, next, store_.BlockDataRef(next), current, lastEndCode_, d);
+  if (IsBlock(next)) d = EnterBlock(store_, next, store_.BlockDataRef(next), current, lastEnd_, d);
   ids_[n] = next;
   dirs_[n] = d;
   ++listed_;
@@ -137,7 +136,7 @@ int Engine::FindCrewTrainAlongPath(int direction, int switchIndex, int legDevice
   dirs[0] = direction;
   if (!IsPathDevice(legDevice)) return -1;
   int n = 1;
-  int lastEndCode = -1;
+  LastEnd lastEnd;
   // Appends a device; a switch entered from the leg its chosen position does
   // not join is a trailing move from the diverging leg, so it must lie reversed.
   // A block is listed with the way the walk runs in it: it turns at a loop as
@@ -150,7 +149,7 @@ int Engine::FindCrewTrainAlongPath(int direction, int switchIndex, int legDevice
     }
     if (IsBlock(device)) {
       const BlockData& block = store.BlockDataRef(device);
-      d = EnterBlock(store, device, block, from, lastEndCode, d, true);
+      d = EnterBlock(store, device, block, from, lastEnd, d, true);
       if (CellCode(store, block.LeftCellX, block.LeftCellY) == track::kVertical) d = AwayFromEntry(block, from, d);
     }
     ids[n] = device;
