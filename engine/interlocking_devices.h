@@ -40,27 +40,30 @@ inline int AwayFromEntry(const BlockData& block, int previous, int d) {
   return fromLeft ? 1 : 0;
 }
 
-// The last block end or diamond cell a walk has met: a block's right end (as
-// the walk lists a block, whichever way it runs there), a diamond's cell, or
+// The last block end or diamond cell a walk has met: the right end of the
+// last block listed (whichever way the walk runs there), a diamond's cell, or
 // none. Its code is read only where a loop's end may lie.
 struct LastEnd {
-  int X = -1;
-  int Y = -1;
-  int Code(const Corvane3Data& store) const { return X < 0 ? -1 : CellCode(store, X, Y); }
+  int Device = -1;
+  int Code(const Corvane3Data& store) const {
+    if (IsBlock(Device)) {
+      const BlockData& block = store.BlockDataRef(Device);
+      return CellCode(store, block.RightCellX, block.RightCellY);
+    }
+    if (IsDiamond(Device)) {
+      const CrossData& cross = store.CrossDataRef(Device - kDiamondBase);
+      return CellCode(store, cross.CellX, cross.CellY);
+    }
+    return -1;
+  }
 };
 
-inline bool IsLoopEndCode(int code) {
-  using namespace track;
-  return code == kVertical || code == kVerticalIntoDiagonal || code == kVerticalBranch || code == kDiamondVertical;
-}
-
 // The walk has come round a loop's end when the last end met and this block's
-// end cells are a loop's pair. The block's right end becomes the last end.
-inline bool CrossesLoopEnd(const Corvane3Data& store, const BlockData& block, LastEnd& last) {
+// end cells are a loop's pair.
+inline bool CrossesLoopEnd(const Corvane3Data& store, const BlockData& block, const LastEnd& last) {
   using namespace track;
   const int q = last.Code(store);
-  last = {block.RightCellX, block.RightCellY};
-  if (!IsLoopEndCode(q)) return false;
+  if (q != kVertical && q != kVerticalIntoDiagonal && q != kVerticalBranch && q != kDiamondVertical) return false;
   const int left = CellCode(store, block.LeftCellX, block.LeftCellY);
   const int right = CellCode(store, block.RightCellX, block.RightCellY);
   return ((q == kVertical || q == kDiamondVertical) && (left == kVerticalBranch || right == kVerticalIntoDiagonal)) ||
@@ -80,31 +83,26 @@ inline bool MarkedToReverse(const Corvane3Data& store, int device, bool anyMark)
 // loop's end codes, or at a joint where two blocks meet end to end the same way
 // (it enters from the neighbour that lies ahead of it) and either block is
 // marked to reverse paths. The direction is settled as the block is listed:
-// what it is listed with is the way a train runs there.
+// what it is listed with is the way a train runs there. The block's right end
+// becomes the last end met.
+int TurnAtLoop(const Corvane3Data& store, int current, const BlockData& block, int previous, const LastEnd& last, int d,
+               bool anyMark);
 inline int EnterBlock(const Corvane3Data& store, int current, const BlockData& block, int previous, LastEnd& last,
                       int d, bool anyMark = false) {
-  if (CrossesLoopEnd(store, block, last)) return AwayFromEntry(block, previous, d);
-  const int ahead = d == 1 ? block.RightNeighbour : block.LeftNeighbour;
+  const LastEnd before = last;
+  last.Device = current;
+  // Entered from the neighbour behind it and from no other end, a block is run the way the walk heads: no loop
+  // rule can turn it.
   const int behind = d == 1 ? block.LeftNeighbour : block.RightNeighbour;
-  if (previous == ahead && previous != behind &&
-      (MarkedToReverse(store, current, anyMark) || MarkedToReverse(store, previous, anyMark)))
-    return 1 - d;
-  return d;
+  const int ahead = d == 1 ? block.RightNeighbour : block.LeftNeighbour;
+  if (previous == behind && previous != ahead) [[likely]]
+    return d;
+  return TurnAtLoop(store, current, block, previous, before, d, anyMark);
 }
 
 // The end a walk starting at `start` begins with: a block's right end, a
 // diamond's cell; none for a switch.
-inline LastEnd StartEnd(const Corvane3Data& store, int start) {
-  if (IsBlock(start)) {
-    const BlockData& block = store.BlockDataRef(start);
-    return {block.RightCellX, block.RightCellY};
-  }
-  if (IsDiamond(start)) {
-    const CrossData& cross = store.CrossDataRef(start - kDiamondBase);
-    return {cross.CellX, cross.CellY};
-  }
-  return {};
-}
+inline LastEnd StartEnd(int start) { return {IsBlock(start) || IsDiamond(start) ? start : -1}; }
 
 // Occupancy codes for a move in direction d (0 left, 1 right).
 inline int ClearedCode(int d) { return occupancy::Cleared(d); }
@@ -147,14 +145,15 @@ inline int DiamondExitLeg(const CrossData& data, int from) {
 
 // A path walk crossing a diamond from `previous`: heading right off a loop end
 // (last end code 16 or 17) onto a diamond cell of code 30 turns it left, and
-// the diamond's cell code becomes the last end code. Returns the leg it leaves
-// by, -1 none.
-inline int WalkOverDiamond(const Corvane3Data& store, const CrossData& cross, int previous, LastEnd& last, int& d) {
-  const int q = last.Code(store);
-  if ((q == track::kVerticalIntoDiagonal || q == track::kVerticalBranch) && d == 1 &&
-      CellCode(store, cross.CellX, cross.CellY) == track::kDiamondVertical)
-    d = 0;
-  last = {cross.CellX, cross.CellY};
+// the diamond's cell becomes the last end. Returns the leg it leaves by, -1
+// none.
+inline int WalkOverDiamond(const Corvane3Data& store, const CrossData& cross, int current, int previous, LastEnd& last,
+                           int& d) {
+  if (d == 1 && CellCode(store, cross.CellX, cross.CellY) == track::kDiamondVertical) {
+    const int q = last.Code(store);
+    if (q == track::kVerticalIntoDiagonal || q == track::kVerticalBranch) d = 0;
+  }
+  last.Device = current;
   return DiamondExitLeg(cross, previous);
 }
 

@@ -8,13 +8,24 @@
 
 using namespace interlocking;
 
+int interlocking::TurnAtLoop(const Corvane3Data& store, int current, const BlockData& block, int previous,
+                             const LastEnd& last, int d, bool anyMark) {
+  if (CrossesLoopEnd(store, block, last)) return AwayFromEntry(block, previous, d);
+  const int ahead = d == 1 ? block.RightNeighbour : block.LeftNeighbour;
+  const int behind = d == 1 ? block.LeftNeighbour : block.RightNeighbour;
+  if (previous == ahead && previous != behind &&
+      (MarkedToReverse(store, current, anyMark) || MarkedToReverse(store, previous, anyMark)))
+    return 1 - d;
+  return d;
+}
+
 PathTrace::PathTrace(const Corvane3Data& store, int direction, int start, int32_t* ids, int32_t* dirs, int count,
                      const PathEnd& end)
     : store_(store), ids_(ids), dirs_(dirs), count_(count), end_(end) {
   ids[0] = start;
   dirs[0] = direction;
   // The start's own end counts: a loop's joint may be the first thing the walk crosses.
-  lastEnd_ = StartEnd(store, start);
+  lastEnd_ = StartEnd(start);
   if (!IsDiamond(start)) return;
   if (direction < 0 || direction > 3) {
     Finish(-1);
@@ -63,7 +74,8 @@ bool PathTrace::Step() {
     next = SwitchExitLeg(store_.SwitchDataRef(current - kSwitchBase), status.TrackCode, status.Position != 0, d);
   } else if (IsDiamond(current)) {
     // A diamond is never the walk's first entry here: a walk starting on one was set out above.
-    next = WalkOverDiamond(store_, store_.CrossDataRef(current - kDiamondBase), n >= 2 ? ids_[n - 2] : -1, lastEnd_, d);
+    next = WalkOverDiamond(store_, store_.CrossDataRef(current - kDiamondBase), current, n >= 2 ? ids_[n - 2] : -1,
+                           lastEnd_, d);
   }
 
   if (IsSwitch(next)) {

@@ -181,7 +181,7 @@ int Engine::SearchRoute(int direction, int startBlock, int32_t* ids, int32_t* di
   int n = 1;
   int badBlock = -1;
   int exitPoint = 0;  // the entry of the block beyond an exit met at its near end; 0 none
-  LastEnd lastEnd = StartEnd(store, startBlock);
+  LastEnd lastEnd = StartEnd(startBlock);
   auto fault = [](int device) { return -(kFaultBase + device); };
   auto endOfWalk = [&] { return exitPoint > 0 ? exitPoint : -1; };
 
@@ -208,7 +208,7 @@ int Engine::SearchRoute(int direction, int startBlock, int32_t* ids, int32_t* di
       if (exitPoint > 0 && SwitchFacesMove(status.TrackCode, d)) return fault(current);
       next = SwitchExitLeg(store.GetSwitchData(current - kSwitchBase), status.TrackCode, positions[n - 1] != 0, d);
     } else if (IsDiamond(current)) {
-      next = WalkOverDiamond(store, store.GetCrossData(current - kDiamondBase), previous, lastEnd, d);
+      next = WalkOverDiamond(store, store.GetCrossData(current - kDiamondBase), current, previous, lastEnd, d);
     }
 
     if (!IsPathDevice(next)) return endOfWalk();
