@@ -76,14 +76,12 @@ struct PathEnd {
 // A train's way ahead traced once in a step and read again by the same step's
 // route marking (see Engine::TraceKeptPath): the path listed up to its end
 // (the entry after it -1, those beyond left as they were), the walk that
-// listed it, and the first main block beyond the start with the direction the
-// walk entered it by (the walk may turn an entry's direction as it leaves it).
+// listed it, and the first main block beyond the start.
 struct KeptPath {
   DevicePath Path;
   int Start = -1;
   int Direction = -1;
   int FirstMain = -1;  // its entry, -1 when the path lists none
-  int FirstMainDirection = -1;
 };
 
 class Engine {
@@ -435,10 +433,8 @@ class Engine {
  private:
   // The limits' blocks and diamonds from the left end to the right end, each with the device before it.
   void ForEachPermitDevice(const PermitLimits& limits, const std::function<void(int device, int before)>& visit);
-  // SetRouteStatus over a path listed from the start to at least `end`; the
-  // end's entry takes `endDirection` when that is not -1.
-  void MarkRouteStatus(const DevicePath& path, int direction, int end, int endDirection, int code, int train, int mode,
-                       uint8_t useHeld);
+  // SetRouteStatus over a path listed from the start to at least `end`.
+  void MarkRouteStatus(const DevicePath& path, int direction, int end, int code, int train, int mode, uint8_t useHeld);
 
   Corvane3Data& store_;
   RandomSource random_;

@@ -31,34 +31,78 @@ inline int CellCode(const Corvane3Data& store, int x, int y) {
   return store.GetGridTrack(x, y);
 }
 
-// After a loop has turned the entry direction of a block, the direction of
-// travel must not lead back to the device the walk came from.
-inline void TurnAwayFrom(int& d, int previous, const BlockData& block) {
-  if (d == 1 && previous == block.RightNeighbour) d = 0;
-  if (d == 0 && previous == block.LeftNeighbour) d = 1;
+// Entered from `previous`, a block is run away from the end the walk came in
+// by: 1 from its left neighbour, 0 from its right one. A block whose two ends
+// meet the same device, or neither, cannot tell: the walk keeps `d`.
+inline int AwayFromEntry(const BlockData& block, int previous, int d) {
+  const bool fromLeft = previous == block.LeftNeighbour;
+  if (fromLeft == (previous == block.RightNeighbour)) return d;
+  return fromLeft ? 1 : 0;
 }
 
-// A walk entering a block from `previous` across a loop end (the last end
-// code met and this block's end cells) turns: the block's entry direction and
-// the direction of travel are set anew. Returns the block's right end code,
-// the last end code for the next step.
-inline int ApplyLoopEnds(const Corvane3Data& store, const BlockData& block, int previous, int lastEndCode,
-                         int32_t& entryDirection, int& d) {
-  const int q = lastEndCode;
-  int t = CellCode(store, block.LeftCellX, block.LeftCellY);
+// The last block end or diamond cell a walk has met: the right end of the
+// last block listed (whichever way the walk runs there), a diamond's cell, or
+// none. Its code is read only where a loop's end may lie.
+struct LastEnd {
+  int Device = -1;
+  int Code(const Corvane3Data& store) const {
+    if (IsBlock(Device)) {
+      const BlockData& block = store.BlockDataRef(Device);
+      return CellCode(store, block.RightCellX, block.RightCellY);
+    }
+    if (IsDiamond(Device)) {
+      const CrossData& cross = store.CrossDataRef(Device - kDiamondBase);
+      return CellCode(store, cross.CellX, cross.CellY);
+    }
+    return -1;
+  }
+};
+
+// The walk has come round a loop's end when the last end met and this block's
+// end cells are a loop's pair.
+inline bool CrossesLoopEnd(const Corvane3Data& store, const BlockData& block, const LastEnd& last) {
   using namespace track;
-  if (((q == kVertical || q == kDiamondVertical) && t == kVerticalBranch) || (q == kVerticalBranch && t == kVertical)) {
-    entryDirection = previous == block.LeftNeighbour ? 1 : 0;
-    TurnAwayFrom(d, previous, block);
-  }
-  t = CellCode(store, block.RightCellX, block.RightCellY);
-  if (((q == kVertical || q == kDiamondVertical) && t == kVerticalIntoDiagonal) ||
-      (q == kVerticalIntoDiagonal && t == kVertical)) {
-    entryDirection = previous == block.RightNeighbour ? 0 : 1;
-    TurnAwayFrom(d, previous, block);
-  }
-  return t;
+  const int q = last.Code(store);
+  if (q != kVertical && q != kVerticalIntoDiagonal && q != kVerticalBranch && q != kDiamondVertical) return false;
+  const int left = CellCode(store, block.LeftCellX, block.LeftCellY);
+  const int right = CellCode(store, block.RightCellX, block.RightCellY);
+  return ((q == kVertical || q == kDiamondVertical) && (left == kVerticalBranch || right == kVerticalIntoDiagonal)) ||
+         (q == kVerticalBranch && left == kVertical) || (q == kVerticalIntoDiagonal && right == kVertical);
 }
+
+// A block marked to reverse paths: the walks over the switches as they lie take
+// the mark's -1 only; the crew walk any mark.
+inline bool MarkedToReverse(const Corvane3Data& store, int device, bool anyMark) {
+  if (!IsBlock(device)) return false;
+  const uint8_t mark = store.BlockStatusRef(device).ReversesPath;
+  return anyMark ? mark != 0 : mark == 0xFF;
+}
+
+// The direction a walk heading `d` runs in `block` (device `current`), which it
+// enters from `previous`. It turns where it comes round the end of a loop: at a
+// loop's end codes, or at a joint where two blocks meet end to end the same way
+// (it enters from the neighbour that lies ahead of it) and either block is
+// marked to reverse paths. The direction is settled as the block is listed:
+// what it is listed with is the way a train runs there. The block's right end
+// becomes the last end met.
+int TurnAtLoop(const Corvane3Data& store, int current, const BlockData& block, int previous, const LastEnd& last, int d,
+               bool anyMark);
+inline int EnterBlock(const Corvane3Data& store, int current, const BlockData& block, int previous, LastEnd& last,
+                      int d, bool anyMark = false) {
+  const LastEnd before = last;
+  last.Device = current;
+  // Entered from the neighbour behind it and from no other end, a block is run the way the walk heads: no loop
+  // rule can turn it.
+  const int behind = d == 1 ? block.LeftNeighbour : block.RightNeighbour;
+  const int ahead = d == 1 ? block.RightNeighbour : block.LeftNeighbour;
+  if (previous == behind && previous != ahead) [[likely]]
+    return d;
+  return TurnAtLoop(store, current, block, previous, before, d, anyMark);
+}
+
+// The end a walk starting at `start` begins with: a block's right end, a
+// diamond's cell; none for a switch.
+inline LastEnd StartEnd(int start) { return {IsBlock(start) || IsDiamond(start) ? start : -1}; }
 
 // Occupancy codes for a move in direction d (0 left, 1 right).
 inline int ClearedCode(int d) { return occupancy::Cleared(d); }
@@ -99,25 +143,17 @@ inline int DiamondExitLeg(const CrossData& data, int from) {
   return -1;
 }
 
-// A path walk standing in `block` (device `current`) at its n-th entry: a
-// block marked to reverse paths turns the walk; entered from `previous`, its
-// loop ends may turn it again (ApplyLoopEnds).
-inline void WalkInBlock(const Corvane3Data& store, int current, const BlockData& block, int n, int previous,
-                        int& lastEndCode, int32_t& entryDirection, int& d) {
-  if (store.BlockStatusRef(current).ReversesPath == 0xFF) d = 1 - d;
-  if (n >= 2) lastEndCode = ApplyLoopEnds(store, block, previous, lastEndCode, entryDirection, d);
-}
-
 // A path walk crossing a diamond from `previous`: heading right off a loop end
 // (last end code 16 or 17) onto a diamond cell of code 30 turns it left, and
-// the diamond's cell code becomes the last end code. Returns the leg it leaves
-// by, -1 none.
-inline int WalkOverDiamond(const Corvane3Data& store, const CrossData& cross, int previous, int& lastEndCode, int& d) {
-  const int t = CellCode(store, cross.CellX, cross.CellY);
-  if ((lastEndCode == track::kVerticalIntoDiagonal || lastEndCode == track::kVerticalBranch) &&
-      t == track::kDiamondVertical && d == 1)
-    d = 0;
-  lastEndCode = t;
+// the diamond's cell becomes the last end. Returns the leg it leaves by, -1
+// none.
+inline int WalkOverDiamond(const Corvane3Data& store, const CrossData& cross, int current, int previous, LastEnd& last,
+                           int& d) {
+  if (d == 1 && CellCode(store, cross.CellX, cross.CellY) == track::kDiamondVertical) {
+    const int q = last.Code(store);
+    if (q == track::kVerticalIntoDiagonal || q == track::kVerticalBranch) d = 0;
+  }
+  last.Device = current;
   return DiamondExitLeg(cross, previous);
 }
 
@@ -167,10 +203,9 @@ class PathTrace {
             const PathEnd& end);
   // Lists the next device: false once the walk has ended and lists no more.
   bool Step();
-  // Walks on until entry i is final, as the walk turns an entry's direction
-  // while it leaves it; false when the walk ended before listing it.
-  bool Settle(int i) {
-    while (!ended_ && listed_ <= i + 1) Step();
+  // Walks on until entry i is listed; false when the walk ended before it.
+  bool Reach(int i) {
+    while (!ended_ && listed_ <= i) Step();
     return i < listed_;
   }
   // How many entries are listed, the start's included.
@@ -194,8 +229,8 @@ class PathTrace {
   int listed_ = 1;
   bool ended_ = false;
   int blocking_ = -1;
-  int lastEndCode_ = -1;  // the code of the last block end or diamond cell examined
-  int64_t length_ = 0;    // of the main blocks listed beyond the start
+  LastEnd lastEnd_;
+  int64_t length_ = 0;  // of the main blocks listed beyond the start
 };
 
 }  // namespace interlocking

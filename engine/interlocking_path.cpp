@@ -8,11 +8,24 @@
 
 using namespace interlocking;
 
+int interlocking::TurnAtLoop(const Corvane3Data& store, int current, const BlockData& block, int previous,
+                             const LastEnd& last, int d, bool anyMark) {
+  if (CrossesLoopEnd(store, block, last)) return AwayFromEntry(block, previous, d);
+  const int ahead = d == 1 ? block.RightNeighbour : block.LeftNeighbour;
+  const int behind = d == 1 ? block.LeftNeighbour : block.RightNeighbour;
+  if (previous == ahead && previous != behind &&
+      (MarkedToReverse(store, current, anyMark) || MarkedToReverse(store, previous, anyMark)))
+    return 1 - d;
+  return d;
+}
+
 PathTrace::PathTrace(const Corvane3Data& store, int direction, int start, int32_t* ids, int32_t* dirs, int count,
                      const PathEnd& end)
     : store_(store), ids_(ids), dirs_(dirs), count_(count), end_(end) {
   ids[0] = start;
   dirs[0] = direction;
+  // The start's own end counts: a loop's joint may be the first thing the walk crosses.
+  lastEnd_ = StartEnd(start);
   if (!IsDiamond(start)) return;
   if (direction < 0 || direction > 3) {
     Finish(-1);
@@ -27,17 +40,19 @@ PathTrace::PathTrace(const Corvane3Data& store, int direction, int start, int32_
     return;
   }
   ids[1] = leg;
-  dirs[1] = legDirection;
+  dirs[1] =
+      IsBlock(leg) ? EnterBlock(store, leg, store.BlockDataRef(leg), start, lastEnd_, legDirection) : legDirection;
   listed_ = 2;
-  if (Ends(leg, legDirection)) Finish(-1);
+  if (Ends(leg, dirs[1])) Finish(-1);
 }
 
-// Whether the device just listed ends the caller's use of the path.
+// Whether the device just listed, run in direction d, ends the caller's use of the path.
 bool PathTrace::Ends(int device, int d) {
   if (device == end_.Device) return true;
-  if ((!end_.UnclearedBlock && end_.BlockLength < 0) || !IsBlock(device)) return false;
+  if (!IsBlock(device)) return false;
   const BlockData& block = store_.BlockDataRef(device);
-  if (block.InUse == 0 || block.PassThrough == 1) return false;
+  if (end_.RouteEnd && block.PassThrough != 1 && RouteEndsAt(block, d)) return true;
+  if ((!end_.UnclearedBlock && end_.BlockLength < 0) || block.InUse == 0 || block.PassThrough == 1) return false;
   if (end_.UnclearedBlock && store_.BlockStatusRef(device).Occupancy != occupancy::Cleared(d)) return true;
   length_ += block.Length;
   return end_.BlockLength >= 0 && length_ >= end_.BlockLength;
@@ -50,19 +65,17 @@ bool PathTrace::Step() {
   const int n = listed_;
   const int current = ids_[n - 1];
   int d = dirs_[n - 1];
-  const int previous = n >= 2 ? ids_[n - 2] : -1;
   int next = -1;
   if (IsBlock(current)) {
     const BlockData& block = store_.BlockDataRef(current);
-    WalkInBlock(store_, current, block, n, previous, lastEndCode_, dirs_[n - 1], d);
-    if (end_.RouteEnd && n >= 2 && block.PassThrough != 1 && RouteEndsAt(block, dirs_[n - 1])) return Finish(-1);
     next = d == 1 ? block.RightNeighbour : block.LeftNeighbour;
   } else if (IsSwitch(current)) {
     const SwitchStatus& status = store_.SwitchStatusRef(current - kSwitchBase);
     next = SwitchExitLeg(store_.SwitchDataRef(current - kSwitchBase), status.TrackCode, status.Position != 0, d);
   } else if (IsDiamond(current)) {
     // A diamond is never the walk's first entry here: a walk starting on one was set out above.
-    next = WalkOverDiamond(store_, store_.CrossDataRef(current - kDiamondBase), previous, lastEndCode_, d);
+    next = WalkOverDiamond(store_, store_.CrossDataRef(current - kDiamondBase), current, n >= 2 ? ids_[n - 2] : -1,
+                           lastEnd_, d);
   }
 
   if (IsSwitch(next)) {
@@ -72,6 +85,7 @@ bool PathTrace::Step() {
       return Finish(next);
   }
   if (!IsPathDevice(next)) return Finish(-1);
+  if (IsBlock(next)) d = EnterBlock(store_, next, store_.BlockDataRef(next), current, lastEnd_, d);
   ids_[n] = next;
   dirs_[n] = d;
   ++listed_;
@@ -114,15 +128,13 @@ int Engine::TraceKeptPath(int direction, int start, KeptPath& kept, const PathEn
   const Corvane3Data& store = Store();
   kept.Start = start;
   kept.Direction = direction;
-  kept.FirstMain = kept.FirstMainDirection = -1;
+  kept.FirstMain = -1;
   const DevicePath& path = kept.Path;
-  // The first main block's direction is read as it is listed, before the walk leaves it.
   return ListPath(store, direction, start, kept.Path, end, [&](int i) {
     if (kept.FirstMain != -1 || i < 1 || !IsBlock(path.Ids[i])) return;
     const BlockData& block = store.BlockDataRef(path.Ids[i]);
     if (block.InUse == 0 || block.PassThrough == 1) return;
     kept.FirstMain = i;
-    kept.FirstMainDirection = path.Dirs[i];
   });
 }
 
@@ -136,13 +148,21 @@ int Engine::FindCrewTrainAlongPath(int direction, int switchIndex, int legDevice
   dirs[0] = direction;
   if (!IsPathDevice(legDevice)) return -1;
   int n = 1;
+  LastEnd lastEnd;
   // Appends a device; a switch entered from the leg its chosen position does
   // not join is a trailing move from the diverging leg, so it must lie reversed.
+  // A block is listed with the way the walk runs in it: it turns at a loop as
+  // the trace does, and at a left end of code 15 away from the end it came in by.
   auto append = [&](int device, int from, int d) {
     if (IsSwitch(device) && positions[n] == 0) {
       const SwitchStatus status = store.GetSwitchStatus(device - kSwitchBase);
       if (!SwitchJoinsEntry(store.GetSwitchData(device - kSwitchBase), status.TrackCode, false, from, d))
         positions[n] = 1;
+    }
+    if (IsBlock(device)) {
+      const BlockData& block = store.BlockDataRef(device);
+      d = EnterBlock(store, device, block, from, lastEnd, d, true);
+      if (CellCode(store, block.LeftCellX, block.LeftCellY) == track::kVertical) d = AwayFromEntry(block, from, d);
     }
     ids[n] = device;
     dirs[n] = d;
@@ -152,7 +172,7 @@ int Engine::FindCrewTrainAlongPath(int direction, int switchIndex, int legDevice
 
   while (n < count - 2) {
     const int current = ids[n - 1];
-    int d = dirs[n - 1];
+    const int d = dirs[n - 1];
     const int previous = ids[n - 2];
     int next = -1;
     if (IsBlock(current)) {
@@ -163,11 +183,6 @@ int Engine::FindCrewTrainAlongPath(int direction, int switchIndex, int legDevice
         if (train == kEmptyTrainSlot || train >= kMaxTrainStatus) return -1;
         const TrainStatus head = store.GetTrainStatus(train);
         return head.State == TrainState::Stopped && head.Reason == StopReason::WaitSignal ? current : -1;
-      }
-      if (store.BlockStatusRef(current).ReversesPath != 0) d = 1 - d;
-      if (CellCode(store, block.LeftCellX, block.LeftCellY) == track::kVertical) {
-        dirs[n - 1] = previous == block.LeftNeighbour ? 1 : 0;
-        TurnAwayFrom(d, previous, block);
       }
       next = d == 1 ? block.RightNeighbour : block.LeftNeighbour;
     } else if (IsSwitch(current)) {

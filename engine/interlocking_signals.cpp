@@ -248,7 +248,7 @@ int Engine::CheckRoute(int direction, int block, uint8_t quiet, uint8_t permissi
     if (!IsBlock(blocker) && !IsDiamond(blocker)) blocker = device;
   };
 
-  for (int i = 1; trace.Settle(i); ++i) {
+  for (int i = 1; trace.Reach(i); ++i) {
     const int device = path.Ids[i];
     const int d = path.Dirs[i];
     if (IsBlock(device)) {
@@ -427,29 +427,27 @@ void Engine::ReleaseRoute(const int32_t* ids, const int32_t* dirs, int count) {
 void Engine::SetRouteStatus(int direction, int start, int end, int code, int train, int mode, uint8_t useHeld) {
   DevicePath path;
   TraceListedPath(direction, start, path, {.Device = end});
-  MarkRouteStatus(path, direction, end, -1, code, train, mode, useHeld);
+  MarkRouteStatus(path, direction, end, code, train, mode, useHeld);
 }
 
 void Engine::SetRouteStatus(const KeptPath& kept, int direction, int start, int end, int code, int train, int mode,
                             uint8_t useHeld) {
-  // The walk ending at `end` lists what the kept walk listed up to its first main block: the same devices in the
-  // same directions, save that a walk ending there leaves that block's entry as it was entered.
+  // The walk ending at `end` lists what the kept walk listed up to its first main block.
   if (kept.Start != start || kept.Direction != direction || kept.FirstMain < 1 ||
       kept.Path.Ids[kept.FirstMain] != end) {
     SetRouteStatus(direction, start, end, code, train, mode, useHeld);
     return;
   }
-  MarkRouteStatus(kept.Path, direction, end, kept.FirstMainDirection, code, train, mode, useHeld);
+  MarkRouteStatus(kept.Path, direction, end, code, train, mode, useHeld);
 }
 
-void Engine::MarkRouteStatus(const DevicePath& path, int direction, int end, int endDirection, int code, int train,
-                             int mode, uint8_t useHeld) {
+void Engine::MarkRouteStatus(const DevicePath& path, int direction, int end, int code, int train, int mode,
+                             uint8_t useHeld) {
   Corvane3Data& store = Store();
   for (int i = mode == 1 ? 0 : 1; i < kPathEntries && path.Ids[i] != -1; ++i) {
     const int device = path.Ids[i];
     if (mode == 1 && device == end) break;
-    const int entered = device == end && endDirection != -1 ? endDirection : path.Dirs[i];
-    const int own = entered == direction ? code : TurnCode(code);
+    const int own = path.Dirs[i] == direction ? code : TurnCode(code);
     if (IsBlock(device)) {
       BlockStatusEdit edit(store, device);  // changed in its slot, for the tick's steps
       BlockStatus& status = *edit;

@@ -179,7 +179,7 @@ void Engine::UpdateTrainRear(TrainStatusEdit& edit, int32_t timeBase, int keepRe
       rearDirection = status.RearDirection;
       distance = store.BlockDataRef(oldRear).Length;
     } else {
-      MarkRouteStatus(behind, rear.PathDirection, oldRear, -1, 0, train, 0, 1);
+      MarkRouteStatus(behind, rear.PathDirection, oldRear, 0, train, 0, 1);
       BlockStatus old = store.GetBlockStatus(oldRear);
       RemoveFromSlots(old, train);
       store.UpdateBlockStatus(oldRear, old);

@@ -181,7 +181,7 @@ int Engine::SearchRoute(int direction, int startBlock, int32_t* ids, int32_t* di
   int n = 1;
   int badBlock = -1;
   int exitPoint = 0;  // the entry of the block beyond an exit met at its near end; 0 none
-  int lastEndCode = -1;
+  LastEnd lastEnd = StartEnd(startBlock);
   auto fault = [](int device) { return -(kFaultBase + device); };
   auto endOfWalk = [&] { return exitPoint > 0 ? exitPoint : -1; };
 
@@ -192,13 +192,11 @@ int Engine::SearchRoute(int direction, int startBlock, int32_t* ids, int32_t* di
     int next = -1;
     if (IsBlock(current)) {
       const BlockData block = store.GetBlockData(current);
-      WalkInBlock(store, current, block, n, previous, lastEndCode, dirs[n - 1], d);
       if (n >= 2) {
-        const int e = dirs[n - 1];
-        if (block.PassThrough != 1 && badBlock == -1 && !SignalledFor(block, e)) badBlock = current;
-        const int far = FarSignal(block, e);
+        if (block.PassThrough != 1 && badBlock == -1 && !SignalledFor(block, d)) badBlock = current;
+        const int far = FarSignal(block, d);
         if (far == exitSignal) return badBlock != -1 ? fault(badBlock) : n;
-        if (NearSignal(block, e) == exitSignal) {
+        if (NearSignal(block, d) == exitSignal) {
           if (badBlock != -1) return fault(badBlock);
           exitPoint = n - 1;
         }
@@ -210,7 +208,7 @@ int Engine::SearchRoute(int direction, int startBlock, int32_t* ids, int32_t* di
       if (exitPoint > 0 && SwitchFacesMove(status.TrackCode, d)) return fault(current);
       next = SwitchExitLeg(store.GetSwitchData(current - kSwitchBase), status.TrackCode, positions[n - 1] != 0, d);
     } else if (IsDiamond(current)) {
-      next = WalkOverDiamond(store, store.GetCrossData(current - kDiamondBase), previous, lastEndCode, d);
+      next = WalkOverDiamond(store, store.GetCrossData(current - kDiamondBase), current, previous, lastEnd, d);
     }
 
     if (!IsPathDevice(next)) return endOfWalk();
@@ -224,6 +222,7 @@ int Engine::SearchRoute(int direction, int startBlock, int32_t* ids, int32_t* di
         ids[count - 1] = next;
       }
     }
+    if (IsBlock(next)) d = EnterBlock(store, next, store.BlockDataRef(next), current, lastEnd, d);
     ids[n] = next;
     dirs[n] = d;
     ++n;

@@ -28,9 +28,9 @@ class TracePathTest : public InterlockingTest {
     for (int i = n; i < kPathEntries - 1; ++i) EXPECT_EQ(path.Ids[i], -1) << "entry " << i;
     return trace;
   }
-  // A step's kept walk from `start`, read up to its first main block, is the walk that ends there, its
-  // end entered as that walk enters it. True when the kept walk turned that entry as it left it.
-  bool ExpectKeptWalkIsTheWalkToItsFirstMainBlock(int direction, int start) {
+  // A step's kept walk from `start`, read up to its first main block, is the walk that ends there, directions
+  // and all.
+  void ExpectKeptWalkIsTheWalkToItsFirstMainBlock(int direction, int start) {
     KeptPath kept;
     kept.Path.Ids.fill(7);  // a step's lists are not cleared before the walk
     const int n = engine.TraceKeptPath(direction, start, kept);
@@ -42,18 +42,15 @@ class TracePathTest : public InterlockingTest {
         const int id = kept.Path.Ids[k];
         EXPECT_FALSE(device::IsBlock(id) && store().BlockDataRef(id).PassThrough != 1) << "main block at " << k;
       }
-      return false;
+      return;
     }
     DevicePath toEnd;
     const int m = engine.TraceDevicePath(direction, start, toEnd, PathEnd{.Device = kept.Path.Ids[kept.FirstMain]});
     EXPECT_EQ(m, kept.FirstMain + 1);
-    for (int k = 0; k < kept.FirstMain; ++k) {
+    for (int k = 0; k <= kept.FirstMain; ++k) {
       EXPECT_EQ(toEnd.Ids[k], kept.Path.Ids[k]) << k;
       EXPECT_EQ(toEnd.Dirs[k], kept.Path.Dirs[k]) << k;
     }
-    EXPECT_EQ(toEnd.Ids[kept.FirstMain], kept.Path.Ids[kept.FirstMain]);
-    EXPECT_EQ(toEnd.Dirs[kept.FirstMain], kept.FirstMainDirection);
-    return kept.Path.Dirs[kept.FirstMain] != kept.FirstMainDirection;
   }
 };
 
@@ -199,6 +196,8 @@ TEST_F(CrossoverPathTest, EntersSwitchFromSwitchWithTheSameLegRules) {
 // side is its left neighbour.
 //   ==A== ==B0==|
 //               |  B1 (the loop, entered at its right end)
+// The walk turns where it enters B1 and lists B1 with the way it runs there,
+// left, whichever device it starts from and wherever it is read to.
 TEST_F(TracePathTest, ALoopEndTurnsTheDirectionOfTravel) {
   const int a = Block("A", 2, 5);
   const int b0 = Block("B0", 6, 9);
@@ -216,11 +215,19 @@ TEST_F(TracePathTest, ALoopEndTurnsTheDirectionOfTravel) {
   t.Paint({14, 7}, 16, b1);
   Ready();
 
-  const Trace trace = Walk(1, a);
+  Trace trace = Walk(1, a);
   EXPECT_EQ(trace.Devices, (std::vector<int>{a, b0, b1, c}));
   EXPECT_EQ(trace.Dirs, (std::vector<int>{1, 1, 0, 0}));
+  // A walk from the block at the loop's end (a train's step into the loop) turns at its first joint too, and
+  // so does one coming back out of the loop.
+  trace = Walk(1, b0);
+  EXPECT_EQ(trace.Devices, (std::vector<int>{b0, b1, c}));
+  EXPECT_EQ(trace.Dirs, (std::vector<int>{1, 0, 0}));
+  trace = Walk(1, b1);
+  EXPECT_EQ(trace.Devices, (std::vector<int>{b1, b0, a}));
+  EXPECT_EQ(trace.Dirs, (std::vector<int>{1, 0, 0}));
 
-  // A walk to the route's end stops at B1 once the loop has turned it: its route ends leftward there.
+  // A walk to the route's end stops at B1: its route ends leftward there.
   data = store().GetBlockData(b1);
   data.LeftSignal = 0;
   store().UpdateBlockData(b1, data);
@@ -228,18 +235,21 @@ TEST_F(TracePathTest, ALoopEndTurnsTheDirectionOfTravel) {
   ASSERT_EQ(engine.TraceDevicePath(1, a, path, PathEnd{.RouteEnd = true}), 3);
   EXPECT_EQ(std::vector<int>(path.Ids.begin(), path.Ids.begin() + 3), (std::vector<int>{a, b0, b1}));
   EXPECT_EQ(std::vector<int>(path.Dirs.begin(), path.Dirs.begin() + 3), (std::vector<int>{1, 1, 0}));
+  // A walk read only as far as B1, as a train's step reads it, lists it heading left.
+  ASSERT_EQ(engine.TraceDevicePath(1, a, path, PathEnd{.Device = b1}), 3);
+  EXPECT_EQ(path.Dirs[2], 0);
 
   // With B0 passed through, B1 is the first main block of a train's step from A: the route the step marks
-  // over its kept walk takes B1 as the walk entered it, heading right, though that walk turned it as it left.
-  EXPECT_FALSE(ExpectKeptWalkIsTheWalkToItsFirstMainBlock(1, a));
+  // over its kept walk occupies B1 leftward, the way the train runs in it.
+  ExpectKeptWalkIsTheWalkToItsFirstMainBlock(1, a);
   data = store().GetBlockData(b0);
   data.PassThrough = 1;
   store().UpdateBlockData(b0, data);
-  EXPECT_TRUE(ExpectKeptWalkIsTheWalkToItsFirstMainBlock(1, a));
+  ExpectKeptWalkIsTheWalkToItsFirstMainBlock(1, a);
   KeptPath kept;
   engine.TraceKeptPath(1, a, kept);
   engine.SetRouteStatus(kept, 1, a, b1, occupancy::kOccupiedRight, 5, 0, 0);
-  EXPECT_EQ(+store().GetBlockStatus(b1).Occupancy, occupancy::kOccupiedRight);
+  EXPECT_EQ(+store().GetBlockStatus(b1).Occupancy, occupancy::kOccupiedLeft);
   EXPECT_EQ(+store().GetBlockStatus(b0).Occupancy, occupancy::kOccupiedRight);
 }
 

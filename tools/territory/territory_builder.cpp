@@ -140,6 +140,7 @@ int TerritoryBuilder::Block(const BlockSpec& spec) {
         for (int t = 0; t < 10; ++t)
           block.RunTimes[level][d][t] = static_cast<int16_t>(spec.Length * 3600 / (5280 * speeds[level]));
   }
+  block.ReversesPath = spec.ReversesPath ? 0xFF : 0;
   block.CrewChangePoint = spec.CrewChangePoint ? 1 : 0;
   block.CrewReliefMinutes = spec.CrewReliefMinutes;
   block.LeftCellX = static_cast<int16_t>(spec.From.X);
@@ -386,6 +387,21 @@ void TerritoryBuilder::LinkCrossing(int diamond, int firstDevice, int secondDevi
     block.LeftNeighbour = static_cast<int16_t>(DiamondDevice(diamond));
     store_.UpdateBlockData(secondDevice, block);
   }
+}
+
+void TerritoryBuilder::LoopJoint(int a, int b, LoopMark mark) {
+  Require(IsBlock(a) && IsBlock(b) && a != b, "a loop joint joins two blocks");
+  BlockData one = store_.GetBlockData(a);
+  BlockData two = store_.GetBlockData(b);
+  one.RightNeighbour = static_cast<int16_t>(b);
+  two.RightNeighbour = static_cast<int16_t>(a);
+  if (mark == LoopMark::ReversingBlock) two.ReversesPath = 0xFF;
+  store_.UpdateBlockData(a, one);
+  store_.UpdateBlockData(b, two);
+  if (mark != LoopMark::EndCodes) return;
+  const Cell endA = EndCell(a, End::Right), endB = EndCell(b, End::Right);
+  Paint(endA, 15, a, store_.GridFlags[CellIndex(endA)]);
+  Paint(endB, 16, b, store_.GridFlags[CellIndex(endB)]);
 }
 
 int TerritoryBuilder::Location(const std::string& name, int block, End end, int16_t priority) {

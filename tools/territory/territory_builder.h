@@ -107,6 +107,15 @@ struct BlockSpec {
   uint8_t Flag = 0;          // cell flag byte of every cell of the block (direction marks)
   bool CrewChangePoint = false;
   int32_t CrewReliefMinutes = 0;  // how long a relief crew takes to reach the block
+  // Marked to reverse paths (+488 = -1): a walk turns where it enters the block, or the block beside it, from
+  // the neighbour that lies ahead of it, as at a loop's joint (see TerritoryBuilder::LoopJoint).
+  bool ReversesPath = false;
+};
+
+// How a territory tells the walks that a loop's joint turns them.
+enum class LoopMark {
+  EndCodes,        // the loop pieces' track codes at the two end cells
+  ReversingBlock,  // the second block is marked to reverse paths
 };
 
 // Local work: the train stops for the minutes when it leaves a block of the work area.
@@ -212,6 +221,10 @@ class TerritoryBuilder {
   void Link(int leftDevice, int rightDevice);
   // The second route of a diamond: its first and second leg devices.
   void LinkCrossing(int diamond, int firstDevice, int secondDevice);
+  // A loop's joint: the right ends of blocks a and b meet (each is the other's right neighbour), so a train
+  // running right in one runs left in the other. With end codes a's right end cell takes code 15 and b's
+  // code 16; a reversing block joint marks b.
+  void LoopJoint(int a, int b, LoopMark mark);
 
   // Places and equipment.
   int Location(const std::string& name, int block, End end, int16_t priority = 0);

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/engine/loop_fixture.h"
+
+namespace {
+
+enum class Layout { TerminalLoop, SignalsAtJoint, JointBeyondPassThrough, Balloon, DiamondLoop };
+
+struct LoopCase {
+  Layout Shape;
+  LoopMark Mark;
+  Means By;
+  int Way;  // 0 or 1: the two ways in
+};
+
+std::string CaseName(const testing::TestParamInfo<LoopCase>& info) {
+  static const char* const shapes[] = {"TerminalLoop", "SignalsAtJoint", "JointBeyondPassThrough", "Balloon",
+                                       "DiamondLoop"};
+  static const char* const means[] = {"Clicks", "EntranceExit", "Stack"};
+  const LoopCase& c = info.param;
+  return std::string(shapes[static_cast<int>(c.Shape)]) +
+         (c.Mark == LoopMark::EndCodes ? "_EndCodes_" : "_ReversingBlock_") + means[static_cast<int>(c.By)] + "_Way" +
+         std::to_string(c.Way);
+}
+
+std::vector<LoopCase> AllCases() {
+  std::vector<LoopCase> cases;
+  for (const Layout shape : {Layout::TerminalLoop, Layout::SignalsAtJoint, Layout::JointBeyondPassThrough,
+                             Layout::Balloon, Layout::DiamondLoop})
+    for (const LoopMark mark : {LoopMark::EndCodes, LoopMark::ReversingBlock})
+      for (const Means means : {Means::Clicks, Means::EntranceExit, Means::Stack})
+        for (int way = 0; way < 2; ++way) {
+          // The balloon's diverging way in is routed by clicks only (see Balloon).
+          if (shape == Layout::Balloon && way == 1 && means != Means::Clicks) continue;
+          cases.push_back({shape, mark, means, way});
+        }
+  return cases;
+}
+
+class LoopRunTest : public LoopTest, public testing::WithParamInterface<LoopCase> {
+ protected:
+  std::vector<LoopWay> Build(const LoopCase& c) {
+    switch (c.Shape) {
+      case Layout::TerminalLoop:
+        return TerminalLoop(c.Mark);
+      case Layout::SignalsAtJoint:
+        return TerminalLoop(c.Mark, true);
+      case Layout::JointBeyondPassThrough:
+        return TerminalLoop(c.Mark, false, true);
+      case Layout::Balloon:
+        return Balloon(c.Mark);
+      case Layout::DiamondLoop:
+        return DiamondLoop(c.Mark);
+    }
+    return {};
+  }
+};
+
+// A train routed into a return loop goes round it and leaves, whichever way it comes in and however the
+// dispatcher gives it its routes; at every tick its rear follows its head over the way and it occupies
+// exactly the blocks it stands in.
+TEST_P(LoopRunTest, TheTrainGoesRoundTheLoopAndLeaves) {
+  const LoopCase c = GetParam();
+  const std::vector<LoopWay> ways = Build(c);
+  const LoopWay& way = ways[c.Way];
+  Run(way);
+  EXPECT_TRUE(RunThrough(way, c.By));
+  EXPECT_EQ(store().TrainStatusRef(TrainSlot()).MissedExits, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, LoopRunTest, testing::ValuesIn(AllCases()), CaseName);
+
+class LoopReverseTest : public LoopTest, public testing::WithParamInterface<std::tuple<LoopMark, bool>> {};
+
+// A train turned inside the terminal loop, standing at the loop's exit signal or moving just past the joint,
+// runs back round the loop and out where it came in.
+TEST_P(LoopReverseTest, ATrainTurnedInsideTheLoopGoesBackRoundAndOut) {
+  const auto [mark, moving] = GetParam();
+  const std::vector<LoopWay> ways = TerminalLoop(mark);
+  const LoopWay& in = ways[0];
+  Run(in);
+  const int b1 = in.Blocks[2].Block;
+  Progress progress{0, 0};
+  int slot = -1;
+  for (int tick = 0; tick < 360; ++tick) {
+    slot = TrainSlot();
+    const bool inLoop = slot >= 0 && store().TrainStatusRef(slot).HeadBlock == b1;
+    if (!inLoop) Dispatch(in, Means::Clicks);
+    engine.Tick();
+    CheckTrain(in, progress);
+    ASSERT_FALSE(HasFailure());
+    slot = TrainSlot();
+    const TrainStatus& train = store().TrainStatusRef(slot);
+    if (train.HeadBlock != b1) continue;
+    if (moving ? train.State == TrainState::Moving && train.Speed > 0
+               : train.State == TrainState::Stopped && train.Reason == StopReason::WaitSignal)
+      break;
+  }
+  ASSERT_EQ(store().TrainStatusRef(slot).HeadBlock, b1);
+  const uint8_t reversing = store().TrainStatusRef(slot).Reversing;
+  engine.ReverseTrain(slot);
+  // A moving train turns once it stands.
+  for (int tick = 0; tick < 60; ++tick) {
+    engine.Tick();
+    if (store().TrainStatusRef(slot).Reversing != reversing) break;
+    CheckTrain(in, progress);
+    ASSERT_FALSE(HasFailure());
+  }
+  ASSERT_NE(store().TrainStatusRef(slot).Reversing, reversing) << "the train has not turned";
+
+  LoopWay back = ways[1];
+  back.Blocks.erase(back.Blocks.begin());  // from B1, heading for the joint
+  EXPECT_TRUE(RunThrough(back, Means::Clicks));
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, LoopReverseTest,
+                         testing::Combine(testing::Values(LoopMark::EndCodes, LoopMark::ReversingBlock),
+                                          testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<LoopMark, bool>>& info) {
+                           return std::string(std::get<0>(info.param) == LoopMark::EndCodes ? "EndCodes"
+                                                                                            : "ReversingBlock") +
+                                  (std::get<1>(info.param) ? "_Moving" : "_Standing");
+                         });
+
+class LoopCrewTest : public LoopTest, public testing::WithParamInterface<LoopMark> {};
+
+// The crew search from a switch finds a train waiting at a signal inside a loop, past a joint between two
+// pass-through blocks (the first of them the marked one, for a reversing joint):
+//   ===S=== SW =P1=\      y=4
+//   ===M===    =P2=/      y=6
+TEST_P(LoopCrewTest, TheCrewSearchFindsATrainWaitingInsideALoop) {
+  const int s = H("S", 2, 9, 4);
+  sw = t.Switch("SW", {10, 4}, Diverge::DownRight);
+  const int p1 = H("P1", 11, 14, 4, true);
+  const int m = H("M", 2, 9, 6);
+  const int p2 = H("P2", 11, 14, 6, true);
+  t.Link(s, SwitchDevice(sw));
+  t.Link(SwitchDevice(sw), p1);
+  t.Link(m, p2);
+  t.LoopJoint(p2, p1, GetParam());
+  t.Signal(m, End::Left, "SM");
+  Ready();
+  PlaceTrain(0, m, 0);
+  EXPECT_EQ(engine.FindSwitchCrewTrain(sw), m);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, LoopCrewTest, testing::Values(LoopMark::EndCodes, LoopMark::ReversingBlock),
+                         [](const testing::TestParamInfo<LoopMark>& info) {
+                           return std::string(info.param == LoopMark::EndCodes ? "EndCodes" : "ReversingBlock");
+                         });
+
+}  // namespace
