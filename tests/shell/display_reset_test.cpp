@@ -99,6 +99,20 @@ class DisplayResetTest : public ::testing::Test {
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(layout().viewport(), &move);
   }
+  // The first switch in use, or kMaxSwitches.
+  int FirstSwitch() {
+    int sw = 0;
+    while (sw < kMaxSwitches && store().GetSwitchData(sw).InUse == 0) ++sw;
+    return sw;
+  }
+
+  // Points at a switch's cell: the layout highlights it.
+  void PointAtSwitch(int sw) {
+    const SwitchData data = store().GetSwitchData(sw);
+    PointAt(data.CellX, data.CellY);
+    ASSERT_EQ(store().Run.HighlightedDevice, 2000 + sw);
+  }
+
   void ExpectNothingOfTheRunBefore(const char* after) {
     EXPECT_EQ(store().Run.SelectedTrain, -1) << after;
     EXPECT_EQ(store().Run.HighlightedDevice, -1) << after;
@@ -141,12 +155,9 @@ TEST_F(DisplayResetTest, RestartForgetsTheFollowedTrainAndTheNextRunMovesNoPoint
 }
 
 TEST_F(DisplayResetTest, ChangeTerritoryDropsTheHighlightAndTheDescription) {
-  int sw = 0;
-  while (sw < kMaxSwitches && store().GetSwitchData(sw).InUse == 0) ++sw;
+  const int sw = FirstSwitch();
   ASSERT_LT(sw, kMaxSwitches);
-  const SwitchData data = store().GetSwitchData(sw);
-  PointAt(data.CellX, data.CellY);
-  ASSERT_EQ(store().Run.HighlightedDevice, 2000 + sw);
+  PointAtSwitch(sw);
   ASSERT_EQ(MessageField->text().toStdString(), hover::DescribeSwitch(store(), sw));
 
   // Another territory: one block, far from where the switch was.
@@ -166,12 +177,9 @@ TEST_F(DisplayResetTest, ChangeTerritoryDropsTheHighlightAndTheDescription) {
 // A file that fails to load leaves the store empty, and Cancel in the file dialog that asks again ends the
 // command there, with no territory reset: the layout marks nothing of the territory before either.
 TEST_F(DisplayResetTest, ChangeTerritoryToAFileThatFailsThenCancelDropsTheHighlightAndTheDescription) {
-  int sw = 0;
-  while (sw < kMaxSwitches && store().GetSwitchData(sw).InUse == 0) ++sw;
+  const int sw = FirstSwitch();
   ASSERT_LT(sw, kMaxSwitches);
-  const SwitchData data = store().GetSwitchData(sw);
-  PointAt(data.CellX, data.CellY);
-  ASSERT_EQ(store().Run.HighlightedDevice, 2000 + sw);
+  PointAtSwitch(sw);
   ASSERT_EQ(layout().DescribedDevice, 2000 + sw);
 
   const QString broken = folder_.filePath("broken.trk");
