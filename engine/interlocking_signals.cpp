@@ -109,10 +109,11 @@ int Engine::ClearSignal(int signalDevice, uint8_t forced, int source) {
     const HalvingDraw draw = ReseedAndDraw(*this, 1000);
     if (status.FailureCount == 0xFF) {
       if (draw.Value < store.RandomDataRef().SignalFailuresPer1000 && !forced) {
-        if (screen) ShowPaused(*this, "Signal failure. Try to clear again.", MessageIcon::Error, MessageButtons::Ok);
+        // Stored first, so that the layout shows the failed colour while the message is up.
         status.FailureCount = 0;
         ++status.RefusalCount;
         store.UpdateSignalStatus(index, status);
+        if (screen) ShowPaused(*this, "Signal failure. Try to clear again.", MessageIcon::Error, MessageButtons::Ok);
         return 0;
       }
     } else if (draw.Band == status.FailureCount && status.MaintainerCalled == 0) {

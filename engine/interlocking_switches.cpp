@@ -60,9 +60,10 @@ int Engine::ThrowSwitch(int switchDevice, uint8_t forced, uint8_t crew, int sour
   const HalvingDraw draw = ReseedAndDraw(*this, 1000);
   if (status.FailureCount == -1 || crew) {
     if (draw.Value < store.RandomDataRef().SwitchFailuresPer1000 && !forced && !crew) {
-      if (screen) ShowPaused(*this, "Switch failure. Try to throw it again.", MessageIcon::Error, MessageButtons::Ok);
+      // Stored first, so that the layout shows the failed colour while the message is up.
       status.FailureCount = 0;
       store.UpdateSwitchStatus(index, status);
+      if (screen) ShowPaused(*this, "Switch failure. Try to throw it again.", MessageIcon::Error, MessageButtons::Ok);
       return 0;
     }
   } else if (draw.Band == status.FailureCount) {

@@ -452,8 +452,8 @@ TEST_F(LayoutDisplayTest, ASwitchsDivergingDiagonalShowsOnlyARouteThatTakesIt) {
   }
 }
 
-// A click that fails the device shows the failure at once: the switch's fill turns cyan, the signal's stop
-// head blue, with nothing else repainting the cell.
+// A click that fails the device shows the failure at once, behind the message that tells it: the switch's
+// fill turns cyan, the signal's stop head blue, with nothing else repainting the cell.
 TEST_F(LayoutDisplayTest, ADeviceThatFailsOnAClickShowsItsFailureAtOnce) {
   RandomData random = store().GetRandomData();
   random.SwitchFailuresPer1000 = 1000;  // every throw and every clear fails
@@ -492,10 +492,14 @@ TEST_F(LayoutDisplayTest, ADeviceThatFailsOnAClickShowsItsFailureAtOnce) {
     QCoreApplication::processEvents();
     ASSERT_EQ(Pixels(Shown(), InWindow(c.Cells), c.Failed), 0) << "working before the click";
     messages.Calls.clear();
+    QImage behindTheMessage;
+    messages.WhileShown = [&](const MessageCall&) { behindTheMessage = Shown(); };
     Click(Qt::LeftButton, c.Cell.x(), c.Cell.y());
+    messages.WhileShown = nullptr;
     ASSERT_EQ(messages.Calls.size(), 1u);
     EXPECT_EQ(messages.Calls[0].Text, c.Message);
     ASSERT_TRUE(c.HasFailed());
+    EXPECT_GT(Pixels(behindTheMessage, InWindow(c.Cells), c.Failed), 10) << "the failed colour behind the message";
     const QImage shown = Shown();
     EXPECT_GT(Pixels(shown, InWindow(c.Cells), c.Failed), 10) << "the failed colour";
     EXPECT_TRUE(shown == Painted()) << FirstDifference(shown, Painted());

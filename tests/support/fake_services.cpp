@@ -5,6 +5,7 @@
 MessageResult FakeMessageService::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
                                               MessageButtons buttons) {
   Calls.push_back({text, caption, icon, buttons});
+  if (WhileShown) WhileShown(Calls.back());
   if (answers_.empty()) return NullMessageService().ShowMessage(text, caption, icon, buttons);
   const MessageResult answer = answers_.front();
   answers_.pop_front();

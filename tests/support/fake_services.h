@@ -25,6 +25,8 @@ class FakeMessageService : public MessageService {
   // Answers given in order; when none is left the default of NullMessageService.
   void ScriptAnswers(std::initializer_list<MessageResult> answers) { answers_.assign(answers); }
   std::vector<MessageCall> Calls;
+  // Called as each message shows, as the screen stands behind the box.
+  std::function<void(const MessageCall&)> WhileShown;
 
  private:
   std::deque<MessageResult> answers_;
