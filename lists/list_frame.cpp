@@ -20,6 +20,7 @@
 #include "platform/owned_window.h"
 #include "store/corvane3_data.h"
 #include "store/current_operation.h"
+#include "store/option_limits.h"
 #include "store/settings_files.h"
 
 namespace list {
@@ -292,37 +293,29 @@ list::TextWidths& TListFrame::Widths() {
 // its heading and cells; the user may drag it either way. A width the user dragged narrower is kept as it is,
 // and so is one dragged wider that still cuts a cell: no refill widens it. Every other width, the program's
 // or one the user widened, is a floor: the column opens at least that wide and widens whenever a cell outgrows
-// it. The window-column file holds a width and nothing more, so a saved width is judged as it opens: one
-// narrower than the program gives the column with no rows (its default, its heading, the cell it names) was
-// never the program's and is kept, unless it is the list's default itself; any other is a floor. A column the user
-// narrowed but left wider than that is thus kept for the session, and opens again as a floor.
+// it. The window-column file holds a width and nothing more, so Save Column Widths writes a width the program
+// chose as the column's default, and a saved width other than that is the user's: as the list opens it is
+// judged as a drag to it would be, kept when it is narrower than the program would make the column for the
+// rows it shows then, a floor otherwise.
 void TListFrame::ApplyColumnWidths() {
   QHeaderView* header = view_->horizontalHeader();
   const int columns = model_->columnCount();
   givenWidths_.assign(static_cast<size_t>(columns), 0);
   kept_.assign(static_cast<size_t>(columns), 0);
-  std::vector<qsizetype> fits(static_cast<size_t>(columns));
+  usersWidth_.assign(static_cast<size_t>(columns), 0);
+  const std::vector<qsizetype> fits(static_cast<size_t>(columns), 0);
+  const std::vector<int> widest = WidestTexts(Widths(), model_->Rows(), fits);
   for (int column = 0; column < columns; ++column) {
     const uint32_t saved = store_.GetColumnSize(spec_.ColumnProgram, column);
-    kept_[static_cast<size_t>(column)] = saved != 0 && saved != DefaultColumnSize(spec_.ColumnProgram, column) &&
-                                         saved < static_cast<uint32_t>(LeastWidth(column));
-    fits[static_cast<size_t>(column)] = kept_[static_cast<size_t>(column)] ? -1 : 0;
-  }
-  std::vector<int> widest;  // measured when a column first needs it
-  for (int column = 0; column < columns; ++column) {
-    const uint32_t saved = store_.GetColumnSize(spec_.ColumnProgram, column);
-    int width = saved == 0 ? header->defaultSectionSize() : static_cast<int>(saved);
-    // A floor widens to show the heading, the cells a column names and the cells the list shows now whole in
-    // this font.
-    if (!kept_[static_cast<size_t>(column)]) {
-      if (widest.empty()) widest = WidestTexts(Widths(), model_->Rows(), fits);
-      const int cells = widest[static_cast<size_t>(column)];
-      width = std::max({width, header->sectionSizeHint(column), cells > 0 ? cells + kCellPadding : 0});
-      const QString widest =
-          column < static_cast<int>(spec_.Columns.size()) ? spec_.Columns[static_cast<size_t>(column)].WidestCell : "";
-      if (!widest.isEmpty()) width = std::max(width, view_->fontMetrics().horizontalAdvance(widest) + kCellPadding);
-    }
-    SetColumnWidth(column, width);
+    // The heading, the cells a column names and the cells the list shows now, whole in this font.
+    const int cells = widest[static_cast<size_t>(column)];
+    const int fit = std::max(LeastWidth(column), cells > 0 ? cells + kCellPadding : 0);
+    const bool users = saved != 0 && saved != DefaultColumnSize(spec_.ColumnProgram, column);
+    const bool kept = users && saved < static_cast<uint32_t>(fit);
+    usersWidth_[static_cast<size_t>(column)] = users;
+    kept_[static_cast<size_t>(column)] = kept;
+    const int width = saved == 0 ? header->defaultSectionSize() : static_cast<int>(saved);
+    SetColumnWidth(column, kept ? width : std::max(width, fit));
   }
 }
 
@@ -348,6 +341,7 @@ void TListFrame::NoteDraggedWidths() {
     const bool cuts = width < header->sectionSizeHint(column) || (cells > 0 && width < cells + kCellPadding);
     const bool narrowed = width < givenWidths_[static_cast<size_t>(column)];
     kept_[static_cast<size_t>(column)] = narrowed || cuts || width < LeastWidth(column);
+    usersWidth_[static_cast<size_t>(column)] = 1;
     givenWidths_[static_cast<size_t>(column)] = width;
   }
 }
@@ -480,9 +474,17 @@ std::vector<int32_t> TListFrame::RecordsShown() const {
 }
 
 void TListFrame::CmSaveColumnWidths() {
+  NoteDraggedWidths();
+  const int columns = model_->columnCount();
   for (int column = 0; column < kColumnsPerList; ++column) {
-    const int width = column < model_->columnCount() ? view_->columnWidth(column) : 0;
-    store_.UpdateColumnSize(spec_.ColumnProgram, column, static_cast<uint32_t>(width));
+    uint32_t width = 0;
+    if (column < columns) {
+      const bool users = static_cast<size_t>(column) < usersWidth_.size() && usersWidth_[static_cast<size_t>(column)];
+      // The settings load takes no width over kMostColumnWidth: a wider drag is kept at that.
+      width = users ? static_cast<uint32_t>(std::min(view_->columnWidth(column), kMostColumnWidth))
+                    : DefaultColumnSize(spec_.ColumnProgram, column);
+    }
+    store_.UpdateColumnSize(spec_.ColumnProgram, column, width);
   }
   store_.ShowMessage("Column widths saved.", MessageIcon::Information);
 }

@@ -16,6 +16,7 @@ inline constexpr int kMostBells = 9;                // one digit
 inline constexpr uint16_t kNoBells = 65535;         // "none", kept as stored by the dialog
 inline constexpr int kMostLateMinutes = 99;         // two digits
 inline constexpr int kSequenceNumbers = 10000;      // message sequence numbers run 0-9999, then from 0 again
+inline constexpr int kMostColumnWidth = 1000;       // a list column's saved width, in pixels
 inline constexpr int kLeastOSSpacing = 30;          // the train graph's spacings: four digits, at least these
 inline constexpr int kLeastHourSpacing = 50;
 inline constexpr int kMostSpacing = 9999;

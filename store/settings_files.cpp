@@ -154,7 +154,7 @@ RandomData DefaultRandomData(const RandomData& keep) {
 void MendColumnWidths(std::array<std::array<uint32_t, kColumnsPerList>, kColumnLists>& widths) {
   for (auto& list : widths)
     for (auto& width : list)
-      if (width > 1000) width = 80;
+      if (width > static_cast<uint32_t>(kMostColumnWidth)) width = 80;
 }
 
 struct ColumnDefaults {

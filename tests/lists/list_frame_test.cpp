@@ -165,9 +165,10 @@ TEST_F(ListFrameTest, ARefillWidensAColumnToItsLongestCellUnlessTheUserSizedIt) 
   EXPECT_EQ(View()->columnWidth(0), 60);
 }
 
-// Save Column Widths stores the widths the program chose as they are: they stay the program's, and a cell
-// that outgrows one widens its column, after the save and in the next session; a width the user dragged
-// narrower than its cells stands through refills, the save and the window-column file.
+// Save Column Widths stores a width the program chose as the column's default: it stays the program's, and a
+// cell that outgrows it widens its column, after the save and in the next session; a width the user dragged
+// narrower than its cells, below its default or above it, stands through refills, the save and the
+// window-column file.
 TEST_F(ListFrameTest, SavedWidthsOfTheProgramStillWidenAndADraggedWidthStaysThroughTheFile) {
   list_->show();
   QHeaderView* header = View()->horizontalHeader();
@@ -183,6 +184,7 @@ TEST_F(ListFrameTest, SavedWidthsOfTheProgramStillWidenAndADraggedWidthStaysThro
   list_->ListBuild();
   FindControl<QPushButton>(list_, list::kSaveColumnWidthsId)->click();
   EXPECT_EQ(store().GetColumnSize(kColumns, 1), 40u);
+  EXPECT_EQ(store().GetColumnSize(kColumns, 0), DefaultColumnSize(kColumns, 0)) << "the program's width";
 
   list_->Rows[0] = TrainRow(4, "NB 12 Extra with a much longer name", "10:00 on Monday the twelfth of the month");
   list_->ListBuild();
@@ -190,13 +192,16 @@ TEST_F(ListFrameTest, SavedWidthsOfTheProgramStillWidenAndADraggedWidthStaysThro
   EXPECT_EQ(View()->columnWidth(1), 40);
 
   // The next session: the window-column file written at exit and read at start.
-  ASSERT_EQ(SettingsFiles(store()).SaveWindowColumns(), 0);
-  delete list_.data();
-  store().SetDefaultWindowColumns();
-  ASSERT_EQ(SettingsFiles(store()).LoadWindowColumns(), 0);
-  list_ = new FakeList(store());
-  list_->Rows = {TrainRow(4, "NB 12 Extra with a much longer name, longer than any before", "10:00 on Monday")};
-  list_->show();
+  const auto nextSession = [&](const char* train) {
+    ASSERT_EQ(SettingsFiles(store()).SaveWindowColumns(), 0);
+    delete list_.data();
+    store().SetDefaultWindowColumns();
+    ASSERT_EQ(SettingsFiles(store()).LoadWindowColumns(), 0);
+    list_ = new FakeList(store());
+    list_->Rows = {TrainRow(4, train, "10:00 on Monday")};
+    list_->show();
+  };
+  nextSession("NB 12 Extra with a much longer name, longer than any before");
   EXPECT_TRUE(whole(0, 0)) << "it opens wide enough for the cells it shows";
   EXPECT_EQ(View()->columnWidth(1), 40);
   list_->Rows[0].Texts[0] += " and again";
@@ -211,6 +216,14 @@ TEST_F(ListFrameTest, SavedWidthsOfTheProgramStillWidenAndADraggedWidthStaysThro
   list_->Rows[0].Texts[0] += " and longer still";
   list_->ListBuild();
   EXPECT_EQ(View()->columnWidth(0), narrowed);
+
+  // Saved, it opens as narrow in the next session, over the same cells and longer ones.
+  FindControl<QPushButton>(list_, list::kSaveColumnWidthsId)->click();
+  EXPECT_EQ(store().GetColumnSize(kColumns, 0), static_cast<uint32_t>(narrowed));
+  const std::string cells = list_->Rows[0].Texts[0].toStdString() + " and more";
+  nextSession(cells.c_str());
+  EXPECT_EQ(View()->columnWidth(0), narrowed) << "the user's narrowing comes back";
+  EXPECT_EQ(View()->columnWidth(1), 40);
 }
 
 TEST_F(ListFrameTest, TheListTakesTheDisplaysColours) {
