@@ -70,12 +70,17 @@ void Corvane3Data::WalkDeviceCells(int device, Visit visit) const {
     cell.X = block.LeftCellX;
     cell.Y = block.LeftCellY;
     beyond(cell, false);
-    // A layout whose track does not lead to the right end stops the walk where the track ends.
+    // A layout whose track does not lead to the right end stops the walk where the track ends. A loop's
+    // joint ends the track at the block's right end cell itself (its code leads nowhere on the grid): that
+    // cell is the block's all the same.
     for (int steps = 0; steps < kGridCells; ++steps) {
       visit(cell.X, cell.Y);
       if (cell.X == block.RightCellX && cell.Y == block.RightCellY) return beyond(cell, true);
       const TrackCell next = GetRightTrackCell(cell);
-      if (next.Connection < 1 || next.Connection > 3 || (next.X == cell.X && next.Y == cell.Y)) return;
+      if (next.Connection < 1 || next.Connection > 3 || (next.X == cell.X && next.Y == cell.Y)) {
+        if (next.X == block.RightCellX && next.Y == block.RightCellY && carries(next.X, next.Y)) visit(next.X, next.Y);
+        return;
+      }
       cell = next;
     }
   } else if (device::IsSwitch(device)) {

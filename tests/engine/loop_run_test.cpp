@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -152,5 +153,24 @@ INSTANTIATE_TEST_SUITE_P(Loops, LoopCrewTest, testing::Values(LoopMark::EndCodes
                          [](const testing::TestParamInfo<LoopMark>& info) {
                            return std::string(info.param == LoopMark::EndCodes ? "EndCodes" : "ReversingBlock");
                          });
+
+// The blocks of a joint marked by end codes are repainted to their right end cells: the code there leads
+// nowhere on the grid, and a walk along the track alone would leave the cell showing the train that left it.
+TEST_F(LoopTest, AJointsBlocksRepaintTheirEndCells) {
+  const std::vector<LoopWay> ways = TerminalLoop(LoopMark::EndCodes);
+  Run(ways[0]);
+  for (const int block : {ways[0].Blocks[1].Block, ways[0].Blocks[2].Block}) {
+    SCOPED_TRACE(block);
+    shell.Invalidated.clear();
+    store().InvalidateDevice(block, 0, 1);
+    const BlockData& data = store().BlockDataRef(block);
+    // Rectangles start at a cell and run so many pixels, 16 to a cell: the end cell's middle lies in one.
+    const int x = data.RightCellX * 16 + 8, y = data.RightCellY * 16 + 8;
+    const bool endCell = std::any_of(shell.Invalidated.begin(), shell.Invalidated.end(), [&](const auto& r) {
+      return r.X * 16 <= x && x < r.X * 16 + r.Width && r.Y * 16 <= y && y < r.Y * 16 + r.Height;
+    });
+    EXPECT_TRUE(endCell) << "the right end cell " << data.RightCellX << "," << data.RightCellY;
+  }
+}
 
 }  // namespace
