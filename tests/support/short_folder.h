@@ -14,7 +14,7 @@
 #include <string>
 
 // Where the short folders go: the temporary folder while its path is this short, /tmp otherwise.
-inline constexpr std::size_t kShortTempRootChars = 32;
+inline constexpr std::size_t kShortTempRootChars = 16;
 
 inline std::filesystem::path ShortTempRoot() {
   std::error_code error;
