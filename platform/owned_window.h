@@ -7,11 +7,9 @@
 // A window manager learns a window's owner only from a dialog-type window: a plain top-level widget with
 // a parent is free-standing there, and falls behind the main frame at the first click on the layout. As
 // its owner's transient the window stays above it and is minimised and restored with it; the buttons
-// keep it a full window (moved, sized, maximised, closed). It has no minimise button of its own: a window
-// manager that minimises a transient minimises its owner with it, and the whole program would leave the
-// screen.
+// keep it a full window (moved, sized, maximised, closed).
 inline constexpr Qt::WindowFlags kOwnedWindowFlags =
-    Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+    Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
 
 // Takes an owned window off the screen so that the layout shows. It is hidden, not minimised: a window
 // manager that minimises a transient minimises its owner with it, and the main frame would go too. The

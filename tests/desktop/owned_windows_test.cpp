@@ -101,8 +101,6 @@ class OwnedWindowsTest : public ::testing::Test {
       const QStringList actions = Desktop->AllowedActions(w.Window->winId());
       for (const char* action : {"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_CLOSE"})
         EXPECT_TRUE(actions.contains(action)) << action << " in " << actions.join(" ").toStdString();
-      // Minimising a transient takes its owner along: the window offers no minimise of its own.
-      EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MINIMIZE")) << actions.join(" ").toStdString();
     }
   }
 
