@@ -378,7 +378,8 @@ void Corvane3Data::NoteTrainSlot(int index) {
   NoteTrainSlot(index, t, t.RearEventTime);
 }
 
-void Corvane3Data::NoteTrainSlot(int index, const TrainStatus& t, int32_t rearEventTime) {
+// Inline in each status write, which notes every train step through here.
+[[gnu::always_inline]] inline void Corvane3Data::NoteTrainSlot(int index, const TrainStatus& t, int32_t rearEventTime) {
   MarkTrainSlotWritten(index);
   const bool live = t.InUse == 1 && t.State != TrainState::Gone && t.State != TrainState::Became;
   SetSlotBit(liveTrains_, index, live);
