@@ -199,7 +199,9 @@ void Corvane3Data::UpdateBlockStatus(int index, const BlockStatus& record, int f
   return {trainsChanged, codeChanged, suppress, oldTrains, newTrains};
 }
 
-void Corvane3Data::BlockStatusWritten(int index, const BlockStatusChange& change, int noOutput) {
+// Inline in both block status writes: a route's check and each train step write blocks through here.
+[[gnu::always_inline]] inline void Corvane3Data::BlockStatusWritten(int index, const BlockStatusChange& change,
+                                                                    int noOutput) {
   NoteRecordWritten<BlockStatus>(index);
   if (change.TrainsChanged) {
     if (change.OldTrains > 0) DrawBlock(index, change.OldTrains);
