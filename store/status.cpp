@@ -287,8 +287,10 @@ void Corvane3Data::UpdateTrainStatus(int index, const TrainStatus& record, int a
   TrainStatusWritten(index, before, record, allowUnused, recordPlayback);
 }
 
-void Corvane3Data::TrainStatusWritten(int index, const TrainStatusBefore& old, const TrainStatus& record,
-                                      int allowUnused, int recordPlayback) {
+// Inline in both train status writes, as every step of every train writes its status several times.
+[[gnu::always_inline]] inline void Corvane3Data::TrainStatusWritten(int index, const TrainStatusBefore& old,
+                                                                    const TrainStatus& record, int allowUnused,
+                                                                    int recordPlayback) {
   TrainStatus& slot = trainStatus_[index];
   if (record.Speed == 0) slot.RearEventTime = -1;
   NoteTrainSlot(index, record, record.Speed == 0 ? -1 : record.RearEventTime);
