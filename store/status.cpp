@@ -199,7 +199,9 @@ void Corvane3Data::UpdateBlockStatus(int index, const BlockStatus& record, int f
   return {trainsChanged, codeChanged, suppress, oldTrains, newTrains};
 }
 
-void Corvane3Data::BlockStatusWritten(int index, const BlockStatusChange& change, int noOutput) {
+// Inline in both block status writes: a route's check and each train step write blocks through here.
+[[gnu::always_inline]] inline void Corvane3Data::BlockStatusWritten(int index, const BlockStatusChange& change,
+                                                                    int noOutput) {
   NoteRecordWritten<BlockStatus>(index);
   if (change.TrainsChanged) {
     if (change.OldTrains > 0) DrawBlock(index, change.OldTrains);
@@ -285,8 +287,10 @@ void Corvane3Data::UpdateTrainStatus(int index, const TrainStatus& record, int a
   TrainStatusWritten(index, before, record, allowUnused, recordPlayback);
 }
 
-void Corvane3Data::TrainStatusWritten(int index, const TrainStatusBefore& old, const TrainStatus& record,
-                                      int allowUnused, int recordPlayback) {
+// Inline in both train status writes, as every step of every train writes its status several times.
+[[gnu::always_inline]] inline void Corvane3Data::TrainStatusWritten(int index, const TrainStatusBefore& old,
+                                                                    const TrainStatus& record, int allowUnused,
+                                                                    int recordPlayback) {
   TrainStatus& slot = trainStatus_[index];
   if (record.Speed == 0) slot.RearEventTime = -1;
   NoteTrainSlot(index, record, record.Speed == 0 ? -1 : record.RearEventTime);
@@ -378,7 +382,8 @@ void Corvane3Data::NoteTrainSlot(int index) {
   NoteTrainSlot(index, t, t.RearEventTime);
 }
 
-void Corvane3Data::NoteTrainSlot(int index, const TrainStatus& t, int32_t rearEventTime) {
+// Inline in each status write, which notes every train step through here.
+[[gnu::always_inline]] inline void Corvane3Data::NoteTrainSlot(int index, const TrainStatus& t, int32_t rearEventTime) {
   MarkTrainSlotWritten(index);
   const bool live = t.InUse == 1 && t.State != TrainState::Gone && t.State != TrainState::Became;
   SetSlotBit(liveTrains_, index, live);
