@@ -293,27 +293,35 @@ list::TextWidths& TListFrame::Widths() {
 // its heading and cells; the user may drag it either way. A width the user dragged narrower is kept as it is,
 // and so is one dragged wider that still cuts a cell: no refill widens it. Every other width, the program's
 // or one the user widened, is a floor: the column opens at least that wide and widens whenever a cell outgrows
-// it. The window-column file holds a width and nothing more, so Save Column Widths writes a width the program
-// chose as the column's default, and a saved width other than that is the user's: as the list opens it is
-// judged as a drag to it would be, kept when it is narrower than the program would make the column for the
-// rows it shows then, a floor otherwise.
+// it. Save Column Widths keeps each width and marks the columns the user narrowed (see kNarrowedMarkSlot). A
+// file saved with no mark, by an earlier build, cannot say who chose a width: one narrower than the program
+// gives the column with no rows (its default, its heading, the cell it names) was never the program's and is
+// kept, unless it is the default itself; any other opens as a floor.
+static_assert(kNarrowedMarkSlot == kColumnsPerList - 1 && kMarkedColumns <= 16);
+
 void TListFrame::ApplyColumnWidths() {
   QHeaderView* header = view_->horizontalHeader();
   const int columns = model_->columnCount();
   givenWidths_.assign(static_cast<size_t>(columns), 0);
   kept_.assign(static_cast<size_t>(columns), 0);
-  usersWidth_.assign(static_cast<size_t>(columns), 0);
   const std::vector<qsizetype> fits(static_cast<size_t>(columns), 0);
   const std::vector<int> widest = WidestTexts(Widths(), model_->Rows(), fits);
+  const uint32_t mark = columns <= kNarrowedMarkSlot ? store_.GetColumnSize(spec_.ColumnProgram, kNarrowedMarkSlot) : 0;
+  const bool marked = IsNarrowedMark(mark);
   for (int column = 0; column < columns; ++column) {
-    const uint32_t saved = store_.GetColumnSize(spec_.ColumnProgram, column);
-    // The heading, the cells a column names and the cells the list shows now, whole in this font.
+    uint32_t saved = store_.GetColumnSize(spec_.ColumnProgram, column);
+    if (saved > static_cast<uint32_t>(kMostColumnWidth)) saved = 0;  // the mark, in a list as wide as the table
+    bool kept = false;
+    if (marked)
+      kept = saved != 0 && column < kMarkedColumns && (mark & (1u << column)) != 0;
+    else
+      kept = saved != 0 && saved != DefaultColumnSize(spec_.ColumnProgram, column) &&
+             saved < static_cast<uint32_t>(LeastWidth(column));
+    kept_[static_cast<size_t>(column)] = kept;
+    // A floor widens to show the heading, the cells a column names and the cells the list shows now whole in
+    // this font.
     const int cells = widest[static_cast<size_t>(column)];
     const int fit = std::max(LeastWidth(column), cells > 0 ? cells + kCellPadding : 0);
-    const bool users = saved != 0 && saved != DefaultColumnSize(spec_.ColumnProgram, column);
-    const bool kept = users && saved < static_cast<uint32_t>(fit);
-    usersWidth_[static_cast<size_t>(column)] = users;
-    kept_[static_cast<size_t>(column)] = kept;
     const int width = saved == 0 ? header->defaultSectionSize() : static_cast<int>(saved);
     SetColumnWidth(column, kept ? width : std::max(width, fit));
   }
@@ -341,7 +349,6 @@ void TListFrame::NoteDraggedWidths() {
     const bool cuts = width < header->sectionSizeHint(column) || (cells > 0 && width < cells + kCellPadding);
     const bool narrowed = width < givenWidths_[static_cast<size_t>(column)];
     kept_[static_cast<size_t>(column)] = narrowed || cuts || width < LeastWidth(column);
-    usersWidth_[static_cast<size_t>(column)] = 1;
     givenWidths_[static_cast<size_t>(column)] = width;
   }
 }
@@ -476,13 +483,16 @@ std::vector<int32_t> TListFrame::RecordsShown() const {
 void TListFrame::CmSaveColumnWidths() {
   NoteDraggedWidths();
   const int columns = model_->columnCount();
+  uint32_t mark = kNarrowedMark;
   for (int column = 0; column < kColumnsPerList; ++column) {
     uint32_t width = 0;
     if (column < columns) {
-      const bool users = static_cast<size_t>(column) < usersWidth_.size() && usersWidth_[static_cast<size_t>(column)];
-      // The settings load takes no width over kMostColumnWidth: a wider drag is kept at that.
-      width = users ? static_cast<uint32_t>(std::min(view_->columnWidth(column), kMostColumnWidth))
-                    : DefaultColumnSize(spec_.ColumnProgram, column);
+      // The settings load takes no width over kMostColumnWidth: a wider one is kept at that.
+      width = static_cast<uint32_t>(std::min(view_->columnWidth(column), kMostColumnWidth));
+      if (column < kMarkedColumns && static_cast<size_t>(column) < kept_.size() && kept_[static_cast<size_t>(column)])
+        mark |= 1u << column;
+    } else if (column == kNarrowedMarkSlot) {
+      width = mark;
     }
     store_.UpdateColumnSize(spec_.ColumnProgram, column, width);
   }

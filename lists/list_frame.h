@@ -168,9 +168,6 @@ class TListFrame : public QWidget {
   std::vector<int> givenWidths_;
   // Per column: its width is one the user narrowed, which no refill widens.
   std::vector<char> kept_;
-  // Per column: its width is one the user set, by a drag now or in a session before; the others are the
-  // program's, saved as the column's default so that they widen again when the list next opens.
-  std::vector<char> usersWidth_;
   std::unique_ptr<list::TextWidths> widths_;
   int32_t* cascadeCounter_ = nullptr;
 };

@@ -152,9 +152,13 @@ RandomData DefaultRandomData(const RandomData& keep) {
 
 // A width no list window could show comes from a damaged save: it gives way to an ordinary one.
 void MendColumnWidths(std::array<std::array<uint32_t, kColumnsPerList>, kColumnLists>& widths) {
+  static_assert(kNarrowedMarkSlot == kColumnsPerList - 1);
   for (auto& list : widths)
-    for (auto& width : list)
-      if (width > static_cast<uint32_t>(kMostColumnWidth)) width = 80;
+    for (int column = 0; column < kColumnsPerList; ++column) {
+      uint32_t& width = list[static_cast<size_t>(column)];
+      if (width > static_cast<uint32_t>(kMostColumnWidth) && !(column == kNarrowedMarkSlot && IsNarrowedMark(width)))
+        width = 80;
+    }
 }
 
 struct ColumnDefaults {

@@ -14,6 +14,15 @@ class Corvane3Data;
 WindowSize DefaultWindowSize(int index);
 uint32_t DefaultColumnSize(int list, int column);
 
+// The window-column table holds widths alone, and a width alone cannot tell a column the user narrowed (which
+// the program must never widen) from one the program may widen. Save Column Widths therefore marks, in a
+// list's last column slot, which of its first kMarkedColumns columns the user narrowed; a list that shows
+// columns into that slot, and a file saved by an earlier build, carry no mark.
+inline constexpr int kNarrowedMarkSlot = 101;  // the last of the table's 102 columns
+inline constexpr int kMarkedColumns = 16;
+inline constexpr uint32_t kNarrowedMark = 0x4E520000u;
+inline constexpr bool IsNarrowedMark(uint32_t slot) { return (slot & 0xFFFF0000u) == kNarrowedMark; }
+
 class SettingsFiles {
  public:
   explicit SettingsFiles(Corvane3Data& store) : store_(store) {}

@@ -130,7 +130,8 @@ TEST_F(ListFrameTest, SaveColumnWidthsStoresEachColumnAndZeroBeyond) {
   FindControl<QPushButton>(list_, list::kSaveColumnWidthsId)->click();
   EXPECT_EQ(store().GetColumnSize(kColumns, 0), 123u);
   EXPECT_EQ(store().GetColumnSize(kColumns, 1), 77u);
-  for (int column = 2; column < kColumnsPerList; ++column) EXPECT_EQ(store().GetColumnSize(kColumns, column), 0u);
+  for (int column = 2; column < kNarrowedMarkSlot; ++column) EXPECT_EQ(store().GetColumnSize(kColumns, column), 0u);
+  EXPECT_TRUE(IsNarrowedMark(store().GetColumnSize(kColumns, kNarrowedMarkSlot)));
   ASSERT_EQ(messages.Calls.size(), 1u);
   EXPECT_EQ(messages.Calls[0].Text, "Column widths saved.");
   EXPECT_EQ(messages.Calls[0].Icon, MessageIcon::Information);
@@ -165,10 +166,10 @@ TEST_F(ListFrameTest, ARefillWidensAColumnToItsLongestCellUnlessTheUserSizedIt) 
   EXPECT_EQ(View()->columnWidth(0), 60);
 }
 
-// Save Column Widths stores a width the program chose as the column's default: it stays the program's, and a
-// cell that outgrows it widens its column, after the save and in the next session; a width the user dragged
-// narrower than its cells, below its default or above it, stands through refills, the save and the
-// window-column file.
+// Save Column Widths keeps each width and marks the columns the user narrowed: a width the program chose, or
+// one the user widened, stays a floor that a longer cell widens, after the save and in the next session; a
+// width the user dragged narrower than its cells, below its default or above it, stands through refills, the
+// save and the window-column file, whatever the list shows as it opens.
 TEST_F(ListFrameTest, SavedWidthsOfTheProgramStillWidenAndADraggedWidthStaysThroughTheFile) {
   list_->show();
   QHeaderView* header = View()->horizontalHeader();
@@ -184,7 +185,9 @@ TEST_F(ListFrameTest, SavedWidthsOfTheProgramStillWidenAndADraggedWidthStaysThro
   list_->ListBuild();
   FindControl<QPushButton>(list_, list::kSaveColumnWidthsId)->click();
   EXPECT_EQ(store().GetColumnSize(kColumns, 1), 40u);
-  EXPECT_EQ(store().GetColumnSize(kColumns, 0), DefaultColumnSize(kColumns, 0)) << "the program's width";
+  const uint32_t mark = store().GetColumnSize(kColumns, kNarrowedMarkSlot);
+  EXPECT_TRUE(IsNarrowedMark(mark));
+  EXPECT_EQ(mark & 3u, 2u) << "the time column narrowed, the train column the program's";
 
   list_->Rows[0] = TrainRow(4, "NB 12 Extra with a much longer name", "10:00 on Monday the twelfth of the month");
   list_->ListBuild();
@@ -224,6 +227,38 @@ TEST_F(ListFrameTest, SavedWidthsOfTheProgramStillWidenAndADraggedWidthStaysThro
   nextSession(cells.c_str());
   EXPECT_EQ(View()->columnWidth(0), narrowed) << "the user's narrowing comes back";
   EXPECT_EQ(View()->columnWidth(1), 40);
+  // Opened over a short cell first, it is still the user's when the long one comes.
+  nextSession("NB 12");
+  list_->Rows[0].Texts[0] = QString::fromStdString(cells);
+  list_->ListBuild();
+  EXPECT_EQ(View()->columnWidth(0), narrowed);
+
+  // Widened by the user past every cell, then saved: a floor the next session widens when a cell outgrows it.
+  nextSession("NB 12");
+  const int widened = View()->columnWidth(0) + 30;
+  header = View()->horizontalHeader();
+  header->resizeSection(0, widened);
+  FindControl<QPushButton>(list_, list::kSaveColumnWidthsId)->click();
+  nextSession((cells + " and a great deal longer than the column the user made").c_str());
+  EXPECT_GT(View()->columnWidth(0), widened);
+  EXPECT_TRUE(whole(0, 0));
+}
+
+// A window-column file of an earlier build holds the widths on screen as it saved them, with no mark of the
+// columns the user narrowed: one at or above the column's least width opens as a floor, one below it is kept.
+TEST_F(ListFrameTest, WidthsSavedWithNoMarkWidenUnlessBelowTheColumnsLeast) {
+  list_->show();
+  const int least = View()->columnWidth(0);  // at least the column's least width
+  const int narrow = View()->horizontalHeader()->minimumSectionSize() + 2;
+  ASSERT_LT(narrow, View()->horizontalHeader()->sectionSizeHint(1));
+  delete list_.data();
+  store().UpdateColumnSize(kColumns, 0, static_cast<uint32_t>(least + 20));
+  store().UpdateColumnSize(kColumns, 1, static_cast<uint32_t>(narrow));
+  list_ = new FakeList(store());
+  list_->Rows = {TrainRow(4, "NB 12 Extra with a name far longer than the saved width", "10:00 on Monday")};
+  list_->show();
+  EXPECT_GE(View()->columnWidth(0), View()->sizeHintForIndex(View()->model()->index(0, 0)).width());
+  EXPECT_EQ(View()->columnWidth(1), narrow);
 }
 
 TEST_F(ListFrameTest, TheListTakesTheDisplaysColours) {

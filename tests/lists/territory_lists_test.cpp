@@ -22,6 +22,7 @@
 #include "resources/strings.h"
 #include "resources/territory_list_ids.h"
 #include "store/fixed_text.h"
+#include "store/settings_files.h"
 #include "tests/shell/gui_app.h"
 #include "tests/store/track_file_test_util.h"
 #include "tests/support/store_fixture.h"
@@ -194,7 +195,8 @@ TEST_F(TerritoryListsTest, DetectorsAreListedByNameWhateverTheirSlots) {
   FindControl<QPushButton>(&window, 1047)->click();
   EXPECT_EQ(store().GetColumnSize(6, 2), 77u);
   EXPECT_GT(store().GetColumnSize(6, 3), 0u);
-  for (int column = 4; column < kColumnsPerList; ++column) EXPECT_EQ(store().GetColumnSize(6, column), 0u);
+  for (int column = 4; column < kNarrowedMarkSlot; ++column) EXPECT_EQ(store().GetColumnSize(6, column), 0u);
+  EXPECT_TRUE(IsNarrowedMark(store().GetColumnSize(6, kNarrowedMarkSlot)));
 }
 
 TEST_F(TerritoryListsTest, RightClickOnADetectorShowsItsDisplayThatRefusesChanges) {
