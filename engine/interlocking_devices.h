@@ -40,11 +40,12 @@ inline int AwayFromEntry(const BlockData& block, int previous, int d) {
   return fromLeft ? 1 : 0;
 }
 
-// The last block end or diamond cell a walk has met: the right end of the
-// last block listed (whichever way the walk runs there), a diamond's cell, or
-// none. Its code is read only where a loop's end may lie.
+// The last block or diamond a walk has met: the last block listed (whichever
+// way the walk runs there), a diamond, or none. Its cells' codes are read only
+// where a loop's end may lie.
 struct LastEnd {
   int Device = -1;
+  // The code at the right end of the block, or the diamond's cell; -1 none.
   int Code(const Corvane3Data& store) const {
     if (IsBlock(Device)) {
       const BlockData& block = store.BlockDataRef(Device);
@@ -56,18 +57,31 @@ struct LastEnd {
     }
     return -1;
   }
+  // The code at the left end of the block; for a diamond its cell's, as at the right end.
+  int LeftCode(const Corvane3Data& store) const {
+    if (!IsBlock(Device)) return Code(store);
+    const BlockData& block = store.BlockDataRef(Device);
+    return CellCode(store, block.LeftCellX, block.LeftCellY);
+  }
 };
 
-// The walk has come round a loop's end when the last end met and this block's
-// end cells are a loop's pair.
+// The walk has come round a loop's end into `block` when the last block (or
+// diamond) met and this block carry a loop's pair of end codes: the vertical
+// piece (15, or a diamond's crossing line of code 30) on one, the piece that
+// turns into it (16 or 17) on the other. Either end of either block may carry
+// them: a joint of right ends (15 with 16), of a right end with a left end (15
+// with 17), or of left ends, crossed either way. Asked only where the walk
+// enters a block from the neighbour ahead of it, which no territory without a
+// loop has.
 inline bool CrossesLoopEnd(const Corvane3Data& store, const BlockData& block, const LastEnd& last) {
   using namespace track;
-  const int q = last.Code(store);
-  if (q != kVertical && q != kVerticalIntoDiagonal && q != kVerticalBranch && q != kDiamondVertical) return false;
-  const int left = CellCode(store, block.LeftCellX, block.LeftCellY);
-  const int right = CellCode(store, block.RightCellX, block.RightCellY);
-  return ((q == kVertical || q == kDiamondVertical) && (left == kVerticalBranch || right == kVerticalIntoDiagonal)) ||
-         (q == kVerticalBranch && left == kVertical) || (q == kVerticalIntoDiagonal && right == kVertical);
+  const int q[2] = {last.LeftCode(store), last.Code(store)};
+  const int t[2] = {CellCode(store, block.LeftCellX, block.LeftCellY),
+                    CellCode(store, block.RightCellX, block.RightCellY)};
+  auto any = [](const int(&codes)[2], auto test) { return test(codes[0]) || test(codes[1]); };
+  auto vertical = [](int code) { return code == kVertical || code == kDiamondVertical; };
+  auto turning = [](int code) { return code == kVerticalIntoDiagonal || code == kVerticalBranch; };
+  return (any(q, vertical) && any(t, turning)) || (any(q, turning) && any(t, [](int c) { return c == kVertical; }));
 }
 
 // A block marked to reverse paths: the walks over the switches as they lie take

@@ -65,6 +65,42 @@ void ShowNotice(Engine& engine, const std::string& text) {
 
 namespace routes {
 
+// Whether a search's result `r` ends at the block whose far end carries the exit signal (rather than at a
+// block whose near end carries it, the route running on past the signal's back).
+bool ExitAtFarEnd(Corvane3Data& store, const DevicePath& path, int r, int exitSignal) {
+  if (r < 1 || r > kPathEntries - 1 || !IsBlock(path.Ids[r - 1])) return false;
+  return FarSignal(store.GetBlockData(path.Ids[r - 1]), path.Dirs[r - 1]) == exitSignal;
+}
+
+// The search over the facing switches as they lie: each facing switch met is given its own position, the
+// walk beyond it forgotten and searched again, until every facing switch on the way lies as chosen.
+int SearchAsLaid(Engine& engine, int direction, int startBlock, int exitSignal, DevicePath& path, Positions& positions,
+                 uint8_t stopAtNextSignal) {
+  Corvane3Data& store = engine.Store();
+  positions.fill(0);
+  path.Ids.fill(-1);
+  path.Dirs.fill(-1);
+  int r = -1;
+  for (int searches = 0; searches < kPathEntries; ++searches) {
+    r = engine.SearchRoute(direction, startBlock, path.Ids.data(), path.Dirs.data(), positions.data(), exitSignal,
+                           kPathEntries, stopAtNextSignal);
+    int laid = -1;
+    for (int i = 1; i < kPathEntries - 1 && path.Ids[i] != -1 && laid == -1; ++i) {
+      const int device = path.Ids[i];
+      if (!IsSwitch(device) || path.Dirs[i] < 0) continue;
+      const SwitchStatus status = store.GetSwitchStatus(device - kSwitchBase);
+      if (SwitchFacesMove(status.TrackCode, path.Dirs[i]) && positions[i] != (status.Position != 0 ? 1 : 0)) laid = i;
+    }
+    if (laid == -1) break;
+    positions[laid] = 1 - positions[laid];
+    for (int j = laid + 1; j < kPathEntries; ++j) {
+      path.Ids[j] = -1;
+      positions[j] = 0;
+    }
+  }
+  return r;
+}
+
 // The route search with backtracking over facing switches: search; while no
 // route is found, turn the last facing switch still normal to reversed, forget
 // what lies beyond it and search again.
@@ -81,6 +117,22 @@ int SearchWithBacktracking(Engine& engine, int entrance, int exitSignal, DeviceP
                               kPathEntries, stopAtNextSignal);
   };
   int r = search();
+  // A route that meets the exit signal at a block's near end runs on past the signal's back. Round a loop
+  // the same signal may also face the route, met at a block's far end the other way round the loop: where
+  // the dispatcher has laid the switches that way, the route goes that way and no switch is thrown back.
+  // Only a walk that turns meets one signal from both sides, so a territory without a loop never gets here
+  // with a route the other way.
+  if (r > 0 && !ExitAtFarEnd(store, path, r, exitSignal)) {
+    DevicePath laidPath;
+    Positions laidPositions{};
+    const int laid =
+        SearchAsLaid(engine, direction, entry.Block, exitSignal, laidPath, laidPositions, stopAtNextSignal);
+    if (laid > 0 && ExitAtFarEnd(store, laidPath, laid, exitSignal)) {
+      path = laidPath;
+      positions = laidPositions;
+      return laid;
+    }
+  }
   for (int searches = 1; r == -1 && searches < kMaxRouteSearches; ++searches) {
     int turn = -1;
     // Only walked entries count: the last entry may remember a switch that is no part of the walk.

@@ -1,11 +1,13 @@
 // Return loops for the running engine: small territories in which a train's way doubles back on itself, built
-// with either mark a territory has for a loop's joint, and a dispatcher that gives a train its routes by
+// with every mark a territory has for a loop's joint (end codes 15 with 16, the vertical's 15 with the
+// branch piece's 17, a block marked to reverse paths), and a dispatcher that gives a train its routes by
 // clicks, by entrance-exit or by stack commands while the tick runs.
 //
 // Terminal loop (the joint where B0's and B1's right ends meet):
 //   x:  2     9  11    18
 //   W1 ===A===   ===B0===\        y=4
 //   W2 ===C===   ===B1===/        y=6
+// and its mirror image, the joint where B0's and B1's left ends meet, W1 and W2 on the right.
 // Balloon at a terminus (SW's straight leg runs into L1, its diverging leg into L2; L1 and L2 meet at the
 // right): a train comes in from W1 and goes back out to W1.
 //   W1 ===S0=== SW ===L1===\      y=4
@@ -43,6 +45,7 @@ struct LoopRoute {
   int Signal;
   int Exit = -1;
   std::vector<std::pair<int, int>> Switches{};  // switch index, position
+  bool SwitchesFirst = false;                   // thrown before an entrance-exit or stack request too
 };
 
 // One way through a loop territory.
@@ -62,41 +65,52 @@ class LoopTest : public InterlockingTest {
 
   // The terminal loop, with signals at the joint too when asked; ways from W1 and from W2. With `through`, a
   // plain block D and a pass-through block P stand between A and the joint, which is then the second block
-  // from A's signal: W1 ===A=== ===D=== =P=\ and W2 ===C=== ===B1===/.
-  std::vector<LoopWay> TerminalLoop(LoopMark mark, bool signalsAtJoint = false, bool through = false, int y = 4) {
-    const int a = H("A", 2, 9, y);
-    const int d = through ? H("D", 11, 18, y) : -1;
-    const int b0 = through ? H("P", 20, 27, y, true) : H("B0", 11, 18, y);
-    const int c = H("C", through ? 11 : 2, through ? 18 : 9, y + 2);
-    const int b1 = H("B1", through ? 20 : 11, through ? 27 : 18, y + 2);
+  // from A's signal: W1 ===A=== ===D=== =P=\ and W2 ===C=== ===B1===/. With `at` Left the layout is seen in
+  // a mirror: the loop's joint is at the left ends of B0 and B1, W1 and W2 on the right, and the trains come
+  // in running left.
+  std::vector<LoopWay> TerminalLoop(LoopMark mark, bool signalsAtJoint = false, bool through = false, int y = 4,
+                                    End at = End::Right) {
+    const bool mirrored = at == End::Left;
+    auto h = [&](const std::string& name, int x0, int x1, int row, bool passThrough = false) {
+      return mirrored ? H(name, 29 - x1, 29 - x0, row, passThrough) : H(name, x0, x1, row, passThrough);
+    };
+    auto link = [&](int outer, int inner) { mirrored ? t.Link(inner, outer) : t.Link(outer, inner); };
+    auto end = [&](End e) { return mirrored ? (e == End::Left ? End::Right : End::Left) : e; };
+    auto dir = [&](int d) { return mirrored ? 1 - d : d; };
+    const int a = h("A", 2, 9, y);
+    const int d = through ? h("D", 11, 18, y) : -1;
+    const int b0 = through ? h("P", 20, 27, y, true) : h("B0", 11, 18, y);
+    const int c = h("C", through ? 11 : 2, through ? 18 : 9, y + 2);
+    const int b1 = h("B1", through ? 20 : 11, through ? 27 : 18, y + 2);
     if (through) {
-      t.Link(a, d);
-      t.Link(d, b0);
+      link(a, d);
+      link(d, b0);
     } else {
-      t.Link(a, b0);
+      link(a, b0);
     }
-    t.Link(c, b1);
-    t.LoopJoint(b0, b1, mark);
+    link(c, b1);
+    t.LoopJoint(b0, b1, mark, at);
     const int before = through ? d : b0;  // the last block with a signal on the way to W1
-    const int sa = t.Signal(a, End::Right, "SA");
-    const int sb1 = t.Signal(b1, End::Left, "SB1");
-    const int sc = t.Signal(c, End::Right, "SC");
-    const int sb0 = t.Signal(before, End::Left, "SB0");
-    t.Location("W1", a, End::Left);
-    t.Location("W2", c, End::Left);
+    const int sa = t.Signal(a, end(End::Right), "SA");
+    const int sb1 = t.Signal(b1, end(End::Left), "SB1");
+    const int sc = t.Signal(c, end(End::Right), "SC");
+    const int sb0 = t.Signal(before, end(End::Left), "SB0");
+    t.Location("W1", a, end(End::Left));
+    t.Location("W2", c, end(End::Left));
     blocks.insert(blocks.end(), {a, b0, b1, c});
     if (through) blocks.push_back(d);
-    LoopWay in{.Entrance = "W1", .Exit = "W2", .Direction = 1};
-    LoopWay back{.Entrance = "W2", .Exit = "W1", .Direction = 1};
-    in.Blocks = {{a, 1}};
-    if (through) in.Blocks.push_back({d, 1});
-    in.Blocks.insert(in.Blocks.end(), {{b0, 1}, {b1, 0}, {c, 0}});
-    back.Blocks = {{c, 1}, {b1, 1}, {b0, 0}};
-    if (through) back.Blocks.push_back({d, 0});
-    back.Blocks.push_back({a, 0});
+    const auto in_ = static_cast<uint8_t>(dir(1));
+    LoopWay in{.Entrance = "W1", .Exit = "W2", .Direction = in_};
+    LoopWay back{.Entrance = "W2", .Exit = "W1", .Direction = in_};
+    in.Blocks = {{a, dir(1)}};
+    if (through) in.Blocks.push_back({d, dir(1)});
+    in.Blocks.insert(in.Blocks.end(), {{b0, dir(1)}, {b1, dir(0)}, {c, dir(0)}});
+    back.Blocks = {{c, dir(1)}, {b1, dir(1)}, {b0, dir(0)}};
+    if (through) back.Blocks.push_back({d, dir(0)});
+    back.Blocks.push_back({a, dir(0)});
     if (signalsAtJoint) {
-      const int sj0 = t.Signal(b0, End::Right, "SJ0");
-      const int sj1 = t.Signal(b1, End::Right, "SJ1");
+      const int sj0 = t.Signal(b0, end(End::Right), "SJ0");
+      const int sj1 = t.Signal(b1, end(End::Right), "SJ1");
       in.Routes = {{sa, sj0}, {sj0, sb1}, {sb1}};
       back.Routes = {{sc, sj1}, {sj1, sb0}, {sb0}};
     } else {
@@ -127,14 +141,16 @@ class LoopTest : public InterlockingTest {
     straight.Routes = {{ss, sl2, {{sw, 0}}}, {sl2, -1, {{sw, 1}}}};
     LoopWay diverging = straight;
     diverging.Blocks = {{s0, 1}, {l2, 1}, {l1, 0}, {s0, 0}};
-    // An entrance-exit search meets SL1 first at its near end on the straight leg: this way is clicked.
-    diverging.Routes = {{ss, -1, {{sw, 1}}}, {sl1, -1, {{sw, 0}}}};
+    // The dispatcher lays SW reversed before asking for the route to SL1, which a search with SW normal
+    // meets at its back on the straight leg.
+    diverging.Routes = {{ss, sl1, {{sw, 1}}, true}, {sl1, -1, {{sw, 0}}}};
     return {straight, diverging};
   }
 
   // The diamond loop: B0's and B1's right ends meet at the crossing line of X (code 30), across F-X-G. End
-  // codes mark both right ends 16; reversing marks both blocks.
-  std::vector<LoopWay> DiamondLoop(LoopMark mark) {
+  // codes mark both right ends 16, or with `oneEnd` B1's alone (a walk from B0 then turns only as it enters
+  // B1 from the diamond); reversing marks both blocks.
+  std::vector<LoopWay> DiamondLoop(LoopMark mark, bool oneEnd = false) {
     const bool reverses = mark == LoopMark::ReversingBlock;
     const int a = H("A", 2, 9, 4);
     const int b0 = H("B0", 11, 18, 4, false, reverses);
@@ -155,7 +171,7 @@ class LoopTest : public InterlockingTest {
       BlockData data = store().GetBlockData(b);
       data.RightNeighbour = static_cast<int16_t>(DiamondDevice(x));
       store().UpdateBlockData(b, data);
-      if (!reverses) t.Paint({18, store().GetBlockData(b).RightCellY}, 16, b);
+      if (!reverses && (b == b1 || !oneEnd)) t.Paint({18, store().GetBlockData(b).RightCellY}, 16, b);
     }
     const int sa = t.Signal(a, End::Right, "SA");
     const int sb1 = t.Signal(b1, End::Left, "SB1");
@@ -208,16 +224,40 @@ class LoopTest : public InterlockingTest {
       ADD_FAILURE() << "the train waits at signal " << signal << ", which is not on its way";
       return false;
     }
+    const bool byExit = means != Means::Clicks && route->Exit >= 0;
+    const bool stackedBefore =
+        means == Means::Stack && stacked.count(store().TrainStatusRef(slot).TrainIndex * kMaxSignals + signal) > 0;
+    if (!byExit || (route->SwitchesFirst && !stackedBefore))
+      for (const auto& [index, position] : route->Switches)
+        if (store().GetSwitchStatus(index).Position != position)
+          engine.ThrowSwitch(SwitchDevice(index), 0, 0, demo::kSource);
     if (means == Means::EntranceExit && route->Exit >= 0) return engine.CreateRoute(signal, route->Exit) == 1;
     if (means == Means::Stack && route->Exit >= 0) {
-      if (!stacked.insert(store().TrainStatusRef(slot).TrainIndex * kMaxSignals + signal).second) return false;
+      if (stackedBefore) return false;
+      stacked.insert(store().TrainStatusRef(slot).TrainIndex * kMaxSignals + signal);
       EXPECT_EQ(engine.AddStackCommand(signal, route->Exit), 1);
+      ExpectStackedAlongWay(way, slot);
       return true;
     }
-    for (const auto& [index, position] : route->Switches)
-      if (store().GetSwitchStatus(index).Position != position)
-        engine.ThrowSwitch(SwitchDevice(index), 0, 0, demo::kSource);
     return engine.ClearSignal(SignalDevice(signal), 0, demo::kSource) == 1;
+  }
+
+  // The stack command just stored for the train lists the blocks of its way ahead, each with the direction the
+  // train will run there: the route search turned round the loop where the train will.
+  void ExpectStackedAlongWay(const LoopWay& way, int slot) {
+    const int head = store().TrainStatusRef(slot).HeadBlock;
+    const StackData* command = nullptr;
+    for (int i = 0; i < kMaxStack && store().StackDataRef(i).InUse == 1; ++i)
+      if (store().StackDataRef(i).Devices[0] == head) command = &store().StackDataRef(i);
+    ASSERT_NE(command, nullptr) << "no stack command from block " << head;
+    int at = IndexFrom(way, head, 0);
+    for (int i = 1; i < kStackRouteDevices - 1 && command->Devices[i] != -1; ++i) {
+      const int device = command->Devices[i];
+      if (!device::IsBlock(device)) continue;
+      at = IndexFrom(way, device, at + 1);
+      ASSERT_GE(at, 0) << "the stacked route lists block " << device << " off the train's way";
+      EXPECT_EQ(command->Directions[i], way.Blocks[at].Direction) << "stacked direction in block " << device;
+    }
   }
 
   // Where the train stands on its way, as far as it has come.

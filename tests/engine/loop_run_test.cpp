@@ -9,7 +9,16 @@
 
 namespace {
 
-enum class Layout { TerminalLoop, SignalsAtJoint, JointBeyondPassThrough, Balloon, DiamondLoop };
+enum class Layout {
+  TerminalLoop,
+  SignalsAtJoint,
+  JointBeyondPassThrough,
+  Balloon,
+  DiamondLoop,
+  DiamondLoopOneEnd,
+  LeftTerminalLoop,
+  LeftSignalsAtJoint,
+};
 
 struct LoopCase {
   Layout Shape;
@@ -19,26 +28,30 @@ struct LoopCase {
 };
 
 std::string CaseName(const testing::TestParamInfo<LoopCase>& info) {
-  static const char* const shapes[] = {"TerminalLoop", "SignalsAtJoint", "JointBeyondPassThrough", "Balloon",
-                                       "DiamondLoop"};
+  static const char* const shapes[] = {"TerminalLoop",     "SignalsAtJoint",    "JointBeyondPassThrough",
+                                       "Balloon",          "DiamondLoop",       "DiamondLoopOneEnd",
+                                       "LeftTerminalLoop", "LeftSignalsAtJoint"};
+  static const char* const marks[] = {"EndCodes", "ReversingBlock", "BranchCode"};
   static const char* const means[] = {"Clicks", "EntranceExit", "Stack"};
   const LoopCase& c = info.param;
-  return std::string(shapes[static_cast<int>(c.Shape)]) +
-         (c.Mark == LoopMark::EndCodes ? "_EndCodes_" : "_ReversingBlock_") + means[static_cast<int>(c.By)] + "_Way" +
-         std::to_string(c.Way);
+  return std::string(shapes[static_cast<int>(c.Shape)]) + "_" + marks[static_cast<int>(c.Mark)] + "_" +
+         means[static_cast<int>(c.By)] + "_Way" + std::to_string(c.Way);
 }
 
 std::vector<LoopCase> AllCases() {
   std::vector<LoopCase> cases;
-  for (const Layout shape : {Layout::TerminalLoop, Layout::SignalsAtJoint, Layout::JointBeyondPassThrough,
-                             Layout::Balloon, Layout::DiamondLoop})
-    for (const LoopMark mark : {LoopMark::EndCodes, LoopMark::ReversingBlock})
+  for (const Layout shape :
+       {Layout::TerminalLoop, Layout::SignalsAtJoint, Layout::JointBeyondPassThrough, Layout::Balloon,
+        Layout::DiamondLoop, Layout::DiamondLoopOneEnd, Layout::LeftTerminalLoop, Layout::LeftSignalsAtJoint})
+    for (const LoopMark mark : {LoopMark::EndCodes, LoopMark::ReversingBlock, LoopMark::BranchCode}) {
+      // A diamond's loop ends are its crossing line and the blocks' right ends; one reversing mark is
+      // the diamond loop's already.
+      const bool diamond = shape == Layout::DiamondLoop || shape == Layout::DiamondLoopOneEnd;
+      if (diamond && mark == LoopMark::BranchCode) continue;
+      if (shape == Layout::DiamondLoopOneEnd && mark == LoopMark::ReversingBlock) continue;
       for (const Means means : {Means::Clicks, Means::EntranceExit, Means::Stack})
-        for (int way = 0; way < 2; ++way) {
-          // The balloon's diverging way in is routed by clicks only (see Balloon).
-          if (shape == Layout::Balloon && way == 1 && means != Means::Clicks) continue;
-          cases.push_back({shape, mark, means, way});
-        }
+        for (int way = 0; way < 2; ++way) cases.push_back({shape, mark, means, way});
+    }
   return cases;
 }
 
@@ -56,6 +69,12 @@ class LoopRunTest : public LoopTest, public testing::WithParamInterface<LoopCase
         return Balloon(c.Mark);
       case Layout::DiamondLoop:
         return DiamondLoop(c.Mark);
+      case Layout::DiamondLoopOneEnd:
+        return DiamondLoop(c.Mark, true);
+      case Layout::LeftTerminalLoop:
+        return TerminalLoop(c.Mark, false, false, 4, End::Left);
+      case Layout::LeftSignalsAtJoint:
+        return TerminalLoop(c.Mark, true, false, 4, End::Left);
     }
     return {};
   }

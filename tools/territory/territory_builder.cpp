@@ -389,19 +389,20 @@ void TerritoryBuilder::LinkCrossing(int diamond, int firstDevice, int secondDevi
   }
 }
 
-void TerritoryBuilder::LoopJoint(int a, int b, LoopMark mark) {
+void TerritoryBuilder::LoopJoint(int a, int b, LoopMark mark, End at) {
   Require(IsBlock(a) && IsBlock(b) && a != b, "a loop joint joins two blocks");
   BlockData one = store_.GetBlockData(a);
   BlockData two = store_.GetBlockData(b);
-  one.RightNeighbour = static_cast<int16_t>(b);
-  two.RightNeighbour = static_cast<int16_t>(a);
+  (at == End::Right ? one.RightNeighbour : one.LeftNeighbour) = static_cast<int16_t>(b);
+  (at == End::Right ? two.RightNeighbour : two.LeftNeighbour) = static_cast<int16_t>(a);
   if (mark == LoopMark::ReversingBlock) two.ReversesPath = 0xFF;
   store_.UpdateBlockData(a, one);
   store_.UpdateBlockData(b, two);
-  if (mark != LoopMark::EndCodes) return;
-  const Cell endA = EndCell(a, End::Right), endB = EndCell(b, End::Right);
+  if (mark == LoopMark::ReversingBlock) return;
+  const Cell endA = EndCell(a, at);
+  const Cell endB = EndCell(b, mark == LoopMark::BranchCode ? End::Left : at);
   Paint(endA, 15, a, store_.GridFlags[CellIndex(endA)]);
-  Paint(endB, 16, b, store_.GridFlags[CellIndex(endB)]);
+  Paint(endB, mark == LoopMark::BranchCode ? 17 : 16, b, store_.GridFlags[CellIndex(endB)]);
 }
 
 int TerritoryBuilder::Location(const std::string& name, int block, End end, int16_t priority) {

@@ -114,8 +114,9 @@ struct BlockSpec {
 
 // How a territory tells the walks that a loop's joint turns them.
 enum class LoopMark {
-  EndCodes,        // the loop pieces' track codes at the two end cells
+  EndCodes,        // the loop pieces' track codes at the two end cells: 15 (vertical) and 16
   ReversingBlock,  // the second block is marked to reverse paths
+  BranchCode,      // 15 at the first block's end cell, the branch piece's 17 at the second's left end cell
 };
 
 // Local work: the train stops for the minutes when it leaves a block of the work area.
@@ -221,10 +222,11 @@ class TerritoryBuilder {
   void Link(int leftDevice, int rightDevice);
   // The second route of a diamond: its first and second leg devices.
   void LinkCrossing(int diamond, int firstDevice, int secondDevice);
-  // A loop's joint: the right ends of blocks a and b meet (each is the other's right neighbour), so a train
-  // running right in one runs left in the other. With end codes a's right end cell takes code 15 and b's
-  // code 16; a reversing block joint marks b.
-  void LoopJoint(int a, int b, LoopMark mark);
+  // A loop's joint: the right ends of blocks a and b meet (each is the other's right neighbour), or with
+  // `at` Left their left ends, so a train running right in one runs left in the other. With end codes a's
+  // end cell at the joint takes code 15 and b's code 16; with the branch code a's takes 15 and b's left end
+  // cell 17 (at a right joint that is b's far end); a reversing block joint marks b.
+  void LoopJoint(int a, int b, LoopMark mark, End at = End::Right);
 
   // Places and equipment.
   int Location(const std::string& name, int block, End end, int16_t priority = 0);
