@@ -185,8 +185,8 @@ TEST_F(SignalTest, AQuietCheckRefusesWithoutMarks) {
 }
 
 // x:   2      9   11   13  15     22
-// WEST ===B0===   ==P==    ===B2===     P is a pass-through block
-//             S0>                 S2>
+// WEST ===B0===   ==P==    ===B2===     P is a pass-through block: a signal it carries ends no route
+//             S0>    SP>          S2>
 TEST_F(InterlockingTest, APassThroughBlockIsPassedUnlessAPermitIsActiveOnIt) {
   const int b0 = Block("B0", 2, 9);
   const int p = Block("P", 11, 13, 4, true);
@@ -194,6 +194,7 @@ TEST_F(InterlockingTest, APassThroughBlockIsPassedUnlessAPermitIsActiveOnIt) {
   t.Link(b0, p);
   t.Link(p, b2);
   const int s0 = t.Signal(b0, End::Right, "S0");
+  t.Signal(p, End::Right, "SP");
   t.Signal(b2, End::Right, "S2");
   Ready();
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -146,32 +147,99 @@ INSTANTIATE_TEST_SUITE_P(Loops, LoopReverseTest,
                                   (std::get<1>(info.param) ? "_Moving" : "_Standing");
                          });
 
-class LoopCrewTest : public LoopTest, public testing::WithParamInterface<LoopMark> {};
+// How the crew search's loop is joined.
+enum class CrewJoint {
+  EndCodes,
+  BranchCode,
+  ReversingBlock,
+  OtherReversingMark,  // a reversing mark other than -1, which only the crew search reads
+  VerticalBlock,       // P2 a vertical block joined at no mark: its top end cell is the vertical's 15
+};
+
+class LoopCrewTest : public LoopTest, public testing::WithParamInterface<CrewJoint> {};
 
 // The crew search from a switch finds a train waiting at a signal inside a loop, past a joint between two
 // pass-through blocks (the first of them the marked one, for a reversing joint):
 //   ===S=== SW =P1=\      y=4
 //   ===M===    =P2=/      y=6
 TEST_P(LoopCrewTest, TheCrewSearchFindsATrainWaitingInsideALoop) {
+  const CrewJoint joint = GetParam();
   const int s = H("S", 2, 9, 4);
   sw = t.Switch("SW", {10, 4}, Diverge::DownRight);
   const int p1 = H("P1", 11, 14, 4, true);
   const int m = H("M", 2, 9, 6);
-  const int p2 = H("P2", 11, 14, 6, true);
+  const int p2 = joint == CrewJoint::VerticalBlock
+                     ? t.Block({.Name = "P2", .From = {16, 5}, .To = {16, 7}, .PassThrough = true})
+                     : H("P2", 11, 14, 6, true);
   t.Link(s, SwitchDevice(sw));
   t.Link(SwitchDevice(sw), p1);
   t.Link(m, p2);
-  t.LoopJoint(p2, p1, GetParam());
+  switch (joint) {
+    case CrewJoint::EndCodes:
+      t.LoopJoint(p2, p1, LoopMark::EndCodes);
+      break;
+    case CrewJoint::BranchCode:
+      t.LoopJoint(p2, p1, LoopMark::BranchCode);
+      break;
+    case CrewJoint::ReversingBlock:
+    case CrewJoint::OtherReversingMark:
+      t.LoopJoint(p2, p1, LoopMark::ReversingBlock);
+      break;
+    case CrewJoint::VerticalBlock:
+      for (const auto& [block, other] : {std::pair{p1, p2}, std::pair{p2, p1}}) {
+        BlockData data = store().GetBlockData(block);
+        data.RightNeighbour = static_cast<int16_t>(other);
+        store().UpdateBlockData(block, data);
+      }
+      break;
+  }
+  if (joint == CrewJoint::OtherReversingMark) {
+    BlockData data = store().GetBlockData(p1);
+    data.ReversesPath = 1;
+    store().UpdateBlockData(p1, data);
+  }
   t.Signal(m, End::Left, "SM");
   Ready();
   PlaceTrain(0, m, 0);
   EXPECT_EQ(engine.FindSwitchCrewTrain(sw), m);
 }
 
-INSTANTIATE_TEST_SUITE_P(Loops, LoopCrewTest, testing::Values(LoopMark::EndCodes, LoopMark::ReversingBlock),
-                         [](const testing::TestParamInfo<LoopMark>& info) {
-                           return std::string(info.param == LoopMark::EndCodes ? "EndCodes" : "ReversingBlock");
-                         });
+std::string CrewJointName(const testing::TestParamInfo<CrewJoint>& info) {
+  static const char* const names[] = {"EndCodes", "BranchCode", "ReversingBlock", "OtherReversingMark",
+                                      "VerticalBlock"};
+  return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, LoopCrewTest,
+                         testing::Values(CrewJoint::EndCodes, CrewJoint::BranchCode, CrewJoint::ReversingBlock,
+                                         CrewJoint::OtherReversingMark, CrewJoint::VerticalBlock),
+                         CrewJointName);
+
+// Trains of another railway that cross by the diamond loop's own route (the crossing line its joint lies on)
+// run round the loop's turn: the clock sends them in by either leg of the diamond, so they come from either
+// end of the loop, and the route painted for each is run, block by block, one of the two ways round.
+TEST_F(LoopTest, CrossingTrainsOverADiamondLoopRunRoundItFromEitherEnd) {
+  const std::vector<LoopWay> ways = DiamondLoop(LoopMark::EndCodes);
+  t.CrossingTraffic(0, 0, 96);
+  Ready();
+  demo::StartRunAt(store(), 86400 + 8 * 3600);
+  std::set<int> seen;
+  for (int tick = 0; tick < 12 * 360 && seen.size() < 2; ++tick) {
+    engine.Tick();
+    const int first = store().BlockStatusRef(ways[0].Blocks[0].Block).Occupancy;
+    if (first == occupancy::kFree) continue;
+    // A run right is the way in from W1; run left, the way back from W2.
+    const int way = first == occupancy::Cleared(1) || first == occupancy::Occupied(1) ? 0 : 1;
+    for (const WayBlock& block : ways[way].Blocks) {
+      const int code = store().BlockStatusRef(block.Block).Occupancy;
+      EXPECT_TRUE(code == occupancy::Cleared(block.Direction) || code == occupancy::Occupied(block.Direction))
+          << FieldText(store().BlockDataRef(block.Block).Name) << " painted " << code << " on way " << way;
+    }
+    ASSERT_FALSE(HasFailure());
+    seen.insert(way);
+  }
+  EXPECT_EQ(seen.size(), 2u) << "the crossing trains come from one end of the loop only";
+}
 
 // The blocks of a joint marked by end codes are repainted to their right end cells: the code there leads
 // nowhere on the grid, and a walk along the track alone would leave the cell showing the train that left it.
