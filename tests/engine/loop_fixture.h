@@ -254,9 +254,10 @@ class LoopTest : public InterlockingTest {
     for (int i = 1; i < kStackRouteDevices - 1 && command->Devices[i] != -1; ++i) {
       const int device = command->Devices[i];
       if (!device::IsBlock(device)) continue;
+      const std::string name = FieldText(store().BlockDataRef(device).Name);
       at = IndexFrom(way, device, at + 1);
-      ASSERT_GE(at, 0) << "the stacked route lists block " << device << " off the train's way";
-      EXPECT_EQ(command->Directions[i], way.Blocks[at].Direction) << "stacked direction in block " << device;
+      ASSERT_GE(at, 0) << "the stacked route lists block " << name << " off the train's way";
+      EXPECT_EQ(command->Directions[i], way.Blocks[at].Direction) << "stacked direction in block " << name;
     }
   }
 
