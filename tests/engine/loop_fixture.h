@@ -242,6 +242,10 @@ class LoopTest : public InterlockingTest {
     return engine.ClearSignal(SignalDevice(signal), 0, demo::kSource) == 1;
   }
 
+  std::string BlockName(int block) {
+    return device::IsBlock(block) ? FieldText(store().BlockDataRef(block).Name) : std::to_string(block);
+  }
+
   // The stack command just stored for the train lists the blocks of its way ahead, each with the direction the
   // train will run there: the route search turned round the loop where the train will.
   void ExpectStackedAlongWay(const LoopWay& way, int slot) {
@@ -249,12 +253,12 @@ class LoopTest : public InterlockingTest {
     const StackData* command = nullptr;
     for (int i = 0; i < kMaxStack && store().StackDataRef(i).InUse == 1; ++i)
       if (store().StackDataRef(i).Devices[0] == head) command = &store().StackDataRef(i);
-    ASSERT_NE(command, nullptr) << "no stack command from block " << head;
+    ASSERT_NE(command, nullptr) << "no stack command from block " << BlockName(head);
     int at = IndexFrom(way, head, 0);
     for (int i = 1; i < kStackRouteDevices - 1 && command->Devices[i] != -1; ++i) {
       const int device = command->Devices[i];
       if (!device::IsBlock(device)) continue;
-      const std::string name = FieldText(store().BlockDataRef(device).Name);
+      const std::string name = BlockName(device);
       at = IndexFrom(way, device, at + 1);
       ASSERT_GE(at, 0) << "the stacked route lists block " << name << " off the train's way";
       EXPECT_EQ(command->Directions[i], way.Blocks[at].Direction) << "stacked direction in block " << name;
@@ -285,16 +289,18 @@ class LoopTest : public InterlockingTest {
     int head = size;  // the head has left the territory
     if (train.HeadBlock >= 0) {
       head = IndexFrom(way, train.HeadBlock, progress.Head);
-      ASSERT_GE(head, 0) << "the head is in block " << train.HeadBlock << ", off its way or back on it";
-      ASSERT_EQ(train.HeadDirection, way.Blocks[head].Direction) << "head direction in block " << train.HeadBlock;
+      ASSERT_GE(head, 0) << "the head is in block " << BlockName(train.HeadBlock) << ", off its way or back on it";
+      ASSERT_EQ(train.HeadDirection, way.Blocks[head].Direction)
+          << "head direction in block " << BlockName(train.HeadBlock);
       progress.Head = head;
     }
     // A train still coming on has no rear block yet.
     const int rear = train.RearBlock == -1 && progress.Rear == 0 ? 0 : IndexFrom(way, train.RearBlock, progress.Rear);
-    ASSERT_GE(rear, 0) << "the rear is in block " << train.RearBlock << ", which the head has not passed";
+    ASSERT_GE(rear, 0) << "the rear is in block " << BlockName(train.RearBlock) << ", which the head has not passed";
     ASSERT_LE(rear, head) << "the rear is ahead of the head";
     if (train.RearBlock != -1) {
-      EXPECT_EQ(train.RearDirection, way.Blocks[rear].Direction) << "rear direction in block " << train.RearBlock;
+      EXPECT_EQ(train.RearDirection, way.Blocks[rear].Direction)
+          << "rear direction in block " << BlockName(train.RearBlock);
     }
     progress.Rear = rear;
     for (const int block : blocks) {
