@@ -117,22 +117,6 @@ int SearchWithBacktracking(Engine& engine, int entrance, int exitSignal, DeviceP
                               kPathEntries, stopAtNextSignal);
   };
   int r = search();
-  // A route that meets the exit signal at a block's near end runs on past the signal's back. Round a loop
-  // the same signal may also face the route, met at a block's far end the other way round the loop: where
-  // the dispatcher has laid the switches that way, the route goes that way and no switch is thrown back.
-  // Only a walk that turns meets one signal from both sides, so a territory without a loop never gets here
-  // with a route the other way.
-  if (r > 0 && !ExitAtFarEnd(store, path, r, exitSignal)) {
-    DevicePath laidPath;
-    Positions laidPositions{};
-    const int laid =
-        SearchAsLaid(engine, direction, entry.Block, exitSignal, laidPath, laidPositions, stopAtNextSignal);
-    if (laid > 0 && ExitAtFarEnd(store, laidPath, laid, exitSignal)) {
-      path = laidPath;
-      positions = laidPositions;
-      return laid;
-    }
-  }
   for (int searches = 1; r == -1 && searches < kMaxRouteSearches; ++searches) {
     int turn = -1;
     // Only walked entries count: the last entry may remember a switch that is no part of the walk.
@@ -152,6 +136,22 @@ int SearchWithBacktracking(Engine& engine, int entrance, int exitSignal, DeviceP
       positions[j] = 0;
     }
     r = search();
+  }
+  // A route that meets the exit signal at a block's near end runs on past the signal's back. Round a loop
+  // the same signal may also face the route, met at a block's far end the other way round the loop: where
+  // the dispatcher has laid the switches that way, the route goes that way and no switch is thrown back.
+  // Only a walk that turns meets one signal from both sides: in a territory without a loop the second
+  // search finds no such route and the first stands.
+  if (r > 0 && !ExitAtFarEnd(store, path, r, exitSignal)) {
+    DevicePath laidPath;
+    Positions laidPositions{};
+    const int laid =
+        SearchAsLaid(engine, direction, entry.Block, exitSignal, laidPath, laidPositions, stopAtNextSignal);
+    if (laid > 0 && ExitAtFarEnd(store, laidPath, laid, exitSignal)) {
+      path = laidPath;
+      positions = laidPositions;
+      r = laid;
+    }
   }
   return r;
 }

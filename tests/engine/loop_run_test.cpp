@@ -28,15 +28,19 @@ struct LoopCase {
   int Way;  // 0 or 1: the two ways in
 };
 
+std::string MarkName(LoopMark mark) {
+  static const char* const marks[] = {"EndCodes", "ReversingBlock", "BranchCode"};
+  return marks[static_cast<int>(mark)];
+}
+
 std::string CaseName(const testing::TestParamInfo<LoopCase>& info) {
   static const char* const shapes[] = {"TerminalLoop",     "SignalsAtJoint",    "JointBeyondPassThrough",
                                        "Balloon",          "DiamondLoop",       "DiamondLoopOneEnd",
                                        "LeftTerminalLoop", "LeftSignalsAtJoint"};
-  static const char* const marks[] = {"EndCodes", "ReversingBlock", "BranchCode"};
   static const char* const means[] = {"Clicks", "EntranceExit", "Stack"};
   const LoopCase& c = info.param;
-  return std::string(shapes[static_cast<int>(c.Shape)]) + "_" + marks[static_cast<int>(c.Mark)] + "_" +
-         means[static_cast<int>(c.By)] + "_Way" + std::to_string(c.Way);
+  return std::string(shapes[static_cast<int>(c.Shape)]) + "_" + MarkName(c.Mark) + "_" + means[static_cast<int>(c.By)] +
+         "_Way" + std::to_string(c.Way);
 }
 
 std::vector<LoopCase> AllCases() {
@@ -138,14 +142,15 @@ TEST_P(LoopReverseTest, ATrainTurnedInsideTheLoopGoesBackRoundAndOut) {
   EXPECT_TRUE(RunThrough(back, Means::Clicks));
 }
 
+std::string ReverseCaseName(const testing::TestParamInfo<std::tuple<LoopMark, bool>>& info) {
+  return MarkName(std::get<0>(info.param)) + (std::get<1>(info.param) ? "_Moving" : "_Standing");
+}
+
 INSTANTIATE_TEST_SUITE_P(Loops, LoopReverseTest,
-                         testing::Combine(testing::Values(LoopMark::EndCodes, LoopMark::ReversingBlock),
+                         testing::Combine(testing::Values(LoopMark::EndCodes, LoopMark::ReversingBlock,
+                                                          LoopMark::BranchCode),
                                           testing::Bool()),
-                         [](const testing::TestParamInfo<std::tuple<LoopMark, bool>>& info) {
-                           return std::string(std::get<0>(info.param) == LoopMark::EndCodes ? "EndCodes"
-                                                                                            : "ReversingBlock") +
-                                  (std::get<1>(info.param) ? "_Moving" : "_Standing");
-                         });
+                         ReverseCaseName);
 
 // How the crew search's loop is joined.
 enum class CrewJoint {
