@@ -45,6 +45,7 @@ inline int AwayFromEntry(const BlockData& block, int previous, int d) {
 // where a loop's end may lie.
 struct LastEnd {
   int Device = -1;
+  int Before = -1;  // while Device is a diamond: the block met before it, -1 none
   // The code at the right end of the block, or the diamond's cell; -1 none.
   int Code(const Corvane3Data& store) const {
     if (IsBlock(Device)) {
@@ -81,7 +82,13 @@ inline bool CrossesLoopEnd(const Corvane3Data& store, const BlockData& block, co
   auto any = [](const int(&codes)[2], auto test) { return test(codes[0]) || test(codes[1]); };
   auto vertical = [](int code) { return code == kVertical || code == kDiamondVertical; };
   auto turning = [](int code) { return code == kVerticalIntoDiagonal || code == kVerticalBranch; };
-  return (any(q, vertical) && any(t, turning)) || (any(q, turning) && any(t, [](int c) { return c == kVertical; }));
+  if ((any(q, vertical) && any(t, turning)) || (any(q, turning) && any(t, [](int c) { return c == kVertical; })))
+    return true;
+  // A diamond's crossing line and the turning piece of the block before it: the pair was crossed on the
+  // way onto the diamond.
+  if (!IsDiamond(last.Device) || q[1] != kDiamondVertical || !IsBlock(last.Before)) return false;
+  const LastEnd before{last.Before};
+  return turning(before.LeftCode(store)) || turning(before.Code(store));
 }
 
 // A block marked to reverse paths: the walks over the switches as they lie take
@@ -167,6 +174,7 @@ inline int WalkOverDiamond(const Corvane3Data& store, const CrossData& cross, in
     const int q = last.Code(store);
     if (q == track::kVerticalIntoDiagonal || q == track::kVerticalBranch) d = 0;
   }
+  last.Before = last.Device;
   last.Device = current;
   return DiamondExitLeg(cross, previous);
 }

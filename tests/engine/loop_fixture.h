@@ -148,8 +148,8 @@ class LoopTest : public InterlockingTest {
   }
 
   // The diamond loop: B0's and B1's right ends meet at the crossing line of X (code 30), across F-X-G. End
-  // codes mark both right ends 16, or with `oneEnd` B1's alone (a walk from B0 then turns only as it enters
-  // B1 from the diamond); reversing marks both blocks.
+  // codes mark both right ends 16, the branch code both left ends 17, or with `oneEnd` B1's end alone (a walk
+  // from B0 then turns only as it enters B1 from the diamond); reversing marks both blocks.
   std::vector<LoopWay> DiamondLoop(LoopMark mark, bool oneEnd = false) {
     const bool reverses = mark == LoopMark::ReversingBlock;
     const int a = H("A", 2, 9, 4);
@@ -171,7 +171,11 @@ class LoopTest : public InterlockingTest {
       BlockData data = store().GetBlockData(b);
       data.RightNeighbour = static_cast<int16_t>(DiamondDevice(x));
       store().UpdateBlockData(b, data);
-      if (!reverses && (b == b1 || !oneEnd)) t.Paint({18, store().GetBlockData(b).RightCellY}, 16, b);
+      if (reverses || (b == b0 && oneEnd)) continue;
+      if (mark == LoopMark::BranchCode)
+        t.Paint({11, store().GetBlockData(b).LeftCellY}, 17, b);
+      else
+        t.Paint({18, store().GetBlockData(b).RightCellY}, 16, b);
     }
     const int sa = t.Signal(a, End::Right, "SA");
     const int sb1 = t.Signal(b1, End::Left, "SB1");

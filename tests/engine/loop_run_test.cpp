@@ -49,10 +49,7 @@ std::vector<LoopCase> AllCases() {
        {Layout::TerminalLoop, Layout::SignalsAtJoint, Layout::JointBeyondPassThrough, Layout::Balloon,
         Layout::DiamondLoop, Layout::DiamondLoopOneEnd, Layout::LeftTerminalLoop, Layout::LeftSignalsAtJoint})
     for (const LoopMark mark : {LoopMark::EndCodes, LoopMark::ReversingBlock, LoopMark::BranchCode}) {
-      // A diamond's loop ends are its crossing line and the blocks' right ends; one reversing mark is
-      // the diamond loop's already.
-      const bool diamond = shape == Layout::DiamondLoop || shape == Layout::DiamondLoopOneEnd;
-      if (diamond && mark == LoopMark::BranchCode) continue;
+      // Reversing marks make no one-ended diamond loop.
       if (shape == Layout::DiamondLoopOneEnd && mark == LoopMark::ReversingBlock) continue;
       for (const Means means : {Means::Clicks, Means::EntranceExit, Means::Stack})
         for (int way = 0; way < 2; ++way) cases.push_back({shape, mark, means, way});
