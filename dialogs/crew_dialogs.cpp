@@ -16,6 +16,7 @@
 #include "store/fixed_text.h"
 #include "store/run_times.h"
 #include "store/train_codes.h"
+#include "platform/program_texts.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ QString LocationEntry(const Corvane3Data& store, int location) {
   } else {
     return {};
   }
-  return text;
+  return RecordText(text);
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ TCrewLocationDialog::TCrewLocationDialog(QWidget* parent, Corvane3Data& store, i
   SetControlId(this, templateId);
   char title[120];
   std::snprintf(title, sizeof title, caption, FieldText(store_.GetTrainStatus(slot_).TrainId).c_str());
-  setWindowTitle(title);
+  setWindowTitle(RecordText(title));
   auto* list = new QListWidget(this);
   SetControlId(list, res::IDC_CREW_LOCATIONS);
   list->setSortingEnabled(true);
@@ -99,7 +100,7 @@ void TCrewLocationDialog::FillLocations() {
 int TCrewLocationDialog::SelectedLocation(int fallback) const {
   const QListWidgetItem* item = Locations()->currentItem();
   if (item == nullptr || !item->isSelected()) return fallback;
-  const std::string text = item->text().left(kEntryChars).toStdString();
+  const std::string text = RecordBytes(item->text().left(kEntryChars));
   const size_t dash = text.find('-');
   if (dash == std::string::npos) return fallback;
   const std::string rest = text.substr(dash + 1);

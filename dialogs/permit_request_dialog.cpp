@@ -10,13 +10,14 @@
 #include "engine/engine.h"
 #include "platform/controls.h"
 #include "resources/permit_request_ids.h"
+#include "platform/program_texts.h"
 
 namespace {
 
 constexpr int kFieldChars = 20;
 
 QLineEdit* MakeField(QWidget* parent, int id, const std::string& text, bool typed) {
-  const QString shown = QString::fromStdString(text);
+  const QString shown = MessageText(text);
   return typed ? MakeTimeField(parent, id, shown, kFieldChars) : MakeReadOnlyField(parent, id, shown, kFieldChars);
 }
 

@@ -11,6 +11,7 @@
 #include "store/fixed_text.h"
 #include "store/option_limits.h"
 #include "store/settings_files.h"
+#include "platform/program_texts.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr int kNameChars = 20;
 
 // A row's train type or detector name, as the row's static shows it.
 QLabel* MakeName(QWidget* parent, int id, const std::string& name) {
-  auto* label = new QLabel(QString::fromStdString(name.substr(0, kNameChars)), parent);
+  auto* label = new QLabel(RecordText(name.substr(0, kNameChars)), parent);
   label->setTextFormat(Qt::PlainText);
   SetControlId(label, id);
   return label;

@@ -11,6 +11,7 @@
 #include "resources/permit_slow_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "platform/program_texts.h"
 
 namespace {
 
@@ -156,9 +157,9 @@ std::vector<list::Row> TPermitActive::Fill() {
     const int32_t needed = std::max<int32_t>(0, span - status.MinutesGranted);
     rows.push_back(list::Row{
         entry.Slot,
-        {QString::number(status.PermitIndex), PermitStatusText(status.State), QString::fromStdString(entry.Name),
+        {QString::number(status.PermitIndex), PermitStatusText(status.State), RecordText(entry.Name),
          ClockTimeText(status.StartTime), ClockTimeText(status.EndTime), QString::number(needed),
-         QString::fromStdString(FieldText(permit.Requestor)), QString::fromStdString(FieldText(permit.Reason))}});
+         RecordText(permit.Requestor), RecordText(permit.Reason)}});
   }
   return rows;
 }
@@ -237,7 +238,7 @@ std::vector<list::Row> TSlowActive::Fill() {
     list::Row row{
         entry.Slot,
         {QString::number(status.SlowIndex), status.InForce == 1 ? "Active" : "Pending",
-         QString::fromStdString(entry.Name), order.Permanent == 1 ? "Yes" : "No", ClockTimeText(status.StartTime),
+         RecordText(entry.Name), order.Permanent == 1 ? "Yes" : "No", ClockTimeText(status.StartTime),
          status.EndTime == -1 ? QString("Permanent") : ClockTimeText(status.EndTime)}};
     for (QString& speed : SlowSpeedTexts(order, types_)) row.Texts.push_back(std::move(speed));
     rows.push_back(std::move(row));

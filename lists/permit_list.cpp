@@ -17,6 +17,7 @@
 #include "resources/permit_slow_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "platform/program_texts.h"
 
 namespace {
 
@@ -86,9 +87,9 @@ std::vector<list::Row> TTPermit::Fill() {
     const PermitData permit = store_.GetPermitData(entry.Slot);
     rows.push_back(list::Row{
         entry.Slot,
-        {QString::number(entry.Slot), QString::fromStdString(entry.Name), MinuteText(permit.StartMinutes),
-         MinuteText(permit.EndMinutes), DaysText(DaysOf(permit)), QString::fromStdString(FieldText(permit.Requestor)),
-         QString::fromStdString(FieldText(permit.Reason))}});
+        {QString::number(entry.Slot), RecordText(entry.Name), MinuteText(permit.StartMinutes),
+         MinuteText(permit.EndMinutes), DaysText(DaysOf(permit)), RecordText(permit.Requestor),
+         RecordText(permit.Reason)}});
   }
   return rows;
 }
@@ -128,8 +129,8 @@ void TPermitInfo::SetupWindow() {
   ShowStoredText(fields_.To, MinuteText(permit.EndMinutes));
   const DayFlags days = DaysOf(permit);
   for (size_t day = 0; day < days.size(); ++day) days_[day]->setChecked(days[day] == 1);
-  ShowStoredText(fields_.Requestor, QString::fromStdString(FieldText(permit.Requestor)));
-  ShowStoredText(fields_.Reason, QString::fromStdString(FieldText(permit.Reason)));
+  ShowStoredText(fields_.Requestor, RecordText(permit.Requestor));
+  ShowStoredText(fields_.Reason, RecordText(permit.Reason));
 }
 
 void TPermitInfo::accept() {
@@ -141,6 +142,13 @@ void TPermitInfo::accept() {
                        MessageIcon::Error);
     return;
   }
+  // A character the record cannot hold is refused before anything is kept.
+  if (!FieldChecks()
+           .Add(fields_.Requestor, RecordTextCheck(store_, "Requestor", kPermitTextChars))
+           .Add(fields_.Reason, RecordTextCheck(store_, "Reason", kPermitTextChars))
+           .Run()) {
+    return;
+  }
   // A new definition starts clean: nothing of a deleted one that held the slot carries over.
   PermitData permit = slot_ >= 0 ? store_.GetPermitData(slot_) : PermitData{};
 
@@ -149,7 +157,7 @@ void TPermitInfo::accept() {
     fields_.Track->setFocus();
     return;
   }
-  SetFieldText(permit.TrackName, fields_.Track->currentText().toStdString());
+  SetFieldText(permit.TrackName, RecordBytes(fields_.Track->currentText()));
   if (!FieldChecks()
            .Add(fields_.From, TimeFieldCheck(store_, "From Time"))
            .Add(fields_.To, TimeFieldCheck(store_, "To Time"))
@@ -169,8 +177,8 @@ void TPermitInfo::accept() {
   SetDays(permit, days);
   // A text left as shown keeps the stored one: the reason holds 30 characters, 20 are typed.
   if (slot_ < 0 || TextEdited(fields_.Requestor))
-    SetFieldText(permit.Requestor, fields_.Requestor->text().toStdString());
-  if (slot_ < 0 || TextEdited(fields_.Reason)) SetFieldText(permit.Reason, fields_.Reason->text().toStdString());
+    SetFieldText(permit.Requestor, RecordBytes(fields_.Requestor->text()));
+  if (slot_ < 0 || TextEdited(fields_.Reason)) SetFieldText(permit.Reason, RecordBytes(fields_.Reason->text()));
 
   if (slot_ < 0) slot_ = store_.FindFreePermitData(1);
   store_.BackupEditTables();

@@ -10,6 +10,7 @@
 #include "lists/track_time_lists.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "platform/program_texts.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ QString StopText(int minutes, int32_t dwell) {
   put(minutes % 60, 2);
   *end++ = '-';
   put(dwell, 3);
-  return QString::fromLatin1(text, end - text);
+  return RecordText(std::string_view(text, static_cast<size_t>(end - text)));
 }
 
 }  // namespace

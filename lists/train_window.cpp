@@ -14,6 +14,7 @@
 #include "resources/train_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "platform/program_texts.h"
 
 namespace {
 
@@ -67,11 +68,11 @@ QString PlaceText(const Corvane3Data& store, const TrainData& train) {
   const std::string name = place.substr(2);
   for (int i = 0; i < kMaxPlatforms; ++i) {
     const PlatformData platform = store.GetPlatformData(i);
-    if (place[0] == 'P' && platform.InUse != 0 && FieldText(platform.Name) == name) return QString::fromLatin1(place);
+    if (place[0] == 'P' && platform.InUse != 0 && FieldText(platform.Name) == name) return RecordText(place);
   }
   for (int i = 0; i < kMaxAreas; ++i) {
     const AreaData area = store.GetAreaData(i);
-    if (place[0] == 'A' && AreaInUse(area) && AreaName(area) == name) return QString::fromLatin1(place);
+    if (place[0] == 'A' && AreaInUse(area) && AreaName(area) == name) return RecordText(place);
   }
   return {};
 }

@@ -26,6 +26,7 @@
 #include "store/text_format.h"
 #include "store/track_names.h"
 #include "store/train_codes.h"
+#include "platform/program_texts.h"
 
 using textfmt::Format;
 
@@ -342,7 +343,7 @@ void TFindDialog::FillFindList() {
   list_->clear();
   lineMap_.clear();
   for (const find::Line& line : find::FillFindList(store_, kind_)) {
-    auto* item = new QTreeWidgetItem(QString::fromStdString(line.Text).split('\t'));
+    auto* item = new QTreeWidgetItem(RecordText(line.Text).split('\t'));
     list_->addTopLevelItem(item);
     lineMap_.push_back(line.Element);
   }

@@ -9,6 +9,7 @@
 #include "shell/train_lists.h"
 #include "store/corvane3_data.h"
 #include "store/file_commands.h"
+#include "platform/program_texts.h"
 
 void QtShellService::ShowStatusText(StatusPane pane, const std::string& text) {
   TextGadget* field = nullptr;
@@ -33,7 +34,8 @@ void QtShellService::ShowStatusText(StatusPane pane, const std::string& text) {
       field = MessageField;
       break;
   }
-  if (field) field->setText(QString::fromStdString(text));
+  // The alert and message lines carry record texts: they read as every window reads them.
+  if (field) field->setText(MessageText(text));
 }
 
 void QtShellService::CheckMenuItem(int commandId, bool checked) { frame_.Commands().Check(commandId, checked); }
