@@ -11,12 +11,12 @@
 
 #include "dialogs/dialog_kit.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/train_dialog_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 #include "store/run_times.h"
 #include "store/train_codes.h"
-#include "platform/program_texts.h"
 
 namespace {
 

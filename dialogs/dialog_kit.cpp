@@ -7,10 +7,10 @@
 
 #include "platform/controls.h"
 #include "platform/help.h"
+#include "platform/program_texts.h"
 #include "resources/strings.h"
 #include "store/corvane3_data.h"
 #include "store/run_times.h"
-#include "platform/program_texts.h"
 
 void ShowHelp(Corvane3Data& store, const std::string& keyword) {
   if (!OpenProgramHelp(store.HelpAvailable == 1, keyword)) store.Shell().ShowHelpNotAvailable();

@@ -9,8 +9,8 @@
 #include "dialogs/dialog_kit.h"
 #include "engine/engine.h"
 #include "platform/controls.h"
-#include "resources/permit_request_ids.h"
 #include "platform/program_texts.h"
+#include "resources/permit_request_ids.h"
 
 namespace {
 

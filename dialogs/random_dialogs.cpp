@@ -6,12 +6,12 @@
 
 #include "dialogs/dialog_kit.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/random_dialog_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 #include "store/option_limits.h"
 #include "store/settings_files.h"
-#include "platform/program_texts.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "dialogs/dialog_kit.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/train_dialog_ids.h"
 #include "store/fixed_text.h"
 #include "store/run_times.h"
-#include "platform/program_texts.h"
 
 namespace {
 

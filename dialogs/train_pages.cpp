@@ -12,14 +12,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "dialogs/dialog_kit.h"
 #include "dialogs/train_fields.h"
 #include "engine/movement_common.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/train_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
-#include "platform/program_texts.h"
-#include "dialogs/dialog_kit.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "dialogs/dialog_kit.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/train_dialog_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
-#include "platform/program_texts.h"
 
 namespace {
 
@@ -49,8 +49,7 @@ TSplitTrainDialog::TSplitTrainDialog(QWidget* parent, Corvane3Data& store, const
   SetControlId(this, res::IDD_SPLIT_TRAIN);
   setWindowTitle(MessageText(caption));
   QListWidget* list = LayOutPicker(*this, res::IDC_SPLIT_TRAINS, "Train where the split will be made");
-  for (int train : Chain(store_, slot_))
-    list->addItem(RecordText(store_.GetTrainStatus(train).TrainId));
+  for (int train : Chain(store_, slot_)) list->addItem(RecordText(store_.GetTrainStatus(train).TrainId));
   // Picking a train is the answer.
   connect(list, &QListWidget::itemClicked, this, [this] { accept(); });
 }

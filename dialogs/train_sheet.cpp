@@ -15,10 +15,10 @@
 #include "dialogs/train_fields.h"
 #include "dialogs/train_pages.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/train_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
-#include "platform/program_texts.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "engine/permit_times.h"
 #include "lists/track_time_lists.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/ctc_permit_ids.h"
 #include "resources/permit_slow_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 #include "store/operating_mode.h"
 #include "store/track_names.h"
-#include "platform/program_texts.h"
 
 namespace {
 
@@ -177,8 +177,7 @@ void TCTCPermitInfo::SetupWindow() {
     fields_.Track->setEnabled(false);
   }
   if (block_ >= 0 && block_ < kMaxBlocks) {
-    fields_.Track->setCurrentIndex(
-        fields_.Track->findText(RecordText(BlockTrackName(store_.GetBlockData(block_)))));
+    fields_.Track->setCurrentIndex(fields_.Track->findText(RecordText(BlockTrackName(store_.GetBlockData(block_)))));
   }
 
   ShowStoredText(fields_.From, DayMinuteText(permit.StartMinute));

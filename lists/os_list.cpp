@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "engine/interlocking_devices.h"
+#include "platform/program_texts.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
-#include "platform/program_texts.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "lists/track_time_lists.h"
 #include "platform/printer.h"
+#include "platform/program_texts.h"
 #include "resources/permit_slow_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
-#include "platform/program_texts.h"
 
 namespace {
 

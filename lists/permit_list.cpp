@@ -14,10 +14,10 @@
 #include "lists/printouts.h"
 #include "lists/track_time_lists.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/permit_slow_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
-#include "platform/program_texts.h"
 
 namespace {
 
@@ -85,11 +85,10 @@ std::vector<list::Row> TTPermit::Fill() {
   std::vector<list::Row> rows;
   for (const SortEntry& entry : entries) {
     const PermitData permit = store_.GetPermitData(entry.Slot);
-    rows.push_back(list::Row{
-        entry.Slot,
-        {QString::number(entry.Slot), RecordText(entry.Name), MinuteText(permit.StartMinutes),
-         MinuteText(permit.EndMinutes), DaysText(DaysOf(permit)), RecordText(permit.Requestor),
-         RecordText(permit.Reason)}});
+    rows.push_back(list::Row{entry.Slot,
+                             {QString::number(entry.Slot), RecordText(entry.Name), MinuteText(permit.StartMinutes),
+                              MinuteText(permit.EndMinutes), DaysText(DaysOf(permit)), RecordText(permit.Requestor),
+                              RecordText(permit.Reason)}});
   }
   return rows;
 }

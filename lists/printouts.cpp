@@ -8,9 +8,9 @@
 #include "lists/slow_list.h"
 #include "lists/track_time_lists.h"
 #include "platform/fonts.h"
+#include "platform/program_texts.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
-#include "platform/program_texts.h"
 
 namespace {
 

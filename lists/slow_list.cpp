@@ -17,9 +17,9 @@
 #include "lists/printouts.h"
 #include "lists/track_time_lists.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/permit_slow_ids.h"
 #include "store/fixed_text.h"
-#include "platform/program_texts.h"
 
 namespace {
 
@@ -236,8 +236,7 @@ void TSlowInfo::SetupWindow() {
   for (int type = 0; type < kMaxTrainTypes; ++type) {
     const TrainType train = store_.GetTrainType(type);
     const bool used = train.InUse != 0;
-    FindControl<QLabel>(this, res::IDC_SLOW_TYPE_LABELS[type])
-        ->setText(used ? RecordText(train.Name) : QString());
+    FindControl<QLabel>(this, res::IDC_SLOW_TYPE_LABELS[type])->setText(used ? RecordText(train.Name) : QString());
     ShowStoredText(left_[type], used ? SpeedText(left[type]) : QString());
     ShowStoredText(right_[type], used ? SpeedText(right[type]) : QString());
   }

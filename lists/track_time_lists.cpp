@@ -13,10 +13,10 @@
 
 #include "dialogs/dialog_kit.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/permit_slow_ids.h"
 #include "store/corvane3_data.h"
 #include "store/run_times.h"
-#include "platform/program_texts.h"
 
 QString DaysText(const DayFlags& days) {
   static constexpr const char* kDays[7] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};

@@ -19,11 +19,11 @@
 #include "platform/controls.h"
 #include "platform/fonts.h"
 #include "platform/owned_window.h"
+#include "platform/program_texts.h"
 #include "resources/train_graph_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 #include "store/run_times.h"
-#include "platform/program_texts.h"
 
 namespace graph {
 

@@ -8,9 +8,9 @@
 #include "dialogs/train_fields.h"
 #include "engine/movement_common.h"
 #include "lists/track_time_lists.h"
+#include "platform/program_texts.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
-#include "platform/program_texts.h"
 
 namespace {
 

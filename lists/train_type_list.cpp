@@ -159,8 +159,7 @@ TTrainType::TTrainType(QWidget* parent, Corvane3Data& store, int trainType)
   for (int k = 0; k < 3; ++k) {
     const PictureField& picture = kPictureFields[k];
     auto* row = new QHBoxLayout;
-    QLineEdit* path = MakeTextField(
-        this, picture.Field, PathText(type.BitmapFiles[k]), kPathFieldChars);
+    QLineEdit* path = MakeTextField(this, picture.Field, PathText(type.BitmapFiles[k]), kPathFieldChars);
     path->setCursorPosition(0);  // a long path shows its start, where its folder is told
     row->addWidget(path, 1);
     QPushButton* browse = MakeButton(this, picture.Browse, "Browse");

@@ -11,10 +11,10 @@
 #include "engine/movement_common.h"
 #include "lists/list_text.h"
 #include "lists/train_report.h"
+#include "platform/program_texts.h"
 #include "resources/train_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
-#include "platform/program_texts.h"
 
 namespace {
 
@@ -309,7 +309,7 @@ void TTTrainWindow::CmDelete() {
   const TrainData train = store_.GetTrainData(slot);
   const QString question = QString("Are you sure you want to delete train \"%1  %2\".")
                                .arg(TrainReference(train, slot), FieldQText(train.Description));
-  if (store_.ShowMessage(question.toStdString(), MessageIcon::Question, MessageButtons::YesNo) == MessageResult::No) {
+  if (store_.ShowMessage(MessageBytes(question), MessageIcon::Question, MessageButtons::YesNo) == MessageResult::No) {
     return;
   }
   store_.BackupEditTables();

@@ -1,7 +1,8 @@
 #include "platform/popup_menu.h"
-#include "platform/program_texts.h"
 
 #include <QAction>
+
+#include "platform/program_texts.h"
 
 QMenu* ShowPopupMenu(QWidget* owner, const std::vector<PopupItem>& items, QPoint screenPoint,
                      std::function<void(int id)> chosen) {

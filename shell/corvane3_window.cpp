@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/post_message.h"
+#include "platform/program_texts.h"
 #include "resources/resource_ids.h"
 #include "shell/display_pictures.h"
 #include "shell/layout_hover.h"
@@ -21,7 +22,6 @@
 #include "store/status_codes.h"
 #include "store/track_file.h"
 #include "store/wall_clock.h"
-#include "platform/program_texts.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "dialogs/dialog_kit.h"
 #include "platform/command_registry.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/find_ids.h"
 #include "resources/resource_ids.h"
 #include "shell/corvane3_window.h"
@@ -26,7 +27,6 @@
 #include "store/text_format.h"
 #include "store/track_names.h"
 #include "store/train_codes.h"
-#include "platform/program_texts.h"
 
 using textfmt::Format;
 

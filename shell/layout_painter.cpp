@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/fonts.h"
+#include "platform/program_texts.h"
 #include "shell/display_pictures.h"
 #include "shell/layout_view.h"
 #include "shell/picture_art.h"
@@ -18,7 +19,6 @@
 #include "store/run_times.h"
 #include "store/status_codes.h"
 #include "store/track_codes.h"
-#include "platform/program_texts.h"
 
 using namespace art;
 

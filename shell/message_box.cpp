@@ -1,7 +1,8 @@
 #include "shell/message_box.h"
-#include "platform/program_texts.h"
 
 #include <QMessageBox>
+
+#include "platform/program_texts.h"
 
 namespace {
 

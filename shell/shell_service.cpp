@@ -3,13 +3,13 @@
 #include "platform/bar_fields.h"
 #include "platform/file_dialogs.h"
 #include "platform/post_message.h"
+#include "platform/program_texts.h"
 #include "shell/alert_window.h"
 #include "shell/corvane3_dec.h"
 #include "shell/globals.h"
 #include "shell/train_lists.h"
 #include "store/corvane3_data.h"
 #include "store/file_commands.h"
-#include "platform/program_texts.h"
 
 void QtShellService::ShowStatusText(StatusPane pane, const std::string& text) {
   TextGadget* field = nullptr;
