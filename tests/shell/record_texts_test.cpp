@@ -54,6 +54,7 @@
 #include "store/file_results.h"
 #include "store/fixed_text.h"
 #include "store/track_file.h"
+#include "store/train_codes.h"
 #include "tests/shell/gui_app.h"
 #include "tests/shell/list_window_helpers.h"
 #include "tests/support/fake_services.h"
@@ -344,6 +345,22 @@ TEST_F(RecordTextsTest, EveryWindowShowsTheSameCharacters) {
     requestors.push_back(FieldText(store().GetPermitData(k).Requestor));
     reasons.push_back(FieldText(store().GetPermitData(k).Reason));
   }
+  // The run's records name them too: each train on its way in, each permit waiting for its start.
+  for (int k = 0; k < kBlocks; ++k) {
+    TrainStatus train = store().GetTrainStatus(k);
+    train.InUse = 1;
+    train.TrainIndex = static_cast<int16_t>(k);
+    std::memcpy(train.TrainId, store().GetTrainData(k).TrainId, sizeof train.TrainId);
+    train.State = TrainState::Scheduled;
+    store().UpdateTrainStatus(k, train, 1);
+  }
+  for (int k = 0; k < kPermits; ++k) {
+    PermitStatus permit = store().GetPermitStatus(k);
+    permit.InUse = 1;
+    permit.PermitIndex = static_cast<int16_t>(k);
+    permit.State = kPermitPending;
+    store().UpdatePermitStatus(k, permit);
+  }
   for (int k = 0; k < kBlocks; ++k) {
     ids.push_back(FieldText(store().GetTrainData(k).TrainId));
     references.push_back(ids.back() + "-" + std::to_string(k));  // as every list of trains names a train
@@ -473,6 +490,17 @@ TEST_F(RecordTextsTest, EveryWindowShowsTheSameCharacters) {
        pages(detectors_)},
       {"Entrance/Exit Locations list", columns(res::CM_ENTRANCE_EXIT, TheDataWindows.EntranceExit, {0}),
        rows({locations_})},
+      {"Active Train List", columns(res::CM_ACTIVE_TRAINS, TheDataWindows.ActiveTrains, {0}), rows({ids})},
+      {"Active Block Permit List", columns(res::CM_ACTIVE_PERMITS, TheDataWindows.ActivePermits, {2, 6, 7}),
+       rows({permitTracks, requestors, reasons})},
+      {"message line on each location",
+       editors(static_cast<int>(locations_.size()),
+               [this](int k) {
+                 const OrgData org = store().GetOrgData(k);
+                 const QString line = LineAt(org.CellX, org.CellY);
+                 return line.mid(6, line.indexOf("\" Priority") - 6);
+               }),
+       pages(locations_)},
       {"message line on each block",
        editors(kBlocks,
                [this](int k) {
