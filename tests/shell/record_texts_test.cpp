@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/territory_info.h"
 #include "dialogs/train_dialog.h"
 #include "dialogs/train_sheet.h"
 #include "lists/ctc_permit_list.h"
@@ -40,6 +41,7 @@
 #include "platform/program_texts.h"
 #include "resources/permit_slow_ids.h"
 #include "resources/resource_ids.h"
+#include "resources/territory_info_ids.h"
 #include "resources/territory_list_ids.h"
 #include "resources/train_ids.h"
 #include "resources/train_list_ids.h"
@@ -716,6 +718,22 @@ TEST_F(RecordTextsTest, TypedCharactersThePageHoldsAreKeptAndOthersAreRefused) {
          FindControl<QLineEdit>(&dialog, res::IDC_TRAIN_DIALOG_ID)->insert(typed);
          FindControl<QPushButton>(&dialog, 1)->click();
          return dialog.result() != QDialog::Accepted;
+       }},
+      {"Territory Information, printed", QString::fromUtf8("José 李"), QString::fromUtf8("李"), "Author", 30,
+       [this](const QString& typed) {
+         bool open = false;
+         std::remove(Pdf().c_str());
+         WhenModalOpens([&](QWidget* modal) {
+           auto* dialog = dynamic_cast<TTerritoryData*>(modal);
+           ASSERT_NE(dialog, nullptr);
+           FindControl<QLineEdit>(dialog, res::IDC_TERRITORY_AUTHOR)->insert(typed);
+           FindControl<QPushButton>(dialog, res::IDC_TERRITORY_PRINT)->click();
+           open = dialog->isVisible();
+           dialog->reject();
+         });
+         EXPECT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_ABOUT_TERRITORY));
+         EXPECT_TRUE(PdfPages(Pdf()).empty()) << "nothing printed";
+         return open;
        }},
   };
   for (const Refused& r : refused) {
