@@ -191,7 +191,7 @@ bool TTrainPassenger::Apply() {
     }
     if (row.Departure->text().isEmpty()) continue;
     const int time = store_.GetTimeField(row.Departure->text().toStdString(),
-                                         MessageBytes(row.Name->text() + "'s Scheduled Arrival"));
+                                         RecordBytes(row.Name->text() + "'s Scheduled Arrival"));
     if (time < 0) return RefuseQuietly(row.Departure);
     departures[static_cast<size_t>(i)] = time;
   }
