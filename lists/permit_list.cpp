@@ -141,13 +141,6 @@ void TPermitInfo::accept() {
                        MessageIcon::Error);
     return;
   }
-  // A character the record cannot hold is refused before anything is kept.
-  if (!FieldChecks()
-           .Add(fields_.Requestor, RecordTextCheck(store_, "Requestor", kPermitTextChars))
-           .Add(fields_.Reason, RecordTextCheck(store_, "Reason", kPermitTextChars))
-           .Run()) {
-    return;
-  }
   // A new definition starts clean: nothing of a deleted one that held the slot carries over.
   PermitData permit = slot_ >= 0 ? store_.GetPermitData(slot_) : PermitData{};
 
@@ -174,6 +167,13 @@ void TPermitInfo::accept() {
     return;
   }
   SetDays(permit, days);
+  // A character the record cannot hold is refused before anything is kept.
+  if (!FieldChecks()
+           .Add(fields_.Requestor, RecordTextCheck(store_, "Requestor", kPermitTextChars))
+           .Add(fields_.Reason, RecordTextCheck(store_, "Reason", kPermitTextChars))
+           .Run()) {
+    return;
+  }
   // A text left as shown keeps the stored one: the reason holds 30 characters, 20 are typed.
   if (slot_ < 0 || TextEdited(fields_.Requestor))
     SetFieldText(permit.Requestor, RecordBytes(fields_.Requestor->text()));
