@@ -7,6 +7,7 @@
 // refused with a message naming it and its field, and nothing is kept.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -627,6 +628,18 @@ TEST_F(RecordTextsTest, TypedCharactersThePageHoldsAreKeptAndOthersAreRefused) {
     ASSERT_EQ(dialog.result(), QDialog::Accepted) << (messages.Calls.empty() ? "" : messages.Calls[0].Text);
   }
   EXPECT_EQ(FieldText(store().GetPermitData(kPermits).Requestor), PageBytes(held));
+  // A new definition on a track whose name goes beyond ASCII names that track, byte for byte.
+  const std::string chosenTrack = FieldText(store().GetPermitData(kPermits).TrackName);
+  EXPECT_NE(std::find(tracks_.begin(), tracks_.end(), chosenTrack), tracks_.end()) << chosenTrack;
+  {
+    TSlowInfo dialog(TheMainFrame, store(), -1);
+    QComboBox* name = FindControl<QComboBox>(&dialog, res::IDC_SLOW_NAME);
+    name->setCurrentIndex(name->findText("Track " + Page(tracks_[5])));
+    FindControl<QCheckBox>(&dialog, res::IDC_SLOW_PERMANENT)->setChecked(true);
+    FindControl<QPushButton>(&dialog, 1)->click();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(FieldText(store().GetSlowData(kBlocks).Location), "Track " + tracks_[5]);
   EXPECT_TRUE(
       ColumnTexts(ChooseListCommand<TListFrame>(res::CM_BLOCK_PERMITS, TheDataWindows.BlockPermits), 5).contains(held));
   {
