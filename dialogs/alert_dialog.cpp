@@ -13,6 +13,7 @@
 #include "dialogs/dialog_kit.h"
 #include "platform/controls.h"
 #include "platform/file_dialogs.h"
+#include "platform/program_texts.h"
 #include "resources/alert_dialog_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -96,9 +97,9 @@ void TAlertData::CmTest(int row) {
     return;
   }
   if (!CanRead(path)) {
-    store_.ShowMessage(Named("We cannot open the sound file \"%s\".  Please make sure it exists.  Please check "
-                             "and re-enter.",
-                             path.toStdString()),
+    store_.ShowMessage(MessageBytes(QString::fromStdString(Named("We cannot open the sound file \"%s\".  Please make "
+                                                                 "sure it exists.  Please check and re-enter.",
+                                                                 path.toStdString()))),
                        MessageIcon::Error);
     return;
   }

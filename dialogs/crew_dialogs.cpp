@@ -11,6 +11,7 @@
 
 #include "dialogs/dialog_kit.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/train_dialog_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -57,7 +58,7 @@ QString LocationEntry(const Corvane3Data& store, int location) {
   } else {
     return {};
   }
-  return text;
+  return RecordText(text);
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ TCrewLocationDialog::TCrewLocationDialog(QWidget* parent, Corvane3Data& store, i
   SetControlId(this, templateId);
   char title[120];
   std::snprintf(title, sizeof title, caption, FieldText(store_.GetTrainStatus(slot_).TrainId).c_str());
-  setWindowTitle(title);
+  setWindowTitle(RecordText(title));
   auto* list = new QListWidget(this);
   SetControlId(list, res::IDC_CREW_LOCATIONS);
   list->setSortingEnabled(true);
@@ -99,7 +100,7 @@ void TCrewLocationDialog::FillLocations() {
 int TCrewLocationDialog::SelectedLocation(int fallback) const {
   const QListWidgetItem* item = Locations()->currentItem();
   if (item == nullptr || !item->isSelected()) return fallback;
-  const std::string text = item->text().left(kEntryChars).toStdString();
+  const std::string text = RecordBytes(item->text().left(kEntryChars));
   const size_t dash = text.find('-');
   if (dash == std::string::npos) return fallback;
   const std::string rest = text.substr(dash + 1);

@@ -7,6 +7,7 @@
 
 #include "platform/controls.h"
 #include "platform/help.h"
+#include "platform/program_texts.h"
 #include "resources/strings.h"
 #include "store/corvane3_data.h"
 #include "store/run_times.h"
@@ -62,6 +63,20 @@ void RefuseReadOnlyChange(Corvane3Data& store) { store.ShowMessage(res::kReadOnl
 
 std::function<bool(const QString&)> TimeFieldCheck(Corvane3Data& store, const std::string& fieldName) {
   return [&store, fieldName](const QString& text) { return store.GetTimeField(text.toStdString(), fieldName) >= 0; };
+}
+
+QString RecordTextRefusal(const QString& text, const QString& fieldName, int limit) {
+  const QString unheld = FirstUnheld(text);
+  return unheld.isEmpty() ? QString() : UnheldCharacterRefusal(unheld, fieldName, limit);
+}
+
+std::function<bool(const QString&)> RecordTextCheck(Corvane3Data& store, const QString& fieldName, int limit) {
+  return [&store, fieldName, limit](const QString& text) {
+    const QString refusal = RecordTextRefusal(text, fieldName, limit);
+    if (refusal.isEmpty()) return true;
+    store.ShowMessage(MessageBytes(refusal), MessageIcon::Error);
+    return false;
+  };
 }
 
 DialogLock::DialogLock(Corvane3Data& store) : store_(store), held_(store.OpenDialog() == 1) {}

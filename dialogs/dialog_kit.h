@@ -39,6 +39,11 @@ QString ClockTimeOfDay(int32_t clock);
 
 // A FieldChecks check for a time field: the store's time rule, whose message names the field.
 std::function<bool(const QString&)> TimeFieldCheck(Corvane3Data& store, const std::string& fieldName);
+// The refusal of a text typed for a record's field of `limit` characters that holds a character no record
+// byte holds, naming the first such character and the field; empty when the record can keep the text.
+QString RecordTextRefusal(const QString& text, const QString& fieldName, int limit);
+// A FieldChecks check that shows that refusal.
+std::function<bool(const QString&)> RecordTextCheck(Corvane3Data& store, const QString& fieldName, int limit);
 
 // The one-dialog lock for an edit dialog, held for the guard's life. When
 // another dialog holds it the store has said so and Held() is false: the

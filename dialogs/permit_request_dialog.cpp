@@ -9,6 +9,7 @@
 #include "dialogs/dialog_kit.h"
 #include "engine/engine.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/permit_request_ids.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 constexpr int kFieldChars = 20;
 
 QLineEdit* MakeField(QWidget* parent, int id, const std::string& text, bool typed) {
-  const QString shown = QString::fromStdString(text);
+  const QString shown = MessageText(text);
   return typed ? MakeTimeField(parent, id, shown, kFieldChars) : MakeReadOnlyField(parent, id, shown, kFieldChars);
 }
 

@@ -10,6 +10,7 @@
 
 #include "dialogs/dialog_kit.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/property_display_ids.h"
 #include "store/corvane3_data.h"
 #include "store/device_numbers.h"
@@ -24,13 +25,11 @@ constexpr int16_t kNoSignal = -1;  // 65535 as the record's unsigned view has it
 
 bool EnglishUnits(const Corvane3Data& store) { return store.GetTerritoryOptions().Units == 1; }
 bool TypeInUse(const Corvane3Data& store, int slot) { return store.GetTrainType(slot).InUse == 1; }
-QString TypeName(const Corvane3Data& store, int slot) {
-  return QString::fromLatin1(FieldText(store.GetTrainType(slot).Name));
-}
+QString TypeName(const Corvane3Data& store, int slot) { return RecordText(store.GetTrainType(slot).Name); }
 
 template <size_t N>
 QString Text(const char (&field)[N]) {
-  return QString::fromLatin1(FieldText(field));
+  return RecordText(field);
 }
 QString TextOrNone(const QString& text) { return text.isEmpty() ? QString("(none)") : text; }
 
@@ -197,8 +196,8 @@ void TBlockGeneral::Fill() {
     return signal == kNoSignal ? QString("(none)") : QString::asprintf("%04d", static_cast<uint16_t>(signal));
   };
   add("Number", MakeReadOnlyField(this, res::IDC_BLOCK_NUMBER, QString::number(block_), 4));
-  const QString trackName = QString::asprintf("%s-%s %s", FieldText(data.TrackStation1).c_str(),
-                                              FieldText(data.TrackStation2).c_str(), FieldText(data.TrackPart).c_str());
+  const QString trackName =
+      RecordText(FieldText(data.TrackStation1) + "-" + FieldText(data.TrackStation2) + " " + FieldText(data.TrackPart));
   add("Track name", MakeTextField(this, res::IDC_BLOCK_TRACK_NAME, trackName, kNameChars));
   grid->addWidget(MakeCheck(this, res::IDC_BLOCK_CONNECTOR, "Connector", data.PassThrough == 1), row++, 1);
   add("Left device", MakeTextField(this, res::IDC_BLOCK_LEFT_DEVICE, PropertyDeviceText(data.LeftNeighbour), 14));
@@ -230,8 +229,7 @@ void TBlockGeneral::Fill() {
   add("Platform name", MakeTextField(this, res::IDC_BLOCK_PLATFORM, TextOrNone(Text(data.PlatformName)), kNameChars));
   add("Area Name", MakeTextField(this, res::IDC_BLOCK_AREA, TextOrNone(Text(data.AreaName)), kNameChars));
   for (size_t i = 0; i < res::kBlockDetectors.size(); ++i) {
-    const QString name =
-        TextOrNone(QString::fromLatin1(FieldText(data.DetectorNames[i], sizeof data.DetectorNames[i])));
+    const QString name = TextOrNone(RecordText(FieldText(data.DetectorNames[i], sizeof data.DetectorNames[i])));
     add(i == 0 ? "Wayside detectors" : "", MakeTextField(this, res::kBlockDetectors[i], name, kNameChars));
   }
   add("Remote monitor name", MakeTextField(this, res::IDC_BLOCK_REMOTE_MONITOR, Text(data.RemoteMonitor), 10));

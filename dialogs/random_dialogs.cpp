@@ -6,6 +6,7 @@
 
 #include "dialogs/dialog_kit.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/random_dialog_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -18,7 +19,7 @@ constexpr int kNameChars = 20;
 
 // A row's train type or detector name, as the row's static shows it.
 QLabel* MakeName(QWidget* parent, int id, const std::string& name) {
-  auto* label = new QLabel(QString::fromStdString(name.substr(0, kNameChars)), parent);
+  auto* label = new QLabel(RecordText(name.substr(0, kNameChars)), parent);
   label->setTextFormat(Qt::PlainText);
   SetControlId(label, id);
   return label;

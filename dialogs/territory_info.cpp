@@ -164,6 +164,34 @@ void TTerritoryData::CmOpen() {
 }
 
 void TTerritoryData::CmPrint() {
+  // What is printed is the territory's record as shown: a character the record cannot hold is refused.
+  const TerritoryData data{};
+  const struct {
+    const QString Text;
+    const char* Field;
+    size_t Limit;
+    QWidget* Control;
+  } texts[] = {
+      {name_->text(), "Territory Name", sizeof data.Name - 1, name_},
+      {version_->text(), "Version", sizeof data.Version - 1, version_},
+      {country_->text(), "Country", sizeof data.Country - 1, country_},
+      {railroad_->text(), "Railroad", sizeof data.Railroad - 1, railroad_},
+      {division_->text(), "Division/Subdivision", sizeof data.Division - 1, division_},
+      {from_->text(), "From", sizeof data.From - 1, from_},
+      {to_->text(), "To", sizeof data.To - 1, to_},
+      {year_->text(), "Year", sizeof data.Year - 1, year_},
+      {author_->text(), "Author", sizeof data.Author - 1, author_},
+      {email_->text(), "E-mail", sizeof data.Email - 1, email_},
+      {address_->toPlainText(), "Address", sizeof data.Address - 1, address_},
+      {notice_->toPlainText(), "Copyright Notice", sizeof data.CopyrightNotice - 1, notice_},
+  };
+  for (const auto& text : texts) {
+    const QString refusal = RecordTextRefusal(text.Text, text.Field, static_cast<int>(text.Limit));
+    if (refusal.isEmpty()) continue;
+    store_.ShowMessage(MessageBytes(refusal), MessageIcon::Error);
+    text.Control->setFocus();
+    return;
+  }
   if (actions_.Print) actions_.Print(Shown());
 }
 

@@ -82,6 +82,7 @@ void TTrainDialog::accept() {
   };
   FieldChecks checks;
   checks.Add(id_, [&](const QString& text) { return !text.isEmpty() || refuse("You must specify a train ID."); });
+  checks.Add(id_, RecordTextCheck(store_, "Train ID", kIdChars));
   checks.Add(crew_, [&](const QString& text) {
     if (!TextEdited(crew_)) return true;  // the stored expiration stays as it is
     const auto [hours, minutes] = SplitCrewTime(text);

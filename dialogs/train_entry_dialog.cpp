@@ -9,6 +9,7 @@
 
 #include "dialogs/dialog_kit.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/train_dialog_ids.h"
 #include "store/fixed_text.h"
 #include "store/run_times.h"
@@ -39,8 +40,8 @@ TTrainEntryDialog::TTrainEntryDialog(QWidget* parent, Corvane3Data& store, int t
   status.EntryDialogOpen = 1;
   store_.UpdateTrainStatus(slot_, status);
 
-  const QString train = QString::fromStdString(FieldText(status.TrainId));
-  const QString location = QString::fromStdString(FieldText(store_.GetOrgData(locationIndex).Name));
+  const QString train = RecordText(status.TrainId);
+  const QString location = RecordText(store_.GetOrgData(locationIndex).Name);
   auto* layout = new QVBoxLayout(this);
   auto* line = new QHBoxLayout;
   line->addWidget(new QLabel("Train", this));

@@ -1,7 +1,7 @@
 // How the train schedule editor names a scheduled train and reads the places
 // a train record refers to. Train records keep their texts as single bytes,
-// so the editor moves them as Latin-1: one character, one byte, and a field's
-// limit in characters is its limit in bytes.
+// so the editor moves them by the record texts' one rule (platform/program_texts.h):
+// one character, one byte, and a field's limit in characters is its limit in bytes.
 #pragma once
 
 #include <QString>
@@ -21,7 +21,7 @@ class QWidget;
 // A train's entrance and exit fields hold names of up to this many characters.
 inline constexpr int kTrainLocationChars = 2;
 
-// A record's text field, and a text for one.
+// A record's text field, and a text for one (checked first: see RecordTextRefusal).
 template <size_t N>
 QString FieldQText(const char (&field)[N]) {
   return RecordText(field);

@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "dialogs/dialog_kit.h"
 #include "dialogs/train_fields.h"
 #include "engine/movement_common.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/train_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -24,6 +26,7 @@ namespace {
 constexpr int kMinutesPerDay = 24 * 60;
 constexpr uint16_t kNoMinutes = 0xFFFF;
 constexpr int kAreaNameChars = sizeof(TrainLocalWork::AreaName) - 1;
+constexpr int kNewTrainIdChars = 10;
 
 QRadioButton* MakeRadio(QWidget* parent, int id, const char* text) {
   auto* radio = new QRadioButton(text, parent);
@@ -188,7 +191,7 @@ bool TTrainPassenger::Apply() {
     }
     if (row.Departure->text().isEmpty()) continue;
     const int time = store_.GetTimeField(row.Departure->text().toStdString(),
-                                         row.Name->text().toStdString() + "'s Scheduled Arrival");
+                                         RecordBytes(row.Name->text() + "'s Scheduled Arrival"));
     if (time < 0) return RefuseQuietly(row.Departure);
     departures[static_cast<size_t>(i)] = time;
   }
@@ -223,7 +226,7 @@ TTrainMultiple32::TTrainMultiple32(TTrainSheet& sheet, Corvane3Data& store, int 
     row.Entrance = MakeDropList(this, res::IDC_MULTIPLE_ENTRANCES[i]);
     row.Exit = MakeDropList(this, res::IDC_MULTIPLE_EXITS[i]);
     row.Delay = MakeNumberField(this, res::IDC_MULTIPLE_DELAYS[i], {}, 3);
-    row.TrainId = MakeTextField(this, res::IDC_MULTIPLE_TRAIN_IDS[i], {}, 10);
+    row.TrainId = MakeTextField(this, res::IDC_MULTIPLE_TRAIN_IDS[i], {}, kNewTrainIdChars);
     row.Forward = MakeRadio(this, res::IDC_MULTIPLE_FORWARD[i], "Forward");
     row.Reverse = MakeRadio(this, res::IDC_MULTIPLE_REVERSE[i], "Reverse");
     PairRadios(this, row.Forward, row.Reverse);
@@ -286,6 +289,8 @@ bool TTrainMultiple32::Check() {
         return Refuse(LocationTooLong(list->currentText(), RowField(list == row.Exit ? "Exit" : "Entrance", i)), list);
       }
     }
+    const QString refusal = RecordTextRefusal(row.TrainId->text(), RowField("New Train ID", i), kNewTrainIdChars);
+    if (!refusal.isEmpty()) return Refuse(refusal, row.TrainId);
     if (!NewLengthAccepted(row.Length, RowField("New Length", i))) return false;
   }
   return true;
@@ -362,7 +367,7 @@ void TTrainWork::Fill() {
   QStringList areas;
   for (int i = 0; i < kMaxAreas; ++i) {
     const AreaData area = store_.GetAreaData(i);
-    if (AreaInUse(area)) areas.push_back(QString::fromLatin1(AreaName(area)));
+    if (AreaInUse(area)) areas.push_back(RecordText(AreaName(area)));
   }
   const TrainData train = store_.GetTrainData(slot_);
   for (int i = 0; i < kTrainPageRows; ++i) {

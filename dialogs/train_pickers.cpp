@@ -9,6 +9,7 @@
 
 #include "dialogs/dialog_kit.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/train_dialog_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -46,10 +47,9 @@ QListWidget* LayOutPicker(QDialog& dialog, int id, const char* label) {
 TSplitTrainDialog::TSplitTrainDialog(QWidget* parent, Corvane3Data& store, const std::string& caption, int trainSlot)
     : QDialog(parent), store_(store), slot_(trainSlot) {
   SetControlId(this, res::IDD_SPLIT_TRAIN);
-  setWindowTitle(QString::fromStdString(caption));
+  setWindowTitle(MessageText(caption));
   QListWidget* list = LayOutPicker(*this, res::IDC_SPLIT_TRAINS, "Train where the split will be made");
-  for (int train : Chain(store_, slot_))
-    list->addItem(QString::fromStdString(FieldText(store_.GetTrainStatus(train).TrainId)));
+  for (int train : Chain(store_, slot_)) list->addItem(RecordText(store_.GetTrainStatus(train).TrainId));
   // Picking a train is the answer.
   connect(list, &QListWidget::itemClicked, this, [this] { accept(); });
 }
@@ -64,7 +64,7 @@ void TSplitTrainDialog::accept() {
                                   MessageButtons::Ok);
     return;
   }
-  const std::string name = item->text().left(21).toStdString();
+  const std::string name = RecordBytes(item->text().left(21));
   const std::vector<int> chain = Chain(store_, slot_);
   if (chain.empty()) return reject();
   int chosen = chain.back();
@@ -79,7 +79,7 @@ void TSplitTrainDialog::accept() {
 
 TStopTrainDialog::TStopTrainDialog(QWidget* parent, Corvane3Data& store, const std::string& caption) : QDialog(parent) {
   SetControlId(this, res::IDD_STOP_TRAIN);
-  setWindowTitle(QString::fromStdString(caption));
+  setWindowTitle(MessageText(caption));
   QListWidget* list = LayOutPicker(*this, res::IDC_STOP_BLOCKS, "Block to stop train in");
   list->setSortingEnabled(true);
   for (int block = 0; block < kMaxBlocks; ++block) {

@@ -15,6 +15,7 @@
 #include "dialogs/train_fields.h"
 #include "dialogs/train_pages.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/train_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -22,6 +23,8 @@
 namespace {
 
 const QString kNone = kNoneChoice;
+constexpr int kTrainIdChars = 10;
+constexpr int kDescriptionChars = 20;
 const QString kUnknownType = "unknown";
 const char* const kDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
@@ -56,7 +59,7 @@ void TTrainPage::EnsureFilled() {
 void TTrainPage::Help() { ShowHelp(store_, helpKeyword_); }
 
 bool TTrainPage::Refuse(const QString& text, QWidget* control) {
-  store_.ShowMessage(text.toStdString(), MessageIcon::Error);
+  store_.ShowMessage(MessageBytes(text), MessageIcon::Error);
   return RefuseQuietly(control);
 }
 
@@ -116,9 +119,9 @@ void TTrainPage::ShowOnly() {
 TTrainGeneral::TTrainGeneral(TTrainSheet& sheet, Corvane3Data& store, int slot, bool viewOnly)
     : TTrainPage(sheet, store, slot, viewOnly, "General Train Data",
                  viewOnly ? res::IDD_TRAIN_GENERAL_VIEW : res::IDD_TRAIN_GENERAL, "train data - general dialog") {
-  id_ = MakeTextField(this, res::IDC_TRAIN_ID, {}, 10);
+  id_ = MakeTextField(this, res::IDC_TRAIN_ID, {}, kTrainIdChars);
   number_ = MakeReadOnlyField(this, res::IDC_TRAIN_NUMBER, {}, 4);
-  description_ = MakeTextField(this, res::IDC_TRAIN_DESCRIPTION, {}, 20);
+  description_ = MakeTextField(this, res::IDC_TRAIN_DESCRIPTION, {}, kDescriptionChars);
   left_ = new QRadioButton("Left", this);
   SetControlId(left_, res::IDC_TRAIN_LEFT);
   right_ = new QRadioButton("Right", this);
@@ -241,14 +244,14 @@ void TTrainGeneral::Fill() {
   selectTrain(splitsInto_, train.SplitTrain);
 
   // At location: the platforms in use, and the work area the train names when there is one.
-  const QString place = QString::fromLatin1(BecomesPlace(train));
+  const QString place = RecordText(BecomesPlace(train));
   becomesAt_->addItem(kNone);
   for (const int platform : PlatformsInUse(store_)) {
     becomesAt_->addItem("P-" + FieldQText(store_.GetPlatformData(platform).Name));
   }
   for (int i = 0; i < kMaxAreas; ++i) {
     const AreaData area = store_.GetAreaData(i);
-    const QString name = "A-" + QString::fromLatin1(AreaName(area));
+    const QString name = "A-" + RecordText(AreaName(area));
     if (AreaInUse(area) && name == place) {
       becomesAt_->addItem(name);
       break;
@@ -260,6 +263,11 @@ void TTrainGeneral::Fill() {
 bool TTrainGeneral::Apply() {
   if (viewOnly_ || !filled_) return true;
   if (id_->text().trimmed().isEmpty()) return Refuse("You must specify a train ID.", id_);
+  if (const QString refusal = RecordTextRefusal(id_->text(), "Train ID", kTrainIdChars); !refusal.isEmpty())
+    return Refuse(refusal, id_);
+  if (const QString refusal = RecordTextRefusal(description_->text(), "Train Description", kDescriptionChars);
+      !refusal.isEmpty())
+    return Refuse(refusal, description_);
 
   const bool entrance = Chosen(entrance_);
   const int createdFrom = ChosenTrain(createdFrom_);

@@ -11,6 +11,7 @@
 #include "hollin/hollin_ids.h"
 #include "hollin/send_file_dialog.h"
 #include "platform/fonts.h"
+#include "platform/program_texts.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ QStringList THollinWindow::ScreenLines() const {
                        : QString("Running   Time %1").arg(QString::fromStdString(data_.GetTimeText())));
   lines << "Last Data In:";
   std::string text;
-  for (int slot = 0; data_.GetIncoming(slot, text); ++slot) lines << QString::fromStdString(text);
+  // The lines carry the territory's device names, a byte a character as the simulator keeps them.
+  for (int slot = 0; data_.GetIncoming(slot, text); ++slot) lines << RecordText(text);
   return lines;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "lists/slow_list.h"
 #include "lists/track_time_lists.h"
+#include "platform/program_texts.h"
 #include "resources/permit_slow_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -154,11 +155,10 @@ std::vector<list::Row> TPermitActive::Fill() {
     int span = permit.EndMinutes - permit.StartMinutes;
     if (span < 0) span += 1440;
     const int32_t needed = std::max<int32_t>(0, span - status.MinutesGranted);
-    rows.push_back(list::Row{
-        entry.Slot,
-        {QString::number(status.PermitIndex), PermitStatusText(status.State), QString::fromStdString(entry.Name),
-         ClockTimeText(status.StartTime), ClockTimeText(status.EndTime), QString::number(needed),
-         QString::fromStdString(FieldText(permit.Requestor)), QString::fromStdString(FieldText(permit.Reason))}});
+    rows.push_back(list::Row{entry.Slot,
+                             {QString::number(status.PermitIndex), PermitStatusText(status.State),
+                              RecordText(entry.Name), ClockTimeText(status.StartTime), ClockTimeText(status.EndTime),
+                              QString::number(needed), RecordText(permit.Requestor), RecordText(permit.Reason)}});
   }
   return rows;
 }
@@ -234,11 +234,10 @@ std::vector<list::Row> TSlowActive::Fill() {
   for (const SortEntry& entry : entries) {
     const SlowStatus status = store_.GetSlowStatus(entry.Slot);
     const SlowData order = store_.GetSlowData(status.SlowIndex);
-    list::Row row{
-        entry.Slot,
-        {QString::number(status.SlowIndex), status.InForce == 1 ? "Active" : "Pending",
-         QString::fromStdString(entry.Name), order.Permanent == 1 ? "Yes" : "No", ClockTimeText(status.StartTime),
-         status.EndTime == -1 ? QString("Permanent") : ClockTimeText(status.EndTime)}};
+    list::Row row{entry.Slot,
+                  {QString::number(status.SlowIndex), status.InForce == 1 ? "Active" : "Pending",
+                   RecordText(entry.Name), order.Permanent == 1 ? "Yes" : "No", ClockTimeText(status.StartTime),
+                   status.EndTime == -1 ? QString("Permanent") : ClockTimeText(status.EndTime)}};
     for (QString& speed : SlowSpeedTexts(order, types_)) row.Texts.push_back(std::move(speed));
     rows.push_back(std::move(row));
   }

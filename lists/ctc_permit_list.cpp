@@ -13,6 +13,7 @@
 #include "engine/permit_times.h"
 #include "lists/track_time_lists.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/ctc_permit_ids.h"
 #include "resources/permit_slow_ids.h"
 #include "store/corvane3_data.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kTextChars = 20;
 constexpr int kTrackChars = 29;
 // A new permit's span.
 constexpr int kProposedMinutes = 120;
@@ -94,8 +94,8 @@ std::vector<list::Row> TCTCPermitActive::Fill() {
     rows.push_back(list::Row{
         entry.Slot,
         {QString::number(entry.Slot), permit.State == kCtcPermitInForce ? QString("Active") : QString("Pending"),
-         QString::fromStdString(entry.Name), DayMinuteText(permit.StartMinute), DayMinuteText(permit.EndMinute),
-         QString::fromStdString(FieldText(permit.Requestor)), QString::fromStdString(FieldText(permit.Reason))}});
+         RecordText(entry.Name), DayMinuteText(permit.StartMinute), DayMinuteText(permit.EndMinute),
+         RecordText(permit.Requestor), RecordText(permit.Reason)}});
   }
   return rows;
 }
@@ -171,20 +171,19 @@ void TCTCPermitInfo::SetupWindow() {
   // The marks of an announced or in-force permit lie along its track: the track stays, shown as it is.
   if (permit.State == kCtcPermitAnnounced || permit.State == kCtcPermitInForce) {
     if (fields_.Track->currentIndex() < 0) {
-      fields_.Track->addItem(QString::fromStdString(FieldText(permit.Track)));
+      fields_.Track->addItem(RecordText(permit.Track));
       fields_.Track->setCurrentIndex(fields_.Track->count() - 1);
     }
     fields_.Track->setEnabled(false);
   }
   if (block_ >= 0 && block_ < kMaxBlocks) {
-    fields_.Track->setCurrentIndex(
-        fields_.Track->findText(QString::fromStdString(BlockTrackName(store_.GetBlockData(block_)))));
+    fields_.Track->setCurrentIndex(fields_.Track->findText(RecordText(BlockTrackName(store_.GetBlockData(block_)))));
   }
 
   ShowStoredText(fields_.From, DayMinuteText(permit.StartMinute));
   ShowStoredText(fields_.To, DayMinuteText(permit.EndMinute));
-  ShowStoredText(fields_.Requestor, QString::fromStdString(FieldText(permit.Requestor)));
-  ShowStoredText(fields_.Reason, QString::fromStdString(FieldText(permit.Reason)));
+  ShowStoredText(fields_.Requestor, RecordText(permit.Requestor));
+  ShowStoredText(fields_.Reason, RecordText(permit.Reason));
   shownTrack_ = fields_.Track->currentIndex();
 }
 
@@ -215,6 +214,8 @@ void TCTCPermitInfo::accept() {
   if (!FieldChecks()
            .Add(fields_.From, TimeFieldCheck(store_, "From Time"))
            .Add(fields_.To, TimeFieldCheck(store_, "To Time"))
+           .Add(fields_.Requestor, RecordTextCheck(store_, "Requestor", kPermitTextChars))
+           .Add(fields_.Reason, RecordTextCheck(store_, "Reason", kPermitTextChars))
            .Run()) {
     return;
   }
@@ -228,14 +229,14 @@ void TCTCPermitInfo::accept() {
   }
   ctc::PermitEntry entry;
   // The track of an announced or in-force permit stays as it is (see SetupWindow).
-  entry.Track = fields_.Track->isEnabled() ? fields_.Track->currentText().left(kTrackChars).toStdString()
+  entry.Track = fields_.Track->isEnabled() ? RecordBytes(fields_.Track->currentText().left(kTrackChars))
                                            : FieldText(permit.Track);
   entry.From = store_.GetTimeField(fields_.From->text().toStdString(), "");
   entry.To = store_.GetTimeField(fields_.To->text().toStdString(), "");
   entry.Requestor = slot_ < 0 || TextEdited(fields_.Requestor)
-                        ? fields_.Requestor->text().left(kTextChars).toStdString()
+                        ? RecordBytes(fields_.Requestor->text().left(kPermitTextChars))
                         : FieldText(permit.Requestor);
-  entry.Reason = slot_ < 0 || TextEdited(fields_.Reason) ? fields_.Reason->text().left(kTextChars).toStdString()
+  entry.Reason = slot_ < 0 || TextEdited(fields_.Reason) ? RecordBytes(fields_.Reason->text().left(kPermitTextChars))
                                                          : FieldText(permit.Reason);
   slot_ = ctc::StorePermit(store_, slot_, entry, ctc::PermitClockMinute(store_));
   if (permit.State == kCtcPermitInForce) ctc::MovePermitEnd(engine_, slot_, permit.EndMinute);

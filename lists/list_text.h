@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/program_texts.h"
+
 inline QString YesNo(bool yes) { return yes ? QStringLiteral("Yes") : QStringLiteral("No"); }
 
 // A fixed-length text field of a record, as the list shows it.
-inline QString ListText(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+inline QString ListText(const std::string& text) { return RecordText(text); }
 
 // Names compare as the platform's locale orders them: names that differ only in letter case follow the
 // locale's rules, not the character codes.

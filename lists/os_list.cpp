@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/interlocking_devices.h"
+#include "platform/program_texts.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 
@@ -37,7 +38,7 @@ std::vector<list::Row> TTOS::Fill() {
     const OSData os = store_.GetOSData(slot);
     list::Row row;
     row.Record = slot;
-    row.Texts.push_back(QString::fromStdString(FieldText(os.Name, sizeof os.Name - 1)));
+    row.Texts.push_back(RecordText(FieldText(os.Name, sizeof os.Name - 1)));
     for (const int16_t device : DevicesOf(os)) row.Texts.push_back(OSDeviceText(device));
     rows.push_back(std::move(row));
   }

@@ -5,6 +5,7 @@
 
 #include "lists/track_time_lists.h"
 #include "platform/printer.h"
+#include "platform/program_texts.h"
 #include "resources/permit_slow_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -100,7 +101,7 @@ std::vector<list::Row> TPerformWindow::Fill() {
     PerformFigures figures;
     const TrainStatus& train = store_.TrainStatusRef(slot);
     figures.Add(train);
-    rows.push_back(row(slot, QString::fromStdString(FieldText(train.TrainId)), figures));
+    rows.push_back(row(slot, RecordText(train.TrainId), figures));
   }
   return rows;
 }
@@ -162,7 +163,7 @@ void TTPrintPerform::PrintPage(int page) {
     ++item;
     PerformFigures figures;
     figures.Add(train);
-    line(QString::fromStdString(FieldText(train.TrainId)), figures);
+    line(RecordText(train.TrainId), figures);
     if (++lines > LinesPerPage) break;
   }
   NextItem = item;

@@ -14,6 +14,7 @@
 #include "lists/printouts.h"
 #include "lists/track_time_lists.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/permit_slow_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -84,11 +85,10 @@ std::vector<list::Row> TTPermit::Fill() {
   std::vector<list::Row> rows;
   for (const SortEntry& entry : entries) {
     const PermitData permit = store_.GetPermitData(entry.Slot);
-    rows.push_back(list::Row{
-        entry.Slot,
-        {QString::number(entry.Slot), QString::fromStdString(entry.Name), MinuteText(permit.StartMinutes),
-         MinuteText(permit.EndMinutes), DaysText(DaysOf(permit)), QString::fromStdString(FieldText(permit.Requestor)),
-         QString::fromStdString(FieldText(permit.Reason))}});
+    rows.push_back(list::Row{entry.Slot,
+                             {QString::number(entry.Slot), RecordText(entry.Name), MinuteText(permit.StartMinutes),
+                              MinuteText(permit.EndMinutes), DaysText(DaysOf(permit)), RecordText(permit.Requestor),
+                              RecordText(permit.Reason)}});
   }
   return rows;
 }
@@ -128,8 +128,8 @@ void TPermitInfo::SetupWindow() {
   ShowStoredText(fields_.To, MinuteText(permit.EndMinutes));
   const DayFlags days = DaysOf(permit);
   for (size_t day = 0; day < days.size(); ++day) days_[day]->setChecked(days[day] == 1);
-  ShowStoredText(fields_.Requestor, QString::fromStdString(FieldText(permit.Requestor)));
-  ShowStoredText(fields_.Reason, QString::fromStdString(FieldText(permit.Reason)));
+  ShowStoredText(fields_.Requestor, RecordText(permit.Requestor));
+  ShowStoredText(fields_.Reason, RecordText(permit.Reason));
 }
 
 void TPermitInfo::accept() {
@@ -149,7 +149,7 @@ void TPermitInfo::accept() {
     fields_.Track->setFocus();
     return;
   }
-  SetFieldText(permit.TrackName, fields_.Track->currentText().toStdString());
+  SetFieldText(permit.TrackName, RecordBytes(fields_.Track->currentText()));
   if (!FieldChecks()
            .Add(fields_.From, TimeFieldCheck(store_, "From Time"))
            .Add(fields_.To, TimeFieldCheck(store_, "To Time"))
@@ -167,10 +167,17 @@ void TPermitInfo::accept() {
     return;
   }
   SetDays(permit, days);
+  // A character the record cannot hold is refused before anything is kept.
+  if (!FieldChecks()
+           .Add(fields_.Requestor, RecordTextCheck(store_, "Requestor", kPermitTextChars))
+           .Add(fields_.Reason, RecordTextCheck(store_, "Reason", kPermitTextChars))
+           .Run()) {
+    return;
+  }
   // A text left as shown keeps the stored one: the reason holds 30 characters, 20 are typed.
   if (slot_ < 0 || TextEdited(fields_.Requestor))
-    SetFieldText(permit.Requestor, fields_.Requestor->text().toStdString());
-  if (slot_ < 0 || TextEdited(fields_.Reason)) SetFieldText(permit.Reason, fields_.Reason->text().toStdString());
+    SetFieldText(permit.Requestor, RecordBytes(fields_.Requestor->text()));
+  if (slot_ < 0 || TextEdited(fields_.Reason)) SetFieldText(permit.Reason, RecordBytes(fields_.Reason->text()));
 
   if (slot_ < 0) slot_ = store_.FindFreePermitData(1);
   store_.BackupEditTables();

@@ -8,6 +8,7 @@
 #include "lists/slow_list.h"
 #include "lists/track_time_lists.h"
 #include "platform/fonts.h"
+#include "platform/program_texts.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 
@@ -26,7 +27,7 @@ QFont PrintFont(int points, int dpi, QFont::Weight weight) {
 
 template <size_t N>
 QString FieldQText(const char (&field)[N]) {
-  return QString::fromStdString(FieldText(field));
+  return RecordText(field);
 }
 
 QString SpeedText(int16_t speed) { return speed < 0 ? QString() : QString::number(speed); }

@@ -17,6 +17,7 @@
 #include "lists/printouts.h"
 #include "lists/track_time_lists.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/permit_slow_ids.h"
 #include "store/fixed_text.h"
 
@@ -74,7 +75,7 @@ std::vector<int> TrainTypesInUse(const Corvane3Data& store) {
 std::vector<list::Column> SlowOrderColumns(const Corvane3Data& store, std::vector<list::Column> columns,
                                            const std::vector<int>& types) {
   for (const int type : types) {
-    const QString name = QString::fromStdString(FieldText(store.GetTrainType(type).Name));
+    const QString name = RecordText(store.GetTrainType(type).Name);
     columns.push_back({name + "(Left)", Qt::AlignRight});
     columns.push_back({name + "(Right)", Qt::AlignRight});
   }
@@ -129,7 +130,7 @@ std::vector<list::Row> TTSlow::Fill() {
     const bool permanent = order.Permanent == 1;
     list::Row row{
         entry.Slot,
-        {QString::number(entry.Slot), QString::fromStdString(entry.Name), permanent ? "Yes" : "No",
+        {QString::number(entry.Slot), RecordText(entry.Name), permanent ? "Yes" : "No",
          permanent ? QString() : MinuteText(order.StartMinutes), permanent ? QString() : MinuteText(order.EndMinutes),
          permanent ? QString("SuMoTuWeThFrSa") : DaysText(DaysOf(order))}};
     for (QString& speed : SlowSpeedTexts(order, types)) row.Texts.push_back(std::move(speed));
@@ -235,8 +236,7 @@ void TSlowInfo::SetupWindow() {
   for (int type = 0; type < kMaxTrainTypes; ++type) {
     const TrainType train = store_.GetTrainType(type);
     const bool used = train.InUse != 0;
-    FindControl<QLabel>(this, res::IDC_SLOW_TYPE_LABELS[type])
-        ->setText(used ? QString::fromStdString(FieldText(train.Name)) : QString());
+    FindControl<QLabel>(this, res::IDC_SLOW_TYPE_LABELS[type])->setText(used ? RecordText(train.Name) : QString());
     ShowStoredText(left_[type], used ? SpeedText(left[type]) : QString());
     ShowStoredText(right_[type], used ? SpeedText(right[type]) : QString());
   }
@@ -261,7 +261,7 @@ void TSlowInfo::accept() {
     name_->setFocus();
     return;
   }
-  SetFieldText(order.Location, name_->currentText().toStdString());
+  SetFieldText(order.Location, RecordBytes(name_->currentText()));
 
   if (permanent_->isChecked()) {
     order.Permanent = 1;

@@ -13,6 +13,7 @@
 
 #include "dialogs/dialog_kit.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/permit_slow_ids.h"
 #include "store/corvane3_data.h"
 #include "store/run_times.h"
@@ -37,7 +38,7 @@ QString ClockTimeText(int32_t seconds) {
 }
 
 int CompareNames(const std::string& a, const std::string& b) {
-  return QString::localeAwareCompare(QString::fromStdString(a), QString::fromStdString(b));
+  return QString::localeAwareCompare(RecordText(a), RecordText(b));
 }
 
 void SortEntries(std::vector<SortEntry>& entries, bool byTrack) {
@@ -54,13 +55,12 @@ QStringList TerritoryTrackNames(const Corvane3Data& store) {
   QStringList entries;
   for (const auto& name : names) {
     if (name[0] == '\0') break;
-    entries << QString::fromUtf8(name.data(), static_cast<int>(strnlen(name.data(), name.size())));
+    entries << RecordText(std::string_view(name.data(), strnlen(name.data(), name.size())));
   }
   return entries;
 }
 
 PermitFields AddPermitFields(QDialog* dialog, QFormLayout* form, int slot) {
-  constexpr int kTextChars = 20;
   constexpr int kNumberChars = 5;
   // Made in the order they stand, which is the order Tab takes them in.
   QLineEdit* number =
@@ -71,8 +71,8 @@ PermitFields AddPermitFields(QDialog* dialog, QFormLayout* form, int slot) {
   fields.Track = new QComboBox(dialog);
   SetControlId(fields.Track, res::IDC_PERMIT_DEF_TRACK);
   fields.Track->setEditable(false);
-  fields.Requestor = MakeTextField(dialog, res::IDC_PERMIT_DEF_REQUESTOR, "", kTextChars);
-  fields.Reason = MakeTextField(dialog, res::IDC_PERMIT_DEF_REASON, "", kTextChars);
+  fields.Requestor = MakeTextField(dialog, res::IDC_PERMIT_DEF_REQUESTOR, "", kPermitTextChars);
+  fields.Reason = MakeTextField(dialog, res::IDC_PERMIT_DEF_REASON, "", kPermitTextChars);
   form->addRow("Number", number);
   form->addRow("From time", fields.From);
   form->addRow("To time", fields.To);
@@ -87,11 +87,11 @@ PermitFields AddPermitFields(QDialog* dialog, QFormLayout* form, int slot) {
 
 bool FillNameList(QComboBox* list, QStringList entries, const std::string& name) {
   std::sort(entries.begin(), entries.end(),
-            [](const QString& a, const QString& b) { return CompareNames(a.toStdString(), b.toStdString()) < 0; });
+            [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
   list->addItems(entries);
   list->setCurrentIndex(-1);
   if (name.empty()) return true;
-  const int found = entries.indexOf(QString::fromStdString(name));
+  const int found = entries.indexOf(RecordText(name));
   list->setCurrentIndex(found);
   return found >= 0;
 }

@@ -58,6 +58,9 @@ void SortEntries(std::vector<SortEntry>& entries, bool byTrack);
 // The territory's track names "first-second part", one each, as BuildTrackNameList gives them.
 QStringList TerritoryTrackNames(const Corvane3Data& store);
 
+// The characters a permit's requestor and reason are typed with.
+inline constexpr int kPermitTextChars = 20;
+
 // The fields of the two block permit dialogs, made with their ids and laid out as rows of the form:
 // "Number" (the slot; empty for a new permit), "From time", "To time", "Track name", "Requestor", "Reason".
 struct PermitFields {

@@ -19,6 +19,7 @@
 #include "platform/controls.h"
 #include "platform/fonts.h"
 #include "platform/owned_window.h"
+#include "platform/program_texts.h"
 #include "resources/train_graph_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -60,7 +61,7 @@ void DrawSegment(QPainter& painter, const Corvane3Data& store, const Segment& se
   if (segment.Labelled) {
     painter.setFont(fonts.Labels);
     painter.drawText(segment.Label, Qt::AlignCenter | Qt::TextSingleLine,
-                     QString::fromStdString(FieldText(store.TrainStatusRef(segment.Train).TrainId)));
+                     RecordText(store.TrainStatusRef(segment.Train).TrainId));
   }
 }
 
@@ -88,7 +89,7 @@ void PaintBands(QPainter& painter, const Corvane3Data& store, const Layout& layo
       if (!view.isNull() && (y + 10 < view.top() || y - 10 > view.bottom())) continue;
       painter.setPen(Qt::black);
       painter.drawText(QRect(10, y - 10, 120, 20), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                       QString::fromStdString(FieldText(store.GetOSData(k).Name)));
+                       RecordText(store.GetOSData(k).Name));
       painter.setPen(dotted);
       painter.drawLine(kLeft, y, layout.Width(), y);
     }

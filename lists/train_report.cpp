@@ -8,6 +8,7 @@
 #include "dialogs/train_fields.h"
 #include "engine/movement_common.h"
 #include "lists/track_time_lists.h"
+#include "platform/program_texts.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 
@@ -81,7 +82,7 @@ QString StopText(int minutes, int32_t dwell) {
   put(minutes % 60, 2);
   *end++ = '-';
   put(dwell, 3);
-  return QString::fromLatin1(text, end - text);
+  return RecordText(std::string_view(text, static_cast<size_t>(end - text)));
 }
 
 }  // namespace

@@ -20,6 +20,12 @@
 
 namespace {
 
+// A picture's file name is a path of the file system, kept as the file dialog gave it, not a record's text.
+template <size_t N>
+QString PathText(const char (&field)[N]) {
+  return QString::fromStdString(FieldText(field, N));
+}
+
 constexpr const char* kClickNoneSelected =
     "A train type has not be selected.  Select a train type by placing the mouse pointer on the train type and "
     "then click the left mouse button.";
@@ -102,9 +108,9 @@ std::vector<list::Row> TTTrainType::Fill() {
                  YesNo(type.DualCab == 1),
                  QString::number(startup),
                  QString::number(reverse),
-                 ListText(FieldText(type.BitmapFiles[0], sizeof type.BitmapFiles[0])),
-                 ListText(FieldText(type.BitmapFiles[1], sizeof type.BitmapFiles[1])),
-                 ListText(FieldText(type.BitmapFiles[2], sizeof type.BitmapFiles[2]))};
+                 PathText(type.BitmapFiles[0]),
+                 PathText(type.BitmapFiles[1]),
+                 PathText(type.BitmapFiles[2])};
     rows.push_back(std::move(row));
   }
   return rows;
@@ -153,8 +159,7 @@ TTrainType::TTrainType(QWidget* parent, Corvane3Data& store, int trainType)
   for (int k = 0; k < 3; ++k) {
     const PictureField& picture = kPictureFields[k];
     auto* row = new QHBoxLayout;
-    QLineEdit* path = MakeTextField(
-        this, picture.Field, ListText(FieldText(type.BitmapFiles[k], sizeof type.BitmapFiles[k])), kPathFieldChars);
+    QLineEdit* path = MakeTextField(this, picture.Field, PathText(type.BitmapFiles[k]), kPathFieldChars);
     path->setCursorPosition(0);  // a long path shows its start, where its folder is told
     row->addWidget(path, 1);
     QPushButton* browse = MakeButton(this, picture.Browse, "Browse");

@@ -11,6 +11,7 @@
 #include "engine/movement_common.h"
 #include "lists/list_text.h"
 #include "lists/train_report.h"
+#include "platform/program_texts.h"
 #include "resources/train_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -67,11 +68,11 @@ QString PlaceText(const Corvane3Data& store, const TrainData& train) {
   const std::string name = place.substr(2);
   for (int i = 0; i < kMaxPlatforms; ++i) {
     const PlatformData platform = store.GetPlatformData(i);
-    if (place[0] == 'P' && platform.InUse != 0 && FieldText(platform.Name) == name) return QString::fromLatin1(place);
+    if (place[0] == 'P' && platform.InUse != 0 && FieldText(platform.Name) == name) return RecordText(place);
   }
   for (int i = 0; i < kMaxAreas; ++i) {
     const AreaData area = store.GetAreaData(i);
-    if (place[0] == 'A' && AreaInUse(area) && AreaName(area) == name) return QString::fromLatin1(place);
+    if (place[0] == 'A' && AreaInUse(area) && AreaName(area) == name) return RecordText(place);
   }
   return {};
 }
@@ -308,7 +309,7 @@ void TTTrainWindow::CmDelete() {
   const TrainData train = store_.GetTrainData(slot);
   const QString question = QString("Are you sure you want to delete train \"%1  %2\".")
                                .arg(TrainReference(train, slot), FieldQText(train.Description));
-  if (store_.ShowMessage(question.toStdString(), MessageIcon::Question, MessageButtons::YesNo) == MessageResult::No) {
+  if (store_.ShowMessage(MessageBytes(question), MessageIcon::Question, MessageButtons::YesNo) == MessageResult::No) {
     return;
   }
   store_.BackupEditTables();

@@ -2,6 +2,8 @@
 
 #include <QAction>
 
+#include "platform/program_texts.h"
+
 QMenu* ShowPopupMenu(QWidget* owner, const std::vector<PopupItem>& items, QPoint screenPoint,
                      std::function<void(int id)> chosen) {
   auto* menu = new QMenu(owner);
@@ -12,7 +14,7 @@ QMenu* ShowPopupMenu(QWidget* owner, const std::vector<PopupItem>& items, QPoint
       continue;
     }
     // Names from the territory may hold "&": doubled, it is shown rather than taken as a mnemonic.
-    QAction* action = menu->addAction(QString::fromLatin1(item.Text).replace('&', "&&"));
+    QAction* action = menu->addAction(RecordText(item.Text).replace('&', "&&"));
     action->setObjectName(QString::number(item.Id));
     action->setEnabled(item.Enabled);
     const int id = item.Id;

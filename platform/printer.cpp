@@ -7,6 +7,8 @@
 #include <QPrintDialog>
 #include <QProgressDialog>
 
+#include "platform/program_texts.h"
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -57,7 +59,7 @@ TTrainPrinter::TTrainPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::H
   // Pages go to the printer as whole pictures: there is no band information.
   banding_ = 0;
   report_ = [](const std::string& text, const std::string& caption) {
-    QMessageBox::critical(QApplication::activeWindow(), QString::fromStdString(caption), QString::fromStdString(text));
+    QMessageBox::critical(QApplication::activeWindow(), MessageText(caption), MessageText(text));
   };
 }
 
@@ -73,7 +75,7 @@ bool TTrainPrinter::Setup(QWidget* parent) {
 }
 
 void TTrainPrinter::Fail(const TPrintout& printout, const char* cause) {
-  report_(QString("'%1' not printed. %2.").arg(printout.Title(), cause).toStdString(), kPrintErrorCaption);
+  report_(MessageBytes(QString("'%1' not printed. %2.").arg(printout.Title(), cause)), kPrintErrorCaption);
 }
 
 bool TTrainPrinter::Print(QWidget* parent, TPrintout& printout) {

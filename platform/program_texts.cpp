@@ -1,12 +1,69 @@
 #include "platform/program_texts.h"
 
 #include <QStringDecoder>
+#include <array>
 
-QString RecordText(std::string_view bytes) {
-  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+namespace {
+
+// The characters of Windows-1252 bytes 0x80-0x9F; the five the page leaves empty read as the control
+// character of their own number.
+constexpr std::array<char16_t, 32> kHighControls = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char16_t CharacterOf(unsigned char byte) { return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte; }
+
+// The byte that holds a character, -1 when none does.
+int ByteOf(char16_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
+  for (int i = 0; i < static_cast<int>(kHighControls.size()); ++i) {
+    if (kHighControls[static_cast<size_t>(i)] == c) return 0x80 + i;
+  }
+  return -1;
 }
 
-std::string RecordBytes(const QString& text) { return text.toLatin1().toStdString(); }
+}  // namespace
+
+QString RecordText(std::string_view bytes) {
+  QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+  QChar* out = text.data();
+  for (const char byte : bytes) *out++ = QChar(CharacterOf(static_cast<unsigned char>(byte)));
+  return text;
+}
+
+QString FirstUnheld(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (ByteOf(text[i].unicode()) >= 0) continue;
+    const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    return text.mid(i, pair ? 2 : 1);
+  }
+  return {};
+}
+
+std::string RecordBytes(const QString& text) {
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(text.size()));
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const int byte = ByteOf(text[i].unicode());
+    if (byte >= 0) {
+      bytes += static_cast<char>(byte);
+      continue;
+    }
+    bytes += '?';
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+  }
+  return bytes;
+}
+
+QString UnheldCharacterRefusal(const QString& character, const QString& field, int limit) {
+  return QString(
+             "The character \"%1\" typed in field \"%2\" cannot be stored.  The field holds up to %3 characters, "
+             "each a character of the Western (Windows-1252) code page: letters with accents, the euro sign and "
+             "the typographic quotes and dashes, but no other script or symbol.")
+      .arg(character, field)
+      .arg(limit);
+}
 
 QString FileText(std::string_view bytes) {
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -15,6 +72,17 @@ QString FileText(std::string_view bytes) {
   // A byte order mark an editor put first is no character of the text.
   if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
   return text;
+}
+
+QString MessageText(std::string_view bytes) {
+  if (bytes.substr(0, kUtf8TextMark.size()) != kUtf8TextMark) return RecordText(bytes);
+  bytes.remove_prefix(kUtf8TextMark.size());
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string MessageBytes(const QString& text) {
+  if (RecordHolds(text)) return RecordBytes(text);
+  return std::string(kUtf8TextMark) + text.toStdString();
 }
 
 QString ExpandTabs(const QString& text) {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/post_message.h"
+#include "platform/program_texts.h"
 #include "resources/resource_ids.h"
 #include "shell/display_pictures.h"
 #include "shell/layout_hover.h"
@@ -528,7 +529,7 @@ void TCorvane3Window::EvMouseMove(QPoint point) {
     DescribedDevice = -1;
     run.SelectedTrain = -1;
     if (run.AlertLinesUsed != 0 && run.SelectedAlertLine >= 0 && run.SelectedAlertLine < kAlertLines)
-      ShowMessage(QString::fromStdString(
+      ShowMessage(MessageText(
           FieldText(run.AlertLines[run.SelectedAlertLine].data(), run.AlertLines[run.SelectedAlertLine].size())));
     else
       ShowMessage("");
@@ -559,19 +560,19 @@ void TCorvane3Window::EvMouseMove(QPoint point) {
   }
   const bool awaiting = run.AwaitingStart == 1;
   if (device >= device::kLocationPlaceBase && device < device::kLocationPlaceBase + kMaxLocations) {
-    ShowMessage(QString::fromStdString(hover::DescribeLocation(store_, device - device::kLocationPlaceBase, awaiting)));
+    ShowMessage(MessageText(hover::DescribeLocation(store_, device - device::kLocationPlaceBase, awaiting)));
   } else if (device::IsBlock(device)) {
     const int train = hover::TrainShownByBlock(store_, device);
     if (train >= 0 && train < kMaxTrainStatus) {
       run.SelectedTrain = train;
       ShowTrainStatusLine(train);
     } else {
-      ShowMessage(QString::fromStdString(hover::DescribeBlock(store_, device)));
+      ShowMessage(MessageText(hover::DescribeBlock(store_, device)));
     }
   } else if (device::IsSwitch(device)) {
-    ShowMessage(QString::fromStdString(hover::DescribeSwitch(store_, device::SwitchIndex(device))));
+    ShowMessage(MessageText(hover::DescribeSwitch(store_, device::SwitchIndex(device))));
   } else if (device::IsDiamond(device)) {
-    ShowMessage(QString::fromStdString(hover::DescribeDiamond(store_, device::DiamondIndex(device))));
+    ShowMessage(MessageText(hover::DescribeDiamond(store_, device::DiamondIndex(device))));
   } else if (device::IsSignal(device)) {
     const int signal = device::SignalIndex(device);
     auto drop = [&](int32_t& selection) {
@@ -585,14 +586,14 @@ void TCorvane3Window::EvMouseMove(QPoint point) {
     };
     drop(run.PendingRouteEntrance);
     drop(run.PendingStackEntrance);
-    ShowMessage(QString::fromStdString(hover::DescribeSignal(store_, signal)));
+    ShowMessage(MessageText(hover::DescribeSignal(store_, signal)));
   }
 }
 
 void TCorvane3Window::ShowTrainStatusLine(int slot) {
   if (slot < 0 || slot >= kMaxTrainStatus) return;
   std::string line;
-  if (hover::TrainStatusLine(store_, slot, line)) ShowMessage(QString::fromStdString(line));
+  if (hover::TrainStatusLine(store_, slot, line)) ShowMessage(MessageText(line));
 }
 
 // ---------------------------------------------------------------- display options

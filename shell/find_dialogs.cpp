@@ -17,6 +17,7 @@
 #include "dialogs/dialog_kit.h"
 #include "platform/command_registry.h"
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/find_ids.h"
 #include "resources/resource_ids.h"
 #include "shell/corvane3_window.h"
@@ -342,7 +343,7 @@ void TFindDialog::FillFindList() {
   list_->clear();
   lineMap_.clear();
   for (const find::Line& line : find::FillFindList(store_, kind_)) {
-    auto* item = new QTreeWidgetItem(QString::fromStdString(line.Text).split('\t'));
+    auto* item = new QTreeWidgetItem(RecordText(line.Text).split('\t'));
     list_->addTopLevelItem(item);
     lineMap_.push_back(line.Element);
   }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/fonts.h"
+#include "platform/program_texts.h"
 #include "shell/display_pictures.h"
 #include "shell/layout_view.h"
 #include "shell/picture_art.h"
@@ -46,7 +47,7 @@ bool IsDiagonal(int code) { return code == track::kDiagonalRising || code == tra
 
 // A font from a stored font description: its face, height, weight and italic.
 QFont FontFrom(const FontBytes& bytes, int zoom) {
-  QFont font = FaceFont(QString::fromStdString(FieldText(bytes.FaceName)));
+  QFont font = FaceFont(RecordText(bytes.FaceName));
   const int height = std::abs(static_cast<int>(bytes.Height));
   font.setPixelSize(std::max(1, (height == 0 ? 12 : height) / zoom));
   const int weight = bytes.Weight;
@@ -96,7 +97,7 @@ QString TrackName(const BlockData& data) {
   const std::string b = FieldText(data.TrackStation2, sizeof data.TrackStation2);
   const std::string c = FieldText(data.TrackPart, sizeof data.TrackPart);
   if (a.empty() && b.empty() && c.empty()) return "None";
-  auto part = [](const std::string& s) { return s.empty() ? QString("?") : QString::fromStdString(s); };
+  auto part = [](const std::string& s) { return s.empty() ? QString("?") : RecordText(s); };
   return part(a) + part(b) + "-" + part(c);
 }
 
@@ -672,7 +673,7 @@ void LayoutPainter::PaintTrain(QPainter& painter, int block, int column, int row
       EndLabelClip(painter);
       painter.fillRect(r, QColor::fromRgb(kWhite));
     }
-    DrawLabel(painter, r, QString::fromStdString(" " + id + " "), idFace_);
+    DrawLabel(painter, r, RecordText(" " + id + " "), idFace_);
   };
   const std::string id = FieldText(train.TrainId, sizeof train.TrainId);
   const int length = std::min<int>(7, static_cast<int>(id.size()));
@@ -745,7 +746,7 @@ void LayoutPainter::PaintTexts(QPainter& painter, const QRect& update, bool seco
     painter.setPen(QColor::fromRgb(colour));
     const int format = text.Words100[4];
     if ((format & kNoClip) == 0) painter.setClipRect(r, Qt::IntersectClip);
-    painter.drawText(r, TextFlags(format), QString::fromStdString(words));
+    painter.drawText(r, TextFlags(format), RecordText(words));
     // The frame lies inside the text's own rectangle; the caller's clip stays in force.
     if (text.Words100[5] == 1) {
       painter.setBrush(Qt::NoBrush);
@@ -824,7 +825,7 @@ void LayoutPainter::PaintLocationNames(QPainter& painter) {
     if (name.size() > 1 && name[1] == ' ') name.resize(1);
     const int shift = org.Side != 0 ? 1 : 0;
     const QRect cell(org.CellX * cell_ + shift, org.CellY * cell_, cell_, cell_);
-    DrawFitted(painter, cell, CellLabelBox(cell), QString::fromStdString(name));
+    DrawFitted(painter, cell, CellLabelBox(cell), RecordText(name));
   }
   painter.restore();
 }
@@ -919,8 +920,8 @@ void LayoutPainter::PaintStations(QPainter& painter, const QRect& update) {
     const QRect r(station.Words26[0] / zoom_, station.Words26[1] / zoom_, std::max(1, station.Words26[2] / zoom_),
                   std::max(1, station.Words26[3] / zoom_));
     if (!r.intersects(update)) continue;
-    const QString text = QString::fromStdString(FieldText(station.ShortCode, sizeof station.ShortCode)) + "\n" +
-                         QString::fromStdString(FieldText(station.Name, sizeof station.Name));
+    const QString text = RecordText(FieldText(station.ShortCode, sizeof station.ShortCode)) + "\n" +
+                         RecordText(FieldText(station.Name, sizeof station.Name));
     painter.save();
     painter.setFont(FontFrom(station.Font, zoom_));
     painter.setPen(QColor::fromRgb(classic_ ? kWhite : FromColorRef(station.Longs106[1])));

@@ -2,11 +2,13 @@
 
 #include <QMessageBox>
 
+#include "platform/program_texts.h"
+
 namespace {
 
 void SetUp(QMessageBox& box, const std::string& text, const std::string& caption, MessageIcon icon) {
-  box.setWindowTitle(QString::fromStdString(caption));
-  box.setText(QString::fromStdString(text));
+  box.setWindowTitle(MessageText(caption));
+  box.setText(MessageText(text));
   switch (icon) {
     case MessageIcon::None:
       box.setIcon(QMessageBox::NoIcon);

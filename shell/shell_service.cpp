@@ -3,6 +3,7 @@
 #include "platform/bar_fields.h"
 #include "platform/file_dialogs.h"
 #include "platform/post_message.h"
+#include "platform/program_texts.h"
 #include "shell/alert_window.h"
 #include "shell/corvane3_dec.h"
 #include "shell/globals.h"
@@ -33,7 +34,8 @@ void QtShellService::ShowStatusText(StatusPane pane, const std::string& text) {
       field = MessageField;
       break;
   }
-  if (field) field->setText(QString::fromStdString(text));
+  // The alert and message lines carry record texts: they read as every window reads them.
+  if (field) field->setText(MessageText(text));
 }
 
 void QtShellService::CheckMenuItem(int commandId, bool checked) { frame_.Commands().Check(commandId, checked); }

@@ -24,6 +24,7 @@
 #include "store/running_time.h"
 #include "store/simulation_file_format.h"
 #include "store/track_file.h"
+#include "store/whole_file/path_field.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ int SimulationFile::Save(const std::string& path) {
     store_.ShowMessage("Could not save simulation file", MessageIcon::Error);
     return file_result::kCannotOpen;
   }
-  store_.Messages().ShowMessage("Created new simulation file called \"" + path + "\".",
+  store_.Messages().ShowMessage(path_field::PathMessage("Created new simulation file called \"" + path + "\"."),
                                 FieldText(store_.Captions[0], kCaptionChars), MessageIcon::Information,
                                 MessageButtons::Ok);
   return file_result::kDone;
@@ -248,8 +249,8 @@ int SimulationFile::Load(const std::string& path, int report) {
   if (!in.Get(identity)) return damaged();
   if (identity[0] != store_.LoadedTrackVersion || identity[1] != store_.TrackIdentity1 ||
       identity[2] != store_.TrackIdentity2 || identity[3] != store_.LoadedChangeCount) {
-    store_.ShowMessage("This simulation file was created from a different version of the \"" + expected +
-                           "\" track file and, therefore, cannot be loaded.",
+    store_.ShowMessage(path_field::PathMessage("This simulation file was created from a different version of the \"" +
+                                               expected + "\" track file and, therefore, cannot be loaded."),
                        MessageIcon::Error);
     store_.InitSimulationStatus();
     return file_result::kOtherTrackVersion;

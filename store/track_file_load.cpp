@@ -20,6 +20,7 @@
 #include "store/settings_files.h"
 #include "store/track_file.h"
 #include "store/track_file_format.h"
+#include "store/whole_file/path_field.h"
 #include "store/whole_file/whole_file.h"
 
 namespace {
@@ -106,7 +107,9 @@ int TrackFile::LoadTerritory(const std::string& path, int report) {
   store_.ChangeCount = store_.LoadedChangeCount;
 
   const auto cannotOpen = [&] {
-    if (tell) store_.ShowMessage("Could not open track territory file \"" + path + "\".", MessageIcon::Error);
+    if (tell)
+      store_.ShowMessage(path_field::PathMessage("Could not open track territory file \"" + path + "\"."),
+                         MessageIcon::Error);
     return file_result::kCannotOpen;
   };
   // The store keeps the territory's path whole or not at all; the refusal is shown whoever asked, or a path
@@ -158,8 +161,8 @@ int TrackFile::LoadTerritory(const std::string& path, int report) {
     store_.LoadedChangeCount =
         store_.ChangeCount;  // the empty territory counts as unchanged, whatever the reader had read
     if (tell) {
-      store_.ShowMessage("The track file you attempted to open \"" + path +
-                             "\" has corruptd data. A new layout file was loaded instead.",
+      store_.ShowMessage(path_field::PathMessage("The track file you attempted to open \"" + path +
+                                                 "\" has corruptd data. A new layout file was loaded instead."),
                          MessageIcon::Error);
     }
     return result;

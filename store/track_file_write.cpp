@@ -20,6 +20,7 @@
 #include "store/sound_files.h"
 #include "store/track_file.h"
 #include "store/track_file_format.h"
+#include "store/whole_file/path_field.h"
 #include "store/whole_file/whole_file.h"
 
 namespace {
@@ -90,12 +91,14 @@ int TrackFile::Write(const std::string& path, uint8_t announce) {
   const auto commentsSize = commentsPath.empty() ? 0 : std::filesystem::file_size(commentsPath, sizeError);
   if (!commentsPath.empty() && !sizeError && commentsSize > uintmax_t{kMostCommentsBytes}) {
     // The file gives the text a 32-bit length: a longer one could not be loaded again.
-    store_.ShowMessage("The comments file \"" + commentsPath + "\" is too large to be saved in the track file.",
+    store_.ShowMessage(path_field::PathMessage("The comments file \"" + commentsPath +
+                                               "\" is too large to be saved in the track file."),
                        MessageIcon::Error);
     ++errors;
   } else if (!commentsPath.empty() && whole_file::Read(commentsPath, comments) != whole_file::Result::Read) {
     comments.clear();
-    store_.ShowMessage("Could not find or open comments file \"" + commentsPath + "\".", MessageIcon::Error);
+    store_.ShowMessage(path_field::PathMessage("Could not find or open comments file \"" + commentsPath + "\"."),
+                       MessageIcon::Error);
   }
   bool anyStartTime = false;
   for (int i = 0; i < kMaxStartTimes; ++i) anyStartTime = anyStartTime || store_.GetStartTime(i).InUse != 0;
@@ -198,7 +201,7 @@ int TrackFile::Write(const std::string& path, uint8_t announce) {
   }
 
   if (announce == 1) {
-    store_.Messages().ShowMessage("Created new track file called \"" + path + "\".",
+    store_.Messages().ShowMessage(path_field::PathMessage("Created new track file called \"" + path + "\"."),
                                   FieldText(store_.Captions[0], kCaptionChars), MessageIcon::Information,
                                   MessageButtons::Ok);
   }

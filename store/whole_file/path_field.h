@@ -31,6 +31,16 @@ inline std::string_view WholeCharactersIn(std::string_view text, std::size_t lim
   return text.substr(0, end);
 }
 
+// A message that names a path. A path's bytes are UTF-8, as the file dialogs give them, while the windows
+// read a message as they read the records' texts, a byte a character: a message whose path goes beyond ASCII
+// starts with the UTF-8 byte order mark, which has the windows read it as UTF-8.
+inline std::string PathMessage(std::string text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return "\xEF\xBB\xBF" + text;
+  }
+  return text;
+}
+
 // What the user is told when the path of `what` ("CTC folder", "recording") is longer than the `limit` bytes
 // its field keeps. The field keeps bytes, and a letter such as "é" takes two: a path with such letters is
 // told in both units, so that the count matches what was typed and the limit what is kept.

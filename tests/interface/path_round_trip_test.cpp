@@ -20,6 +20,7 @@
 #include "store/playback_file.h"
 #include "store/settings_files.h"
 #include "store/track_file_format.h"
+#include "store/whole_file/path_field.h"
 #include "store/whole_file/whole_file.h"
 #include "tests/support/store_fixture.h"
 
@@ -154,7 +155,9 @@ TEST_F(PathRoundTripTest, ATerritoryItsCommentsARunAndARecordingOpenAtEveryPathT
     messages.Calls.clear();
     files.SaveFileAnswers = {run};
     FileCommands(store()).CmSaveSimulationAs();
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Created new simulation file called \"" + run + "\"."});
+    // A path beyond ASCII is marked as UTF-8 for the windows, which read other messages as record texts.
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{path_field::PathMessage("Created new simulation file called \"" + run + "\".")});
     messages.Calls.clear();
     files.OpenFileAnswers = {run};
     FileCommands(store()).CmOpenSavedSimulation();

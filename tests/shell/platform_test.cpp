@@ -153,4 +153,32 @@ TEST_F(PlatformTest, MessageBoxCarriesCaptionIconAndReturnsTheAnswer) {
   EXPECT_EQ(messages.ShowMessage("x", "c", MessageIcon::Error, MessageButtons::OkCancel), MessageResult::Cancel);
 }
 
+// The box reads a message as the windows read the records' texts, a byte a character of the Western code
+// page, so that a name reads in it as in every list; a message marked as UTF-8 (a path, or a character the
+// records cannot hold) reads as UTF-8.
+TEST_F(PlatformTest, MessageBoxReadsRecordTextsAndMarkedUtf8) {
+  QtMessageService messages;
+  const struct {
+    std::string Text;
+    QString Shown;
+  } cases[] = {
+      {"Train \"Z\xFCrich \x80\x93\" is stopped.", QString::fromUtf8("Train \"Zürich €“\" is stopped.")},
+      {"\xEF\xBB\xBF"
+       "Created new track file called \"/home/j\xC3\xBCrgen/a.trk\".",
+       QString::fromUtf8("Created new track file called \"/home/jürgen/a.trk\".")},
+      {"Z\xC3\xBCrich", QString::fromUtf8("ZÃ¼rich")},  // a name whose bytes happen to be UTF-8 reads as in the lists
+  };
+  for (const auto& c : cases) {
+    QString text;
+    WhenModalOpens([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      text = box->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    messages.ShowMessage(c.Text, "Corvane Version 3.5", MessageIcon::Error, MessageButtons::Ok);
+    EXPECT_EQ(text, c.Shown) << c.Text;
+  }
+}
+
 }  // namespace

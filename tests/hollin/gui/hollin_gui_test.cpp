@@ -175,7 +175,7 @@ TEST_F(HollinWindowTest, RunningItAnswersTheControlFileAndShowsTheLinesTaken) {
   THollinWindow* window = Start();
   EXPECT_EQ(+app_->Data().GetOptions().LastReceivedSequence, -1);
   std::ofstream(shared_ + "/cv3ctccontrols.txt")
-      << "SWITCH,0001,SW1,10:00:00,REVERSE\nSIGNAL,0002,S1,10:00:00,CLEAR\nBLOCK,0003,B1,10:00:00,OCCUPIED\n";
+      << "SWITCH,0001,SW1,10:00:00,REVERSE\nSIGNAL,0002,S1,10:00:00,CLEAR\nBLOCK,0003,B\xFC,10:00:00,OCCUPIED\n";
   const std::string indications = shared_ + "/cv3ctcindications.txt";
   Tick(window);  // the control file is taken and its answers queued
   EXPECT_FALSE(std::filesystem::exists(shared_ + "/cv3ctccontrols.txt"));
@@ -190,7 +190,8 @@ TEST_F(HollinWindowTest, RunningItAnswersTheControlFileAndShowsTheLinesTaken) {
   ASSERT_EQ(lines.size(), 5);
   EXPECT_EQ(lines[1], "Last Data In:");
   EXPECT_EQ(lines[2], "SWITCH,0001,SW1,10:00:00,REVERSE");
-  EXPECT_EQ(lines[4], "BLOCK,0003,B1,10:00:00,OCCUPIED");
+  // A device name reads as the simulator's windows read it, a byte a character.
+  EXPECT_EQ(lines[4], QString::fromUtf8("BLOCK,0003,Bü,10:00:00,OCCUPIED"));
   EXPECT_NE(Read(program_ + "Test File Log.txt").find(" Input  SIGNAL,0002,S1,10:00:00,CLEAR\n"), std::string::npos);
 
   // The taken lines are painted: the band of the third one holds ink, the band below it none.
