@@ -62,7 +62,7 @@ int PlaybackFile::Create(int32_t clockAtStart) {
       return 3;
     }
     // Records are appended by the kept name: a cut one would write them to another file.
-    if (!PathKeptWhole(store_, "recording", path)) continue;
+    if (!PathKeptWhole(store_, "recording", path, PathRefusal::BeforeAskingAgain)) continue;
     if (WriteHeaderFile(path, header)) {
       store_.HeldTrainStatus.Time = -1;
       store_.HeldBlockStatus.Time = -1;
@@ -70,7 +70,8 @@ int PlaybackFile::Create(int32_t clockAtStart) {
       SetFieldText(store_.PlaybackFileName, path);
       return 0;
     }
-    store_.ShowMessage("Could not create playback file.", MessageIcon::Error);
+    // Said before the dialog asks again, also while an interface holds its other boxes back.
+    store_.ShowBeforeDialog("Could not create playback file.", MessageIcon::Error);
   }
 }
 
