@@ -130,7 +130,7 @@ class Desk {
     const QDeadlineTimer failing(30000);
     QCoreApplication::processEvents();
     while (QApplication::activeModalWidget() && !failing.hasExpired())
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);  // the desk's poll comes
   }
   std::vector<std::string> Seen;
 
