@@ -197,7 +197,8 @@ bool RunControl::StartSimulation(int day, int minute, int startRecord) {
   store_.SetSimEndTime(end);
 
   if (store_.OperatingMode == operating_mode::kRecording) {
-    Tell(kPlaybackFileNext);
+    // Told first, then asked: the box comes before the file dialog on every path, an interface's load too.
+    store_.ShowBeforeDialog(kPlaybackFileNext, MessageIcon::Information);
     if (PlaybackFile(store_).Create(store_.GetSimClock()) == 3) {
       if (Ask(kNoPlaybackFile) != MessageResult::Yes) return false;
       store_.Shell().CheckMenuItem(command_id::kModeSimulation, true);

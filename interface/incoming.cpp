@@ -304,6 +304,11 @@ MessageResult HeldNotices::ShowMessage(const std::string& text, const std::strin
   return MessageResult::Ok;
 }
 
+void HeldNotices::ShowBeforeDialog(const std::string& text, const std::string& caption, MessageIcon icon) {
+  // Held, it would come up after the dialog it announces, and its Ok would lead nowhere.
+  shown_.ShowBeforeDialog(text, caption, icon);
+}
+
 void ReadIncomingFile(Corvane3Data& store, Channel channel, const std::function<void(const std::string&)>& process) {
   // A question asked while a line is carried out lets the timer tick again inside its box: that
   // tick reads nothing.

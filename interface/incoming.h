@@ -39,8 +39,9 @@ std::optional<ReceivedLine> ReceiveLine(Corvane3Data& store, Channel channel, co
 
 // While it lives, the store's boxes that need no answer (a damaged file named by a load, say) are
 // held; when it ends they are shown, none of them waiting to be closed, so that an outside program
-// gets every reply of its batch and the next batches are read while a box is up. A question still
-// goes to the user at once.
+// gets every reply of its batch and the next batches are read while a box is up. A question, and a
+// box that leads into a dialog (the playback file's name asked for by a load), still go to the user
+// at once.
 class HeldNotices : public MessageService {
  public:
   explicit HeldNotices(Corvane3Data& store);
@@ -49,6 +50,7 @@ class HeldNotices : public MessageService {
   HeldNotices& operator=(const HeldNotices&) = delete;
   MessageResult ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
                             MessageButtons buttons) override;
+  void ShowBeforeDialog(const std::string& text, const std::string& caption, MessageIcon icon) override;
 
  private:
   struct Notice {

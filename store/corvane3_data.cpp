@@ -72,12 +72,20 @@ void Corvane3Data::SetPlaybackSink(PlaybackSink* sink) {
 }
 void Corvane3Data::SetDisplayService(DisplayService* service) { display_ = service ? service : &g_nullDisplay; }
 
+namespace {
+// Notices and questions carry the title, refusals and errors the error caption, warnings the warning one.
+int CaptionOf(MessageIcon icon) { return icon == MessageIcon::Error ? 1 : icon == MessageIcon::Warning ? 2 : 0; }
+}  // namespace
+
 MessageResult Corvane3Data::ShowMessage(const std::string& text, MessageIcon icon, MessageButtons buttons) {
-  // Notices and questions carry the title, refusals and errors the error caption, warnings the warning one.
-  const int caption = icon == MessageIcon::Error ? 1 : icon == MessageIcon::Warning ? 2 : 0;
   // The message lets the window paint: what changed before it is repainted first.
   FlushRepaints();
-  return messages_->ShowMessage(text, FieldText(Captions[caption], kCaptionChars), icon, buttons);
+  return messages_->ShowMessage(text, FieldText(Captions[CaptionOf(icon)], kCaptionChars), icon, buttons);
+}
+
+void Corvane3Data::ShowBeforeDialog(const std::string& text, MessageIcon icon) {
+  FlushRepaints();
+  messages_->ShowBeforeDialog(text, FieldText(Captions[CaptionOf(icon)], kCaptionChars), icon);
 }
 
 void Corvane3Data::StopSimulation() {

@@ -142,6 +142,8 @@ class Corvane3Data {
 
   // A message box with the store's caption (the second caption text).
   MessageResult ShowMessage(const std::string& text, MessageIcon icon, MessageButtons buttons = MessageButtons::Ok);
+  // The same box, answered before the dialog the caller opens next (MessageService::ShowBeforeDialog).
+  void ShowBeforeDialog(const std::string& text, MessageIcon icon);
   // Sets SimStopped and shows "Stop" in the run-state pane.
   void StopSimulation();
   // Reports a bad index or an impossible state; stops the run.

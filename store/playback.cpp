@@ -1,4 +1,5 @@
 // Creating, appending to and closing the playback recording.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -61,7 +62,7 @@ int PlaybackFile::Create(int32_t clockAtStart) {
       return 3;
     }
     // Records are appended by the kept name: a cut one would write them to another file.
-    if (!PathKeptWhole(store_, "recording", path)) continue;
+    if (!PathKeptWhole(store_, "recording", path, PathRefusal::BeforeAskingAgain)) continue;
     if (WriteHeaderFile(path, header)) {
       store_.HeldTrainStatus.Time = -1;
       store_.HeldBlockStatus.Time = -1;
@@ -69,7 +70,8 @@ int PlaybackFile::Create(int32_t clockAtStart) {
       SetFieldText(store_.PlaybackFileName, path);
       return 0;
     }
-    store_.ShowMessage("Could not create playback file.", MessageIcon::Error);
+    // Said before the dialog asks again, also while an interface holds its other boxes back.
+    store_.ShowBeforeDialog("Could not create playback file.", MessageIcon::Error);
   }
 }
 
@@ -109,20 +111,24 @@ bool PlaybackFile::WriteRecord(int32_t time, PlaybackKind kind, int32_t index, c
   return false;
 }
 
+void PlaybackFile::WriteHeldBefore(int32_t time) {
+  auto& train = store_.HeldTrainStatus;
+  auto& block = store_.HeldBlockStatus;
+  const auto write = [&](auto& held, PlaybackKind kind) {
+    if (held.Time == -1 || held.Time >= time) return;
+    WriteRecord(held.Time, kind, held.Index, &held.Image, sizeof held.Image);
+    held.Time = -1;
+  };
+  if (block.Time != -1 && (train.Time == -1 || block.Time < train.Time)) write(block, PlaybackKind::BlockStatus);
+  write(train, PlaybackKind::TrainStatus);
+  write(block, PlaybackKind::BlockStatus);
+}
+
 void PlaybackFile::Close() {
   if (store_.RecordingSuppressed == 1 || store_.OperatingMode != operating_mode::kRecording ||
       store_.Run.OutputHold == 1)
     return;
-  if (store_.HeldTrainStatus.Time != -1) {
-    WriteRecord(store_.SimClock, PlaybackKind::TrainStatus, store_.HeldTrainStatus.Index, &store_.HeldTrainStatus.Image,
-                sizeof(TrainStatus));
-    store_.HeldTrainStatus.Time = -1;
-  }
-  if (store_.HeldBlockStatus.Time != -1) {
-    WriteRecord(store_.SimClock, PlaybackKind::BlockStatus, store_.HeldBlockStatus.Index, &store_.HeldBlockStatus.Image,
-                sizeof(BlockStatus));
-    store_.HeldBlockStatus.Time = -1;
-  }
+  WriteHeldBefore(INT32_MAX);
   if (store_.PlaybackOut) {
     const bool closed = std::fclose(store_.PlaybackOut) == 0;
     store_.PlaybackOut = nullptr;

@@ -18,6 +18,10 @@ class PlaybackFile {
   int Create(int32_t clockAtStart);
   // Writes the held-back records and closes the recording; the next record reopens it.
   void Close();
+  // Writes the held-back records stamped before `time`, each with its own time stamp, the earlier first, and
+  // empties their slots: a record of `time` must never come before one of an earlier time, since the replay
+  // stops at the first later stamp.
+  void WriteHeldBefore(int32_t time);
   // Appends one record (the index goes in front of the image for the kinds that carry one) to the
   // recording. A failed write is reported once and stops the recording until the next Create;
   // returns false then.

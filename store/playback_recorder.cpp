@@ -11,7 +11,7 @@ template <class Record>
 void PlaybackRecorder::HoldBack(HeldPlaybackRecord<Record>& held, PlaybackKind kind, int32_t index,
                                 const void* record) {
   const int32_t now = store_.SimClock;
-  // Another record, or the same one at a later tick, pushes the held image out.
+  // Another record of the same moment pushes the held image out (an earlier moment's went before this call).
   if (held.Time != -1 && !(held.Time == now && held.Index == index)) {
     PlaybackFile(store_).WriteRecord(held.Time, kind, held.Index, &held.Image, sizeof(Record));
   }
@@ -28,6 +28,9 @@ void PlaybackRecorder::RecordChange(PlaybackKind kind, int32_t index, const void
 void PlaybackRecorder::WriteChange(PlaybackKind kind, int32_t index, const void* record, uint32_t size) {
   const uint32_t bytes = PlaybackRecordBytes(kind);
   if (bytes == 0) return;
+  // Whatever is held from an earlier moment goes out first, stamped with its own time: behind a later record
+  // the replay would show it late, and a jump would land on a moment without it.
+  PlaybackFile(store_).WriteHeldBefore(store_.SimClock);
   if (kind == PlaybackKind::AlertLine) {
     // The text of alert line `index`, terminated and zero-filled to its fixed width.
     if (index < 0 || index >= kAlertLines) return;

@@ -2,7 +2,8 @@
 // run-time record to. It records only while a run is being recorded, holds the
 // last train status and block status image back so that a run of updates of
 // one train (or block) within one tick becomes one record, and appends the
-// records to the store's recording file.
+// records to the store's recording file in the order of their times: what it
+// holds goes out, with its own time, before any record of a later moment.
 #pragma once
 
 #include <cstdint>

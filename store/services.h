@@ -22,6 +22,11 @@ class MessageService {
   virtual void ShowNotice(const std::string& text, const std::string& caption, MessageIcon icon) {
     ShowMessage(text, caption, icon, MessageButtons::Ok);
   }
+  // A box with only an Ok button that speaks of the dialog the caller opens next (what it will ask, why it
+  // asks again): it is shown and answered before that dialog, even where other notices are held back.
+  virtual void ShowBeforeDialog(const std::string& text, const std::string& caption, MessageIcon icon) {
+    ShowMessage(text, caption, icon, MessageButtons::Ok);
+  }
 };
 
 // Status bar panes the core writes to.

@@ -4,9 +4,13 @@
 // same ticks, must end in the kept state byte for byte: a change to the engine's movement, interlocking or
 // timetable that alters the run fails the re-run. The kept recording, replayed tick by tick or with a jump,
 // must end in that state too: a change to the store or the replay that alters what a saved recording shows
-// fails there, whatever the code that records now writes.
+// fails there, whatever the code that records now writes. The kept recording was written while the recorder
+// still wrote a held-back train or block record late (behind records of later moments, or at the minute's end
+// under the minute's time): it stays, as the recording of an earlier build that must go on replaying as it did.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +40,20 @@ constexpr int kTicks = 4320;                  // twelve simulated hours at ten s
 
 using kept_state::ReadAll;
 using kept_state::StateOf;
+
+// The records of a recording stamped earlier than a record in front of them: written late.
+int LateRecords(const std::vector<unsigned char>& file) {
+  int late = 0;
+  int32_t latest = INT32_MIN;
+  for (size_t at = sizeof(PlaybackHeader); at + kPlaybackRecordHead <= file.size();) {
+    int32_t time;
+    std::memcpy(&time, &file[at], 4);
+    late += time < latest;
+    latest = std::max(latest, time);
+    at += kPlaybackRecordHead + PlaybackImageBytes(static_cast<PlaybackKind>(file[at + 4]));
+  }
+  return late;
+}
 
 class RecordedRunTest : public StoreFixture {
  protected:
@@ -108,6 +126,7 @@ TEST_F(RecordedRunTest, RunAgainTheEngineEndsInTheRecordedState) {
   ASSERT_NO_FATAL_FAILURE(RecordTheRun(s, kData / "recorded_run.trk", folder() / "rerun.ply"));
   ExpectKeptState(s);
   ASSERT_GT(s.GetOSHitCount(), 0) << "the run passed OS points";
+  EXPECT_EQ(LateRecords(ReadAll(folder() / "rerun.ply")), 0) << "today's recorder writes every record in time";
 }
 
 // Ten seconds of records a tick, as a playback runs.
@@ -122,6 +141,7 @@ TEST_F(RecordedRunTest, ReplayedTickByTickItEndsInTheRecordedState) {
   EXPECT_TRUE(messages.Calls.empty());
   ExpectKeptState(s);
   ASSERT_GT(s.GetOSHitCount(), 0) << "the run passed OS points";
+  EXPECT_GT(LateRecords(ReadAll(kData / "recorded_run.ply")), 0) << "the kept recording is an earlier build's";
 }
 
 // The jump: every record up to the moment in one call, then on to the end.

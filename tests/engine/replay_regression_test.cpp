@@ -3,12 +3,16 @@
 // the replay applies differently, shows up here as the first differing record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -17,9 +21,11 @@
 #include "store/playback_recorder.h"
 #include "store/track_file.h"
 #include "store/train_codes.h"
+#include "tests/support/kept_state.h"
 #include "tests/support/pinned_wall_clock.h"
 #include "tests/support/store_fixture.h"
 #include "tools/territory/demo_dispatcher.h"
+#include "tools/territory/demo_territory.h"
 
 namespace {
 
@@ -79,10 +85,13 @@ class ReplayRegressionTest : public StoreFixture {
 
   // Records `ticks` ticks of the demonstration territory from `start` into run.ply, with a dispatcher that
   // lines up routes and clears signals, so that signals and switches change during the run and their records
-  // are recorded too. `afterTick` sees each tick's number. The recording's path.
-  std::string RecordRun(int32_t start, int ticks, const std::function<void(int)>& afterTick = {}) {
+  // are recorded too. `afterTick` sees each tick's number; `settings` changes the store's settings before the
+  // run is prepared. The recording's path.
+  std::string RecordRun(int32_t start, int ticks, const std::function<void(int)>& afterTick = {},
+                        const std::function<void(Corvane3Data&)>& settings = {}) {
     Corvane3Data& rec = store();
     PrepareRun(rec, start);
+    if (settings) settings(rec);
     rec.SetPlaybackSink(&rec.Recorder());
     rec.OperatingMode = 1;
     rec.Run.OutputHold = 0;
@@ -175,6 +184,96 @@ TEST_F(ReplayRegressionTest, HoursOnTheDemonstrationTerritoryReplayToTheRecorded
   ExpectSameTable<TrainStop>("TrainStop", kMaxTrainStatus, pairOf(&Corvane3Data::GetTrainStop));
   EXPECT_EQ(rep.GetOSHitCount(), rec.GetOSHitCount());
   ExpectSameTable<OSHit>("OSHit", rec.GetOSHitCount(), pairOf(&Corvane3Data::GetOSHit));
+}
+
+// What a moment of a run shows, table by table: every run-time table the replay restores (the running
+// performance record and the alert lines with them), each as a hash of its records.
+struct Moment {
+  std::vector<std::pair<std::string, size_t>> Tables;
+
+  static Moment Of(const Corvane3Data& s) {
+    Moment moment;
+    const auto add = [&](const char* name, const void* bytes, size_t size) {
+      moment.Tables.emplace_back(name, std::hash<std::string_view>{}({static_cast<const char*>(bytes), size}));
+    };
+    for (const kept_state::Table& table : kept_state::StateOf(s))
+      add(table.Name, table.Bytes.data(), table.Bytes.size());
+    const PerformStatus perform = s.GetPerformStatus();
+    add("PerformStatus", &perform, sizeof perform);
+    const int lines = std::clamp(+s.Run.AlertLinesUsed, 0, kAlertLines);
+    add("AlertLines", s.Run.AlertLines.data(), sizeof s.Run.AlertLines[0] * static_cast<size_t>(lines));
+    return moment;
+  }
+  // The tables that differ from the other moment's, by name.
+  std::string Differences(const Moment& other) const {
+    std::string names;
+    for (size_t t = 0; t < Tables.size(); ++t)
+      if (Tables[t] != other.Tables[t]) names += (names.empty() ? "" : ", ") + Tables[t].first;
+    return names;
+  }
+};
+
+// The recorded run shown again, as its replay shows it at each clock: a tick at a time and by a jump from the
+// start, every run-time table must be what the run held at that clock, with the random failures and repairs
+// of a dispatched run on the way.
+TEST_F(ReplayRegressionTest, EveryTickAndEveryJumpOfADispatchedRunShowTheRunAsItWasThen) {
+  constexpr int32_t kMondayMorning = 86400 + 5 * 3600;
+  constexpr int kTwoHours = 720;
+  std::map<int32_t, Moment> live;
+  Corvane3Data& rec = store();
+  int failedDevices = 0;  // over the run's ticks
+  const std::string path = RecordRun(
+      kMondayMorning, kTwoHours,
+      [&](int) {
+        live.emplace(rec.SimClock, Moment::Of(rec));
+        for (int i = 0; i < kMaxSwitches; ++i) failedDevices += rec.SwitchStatusRef(i).MaintainerCalled != 0;
+        for (int i = 0; i < kMaxSignals; ++i) failedDevices += rec.SignalStatusRef(i).MaintainerCalled != 0;
+      },
+      [](Corvane3Data& s) {
+        OptionData options = s.GetOptionData();
+        demo::AllFunctionsOn(options);
+        s.UpdateOptionData(options);
+        RandomData random = territory::DemonstrationRandomData(s.GetRandomData());
+        random.SwitchFailuresPer1000 = 60;
+        random.SignalFailuresPer1000 = 30;
+        random.MaintainerRepairMinutes = 20;
+        random.MaintainerVariationPercent = 50;
+        s.UpdateRandomData(random);
+      });
+  // A clock that differs, and the tables that do.
+  const auto differs = [&](const Corvane3Data& s, int32_t clock, std::vector<std::string>& found) {
+    const Moment replayed = Moment::Of(s);
+    const std::string names = live.at(clock).Differences(replayed);
+    if (!names.empty()) found.push_back(std::to_string(clock) + ": " + names);
+  };
+  std::vector<std::string> ticks;
+  {
+    ReplayStore replay(folder());
+    Replay(replay, path, kMondayMorning, [&](int32_t clock) {
+      if (live.count(clock) != 0) differs(*replay.Store, clock, ticks);
+    });
+  }
+  std::vector<std::string> jumps;
+  int jumpsMade = 0;
+  for (int32_t target = kMondayMorning + 360; target < kMondayMorning + kTwoHours * 10; target += 360, ++jumpsMade) {
+    ReplayStore replay(folder());
+    Corvane3Data& s = *replay.Store;
+    TheStore = &s;
+    PrepareRun(s, kMondayMorning);
+    s.SetSimClock(target);
+    s.OperatingMode = 2;
+    s.PlaybackIn = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(s.PlaybackIn, nullptr);
+    ASSERT_EQ(std::fseek(s.PlaybackIn, sizeof(PlaybackHeader), SEEK_SET), 0);
+    s.NextPlaybackTime = -1;
+    EXPECT_EQ(PlaybackFile(s).Read(target), 8);
+    differs(s, target, jumps);
+    TheStore = &store();
+  }
+  EXPECT_TRUE(ticks.empty()) << ticks.size() << " of " << live.size() << " ticks differ, the first at "
+                             << ticks.front();
+  EXPECT_TRUE(jumps.empty()) << jumps.size() << " of " << jumpsMade << " jumps differ, the first at " << jumps.front();
+  EXPECT_GT(failedDevices, 0) << "random failures must have come in the run";
 }
 
 // 131 becomes 931 at Bexley: the hits 131 made move to the slot that keeps its old identity. The replay

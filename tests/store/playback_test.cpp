@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "store/fixed_text.h"
@@ -205,14 +206,40 @@ TEST_F(PlaybackTest, UpdatesOfOneTrainInOneTickBecomeOneRecordWithTheLastImage) 
   EXPECT_EQ(records[0].Index(), 7);
   EXPECT_EQ(TrainSpeed(records[0]), 30);
 
-  store().SimClock = 1020;  // the minute flush stamps what it writes with the current clock
+  store().SimClock = 1020;  // the minute flush writes what it holds with its own time too
   PlaybackFile(store()).Close();
   EXPECT_EQ(store().PlaybackOut, nullptr);
   records = Records();
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[1].Time, 1020);
+  EXPECT_EQ(records[1].Time, 1010);
   EXPECT_EQ(TrainSpeed(records[1]), 40);
   EXPECT_EQ(store().HeldTrainStatus.Time, -1);
+}
+
+// The replay applies a moment's records once it reads a later stamp: whatever is held goes out, with its own
+// time and the earlier first, before any record of a later moment, whatever its kind.
+TEST_F(PlaybackTest, HeldRecordsGoOutWithTheirOwnTimeBeforeAnyRecordOfALaterMoment) {
+  store().SimClock = 1000;
+  StartRecording();
+  RecordBlock(3, 1);
+  store().SimClock = 1010;
+  RecordTrain(7, 1);
+  store().SimClock = 1020;
+  store().UpdateOrgStatus(1, OrgStatus{});
+  store().SimClock = 1030;
+  RecordTrain(8, 2);
+  store().SimClock = 1040;
+  RecordBlock(4, 1);
+  store().SimClock = 1050;
+  PlaybackFile(store()).Close();
+
+  const std::vector<Record> records = Records();
+  const std::vector<std::tuple<int32_t, int, int>> expected = {
+      {1000, 1, 3}, {1010, 0, 7}, {1020, 7, 1}, {1030, 0, 8}, {1040, 1, 4}};  // time, kind, index
+  ASSERT_EQ(records.size(), expected.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(std::make_tuple(records[i].Time, records[i].Kind, records[i].Index()), expected[i]) << i;
+  }
 }
 
 TEST_F(PlaybackTest, AnotherTrainPushesTheHeldOneOutAndBlocksAreHeldApart) {
