@@ -24,10 +24,13 @@ bool IsField(const QWidget* widget, const QWidget* within) {
          (widget->focusPolicy() & Qt::TabFocus) && within->isAncestorOf(widget);
 }
 
-// Qt's own dialogs (messages, files, printing) are left as Qt makes them.
+// Qt's own dialogs (messages, files, printing) are left as Qt makes them: each is a class of its own named
+// Q..., where the program's are plain dialogs to Qt's type system or classes named T....
 bool OwnDialog(const QObject* object) {
   auto* dialog = qobject_cast<const QDialog*>(object);
-  return dialog && dialog->isWindow() && !QString(dialog->metaObject()->className()).startsWith('Q');
+  return dialog && dialog->isWindow() &&
+         (dialog->metaObject() == &QDialog::staticMetaObject ||
+          !QString(dialog->metaObject()->className()).startsWith('Q'));
 }
 
 class DialogOpening : public QObject {
@@ -74,7 +77,8 @@ QWidget* FirstField(const QWidget* within) {
 
 void FocusField(QWidget* field) {
   field->setFocus(Qt::TabFocusReason);
-  if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
+  // Selected from its end back to its start, so that a text wider than its field still shows its start.
+  if (auto* line = qobject_cast<QLineEdit*>(field)) line->setSelection(line->text().size(), -line->text().size());
   if (auto* text = qobject_cast<QPlainTextEdit*>(field)) text->selectAll();
   if (auto* text = qobject_cast<QTextEdit*>(field)) text->selectAll();
   if (auto* box = qobject_cast<QAbstractSpinBox*>(field)) box->selectAll();
