@@ -1,5 +1,6 @@
 #include "platform/dialog_focus.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -16,7 +17,9 @@ bool TakesInput(const QWidget* widget) {
   if (auto* field = qobject_cast<const QLineEdit*>(widget)) return !field->isReadOnly();
   if (auto* text = qobject_cast<const QPlainTextEdit*>(widget)) return !text->isReadOnly();
   if (auto* text = qobject_cast<const QTextEdit*>(widget)) return !text->isReadOnly();
-  return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+  // A drop list, a list box or a spin box is a field too: typing chooses in it.
+  return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractItemView*>(widget) ||
+         qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
 bool IsField(const QWidget* widget, const QWidget* within) {

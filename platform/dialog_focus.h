@@ -1,6 +1,6 @@
 // How a dialog of the program takes the keyboard when it opens, as a desktop
 // dialog does: the focus in its first field (the first text field that takes
-// typing, or drop list, as the dialog reads) unless the dialog chose a field
+// typing, drop list or list box, as the dialog reads) unless the dialog chose a field
 // itself, and that field's text selected, so that what is typed at once
 // replaces the value shown rather than joining it.
 #pragma once

@@ -197,6 +197,18 @@ TEST_F(DialogKeyboardTest, AValueTypedAtOnceIsTheValueStored) {
        {},
        [this] { return QString::fromStdString(FieldText(store().GetSlowData(0).Location)); },
        QString()},
+      {"Train Information of a running train (CTC control)",
+       [this] {
+         TrainStatus train = store().GetTrainStatus(0);
+         train.InUse = 1;
+         SetFieldText(train.TrainId, "X1");
+         train.Type = 0;
+         train.CrewExpiry = 9 * 60;
+         store().UpdateTrainStatus(0, train, 1);
+         store().Dialogs().RunTrainDialog(0);
+       },
+       res::IDC_TRAIN_ID, "X9", [this] { return QString::fromStdString(FieldText(store().GetTrainStatus(0).TrainId)); },
+       "X9"},
       {"train sheet, General", sheetOn(res::CM_TRAIN_VIEW_GENERAL), res::IDC_TRAIN_ID, "77",
        [this, mill] { return QString::fromStdString(FieldText(store().GetTrainData(mill).TrainId)); }, "77"},
       {"train sheet, Multiple Entries",
