@@ -27,7 +27,9 @@
 #include "lists/train_window.h"
 #include "platform/controls.h"
 #include "resources/alert_dialog_ids.h"
+#include "resources/interface_folder_ids.h"
 #include "resources/permit_slow_ids.h"
+#include "resources/playback_time_ids.h"
 #include "resources/random_dialog_ids.h"
 #include "resources/resource_ids.h"
 #include "resources/territory_info_ids.h"
@@ -49,6 +51,7 @@ namespace {
 
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
+constexpr int32_t kMondaySix = 86400 + 6 * 3600;
 
 // A key pressed and let go where the keyboard is: the window's focus field.
 void Key(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
@@ -209,6 +212,11 @@ TEST_F(DialogKeyboardTest, AValueTypedAtOnceIsTheValueStored) {
        },
        res::IDC_TRAIN_ID, "X9", [this] { return QString::fromStdString(FieldText(store().GetTrainStatus(0).TrainId)); },
        "X9"},
+      {"Options > Assign CTC Control File Folder", command(res::CM_CTC_FOLDER), res::IDC_FOLDER_NAME, folder_.path(),
+       [this] { return QString::fromStdString(FieldText(store().GetOptionData().CTCFolder)); }, folder_.path() + "/"},
+      {"Playback time, as Mode > Playback asks it",
+       [this] { store().Dialogs().RunPlaybackTimeDialog(In("run.ply"), kMondaySix); }, res::IDC_PLAYBACK_JUMP_TIME,
+       "0930", [this] { return QString::number(store().SimClock); }, QString::number(86400 + (9 * 60 + 30) * 60)},
       {"train sheet, General", sheetOn(res::CM_TRAIN_VIEW_GENERAL), res::IDC_TRAIN_ID, "77",
        [this, mill] { return QString::fromStdString(FieldText(store().GetTrainData(mill).TrainId)); }, "77"},
       {"train sheet, Multiple Entries",
