@@ -126,8 +126,8 @@ void TTabularPrintout::SetPrintParams(QPainter& dc, QSize page) {
   header_ = QString::fromStdString(FieldText(store_.TrackFilePath, kPathChars) + "    " +
                                    PrintDateTime(store_.GetRealTime()));
   // A header line longer than the page (a long path) goes on on the lines below it; the body makes room.
-  const int smallCells =
-      std::max(1, pageWidth_ / std::max(1, QFontMetrics(smallFont_, dc.device()).averageCharWidth()) - 1);
+  smallCellWidth_ = std::max(1, QFontMetrics(smallFont_, dc.device()).averageCharWidth());
+  const int smallCells = std::max(1, pageWidth_ / smallCellWidth_ - 1);
   headerLines_ = WrapText(header_, smallCells);
   if (headerLines_.size() > 1) {
     LinesPerPage = std::max(1, LinesPerPage - static_cast<int>(headerLines_.size() - 1));
@@ -258,10 +258,11 @@ void TTabularPrintout::DrawGathered() {
 void TTabularPrintout::PrintTop(int left, int right, const std::vector<std::vector<Heading>>& rows, int rowGap) {
   Text(titleFont_, left, 0, right, titleLine_, pageTitle_, Qt::AlignCenter);
   y_ = titleLine_;
-  if (headerLines_.size() == 1) {
+  if (headerLines_.size() == 1 && header_.size() * smallCellWidth_ <= right - left) {
     Text(smallFont_, left, y_, right, y_ + bodyLine_, header_, Qt::AlignCenter);
     y_ += bodyLine_;
   } else {
+    // Wider than the table: centred on the page, over as many lines as the page needs.
     for (const QString& line : headerLines_) {
       Text(smallFont_, 0, y_, pageWidth_, y_ + bodyLine_, line, Qt::AlignCenter);
       y_ += bodyLine_;

@@ -153,6 +153,7 @@ class TTabularPrintout : public TPrintout {
   QFont titleFont_, headingFont_, bodyFont_, smallFont_;
   int titleLine_ = 0, headingLine_ = 0, bodyLine_ = 0;
   int cellWidth_ = 1;
+  int smallCellWidth_ = 1;  // of the header line's face
   int margin_ = 0, right_ = 0;
   int y_ = 0;
 };
