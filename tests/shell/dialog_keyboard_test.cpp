@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -21,8 +22,10 @@
 #include <map>
 #include <memory>
 
+#include "dialogs/crew_dialogs.h"
 #include "dialogs/train_fields.h"
 #include "dialogs/train_sheet.h"
+#include "engine/train_commands.h"
 #include "lists/list_frame.h"
 #include "lists/train_window.h"
 #include "platform/controls.h"
@@ -34,14 +37,17 @@
 #include "resources/resource_ids.h"
 #include "resources/territory_info_ids.h"
 #include "resources/territory_list_ids.h"
+#include "resources/train_dialog_ids.h"
 #include "resources/train_ids.h"
 #include "shell/corvane3_app.h"
 #include "shell/corvane3_dec.h"
+#include "shell/corvane3_window.h"
 #include "shell/globals.h"
 #include "store/corvane3_data.h"
 #include "store/file_results.h"
 #include "store/fixed_text.h"
 #include "store/track_file.h"
+#include "store/train_codes.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/file_bytes.h"
@@ -238,6 +244,40 @@ TEST_F(DialogKeyboardTest, AValueTypedAtOnceIsTheValueStored) {
        "0930",
        [this, mill, platform] { return QString::number(store().GetTrainData(mill).Stations[platform].Minutes); },
        QString::number(9 * 60 + 30)},
+      {"Call Crew from the train pop-up",
+       [this] {
+         // A train standing in a block of no platform, on a run going at 07:00 on Monday.
+         int block = 0;
+         while (!(store().GetBlockData(block).InUse == 1 && store().GetBlockData(block).PlatformName[0] == '\0')) {
+           ++block;
+         }
+         store().SetSimClock(86400 + 7 * 3600);
+         store().Run.SimStopped = 0;
+         store().Run.RunStarted = 1;
+         TrainStatus train = store().GetTrainStatus(0);
+         train.InUse = 1;
+         train.State = TrainState::Stopped;
+         train.Reason = StopReason::WaitSignal;
+         train.HeadBlock = train.RearBlock = static_cast<int16_t>(block);
+         train.HeadDirection = 1;
+         train.MergeNext = -1;
+         train.StopInBlock = -1;
+         train.CrewChangeLocation = -1;
+         train.CrewChangeOrdered = 0;
+         train.CrewExpiry = store().SimClock + 3600;
+         store().UpdateTrainStatus(0, train, 1);
+         store().Run.PopupTrains[0] = 0;
+         TheLayoutWindow->PopupCommand(train_menu::kChangeCrew);
+       },
+       res::IDC_CREW_LOCATIONS, QString(),
+       [this] {
+         const int location = store().GetTrainStatus(0).CrewChangeLocation;
+         return location >= kCrewPlatformLocation
+                    ? "Platform-" + QString::fromStdString(
+                                        FieldText(store().GetPlatformData(location - kCrewPlatformLocation).Name))
+                    : QString::asprintf("Block-%04d", location);
+       },
+       QString()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -253,6 +293,10 @@ TEST_F(DialogKeyboardTest, AValueTypedAtOnceIsTheValueStored) {
       } else if (auto* list = qobject_cast<QComboBox*>(focus)) {
         expected = MovedTo(list);
         Key(dialog, MovingKey(list));
+      } else if (auto* box = qobject_cast<QListWidget*>(focus)) {
+        const int last = box->count() - 1;
+        expected = box->item(box->currentRow() < last ? last : last - 1)->text();
+        Key(dialog, box->currentRow() < last ? Qt::Key_End : Qt::Key_Up);
       }
       Key(dialog, Qt::Key_Return);
       EXPECT_FALSE(dialog->isVisible()) << (messages.Calls.empty() ? "" : messages.Calls.back().Text);
