@@ -32,8 +32,7 @@ TPlayBackTimeDialog::TPlayBackTimeDialog(QWidget* parent, Corvane3Data& store, c
 
   auto* form = new QFormLayout;
   const QString startTime = QString::fromStdString(start.TimeText);
-  form->addRow("Playback File",
-               MakeReadOnlyField(this, res::IDC_PLAYBACK_FILE, QString::fromStdString(playbackFile), 254));
+  form->addRow("Playback File", MakePathShowField(this, res::IDC_PLAYBACK_FILE, QString::fromStdString(playbackFile)));
   form->addRow("Playback start time", MakeReadOnlyField(this, res::IDC_PLAYBACK_START_TIME, startTime, 5));
   form->addRow("day of week",
                MakeReadOnlyField(this, res::IDC_PLAYBACK_START_DAY, QString::fromStdString(start.DayText), 3));

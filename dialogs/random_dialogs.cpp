@@ -135,15 +135,17 @@ TRandomTrainDialog::TRandomTrainDialog(QWidget* parent, Corvane3Data& store)
     const TrainType type = store.GetTrainType(slot);
     const bool shown = InUse(type.InUse);
     const int row = slot + 1;
+    std::vector<QWidget*> controls{MakeName(this, ids.Name, shown ? FieldText(type.Name) : "Type 1")};
+    // A row not in use is neither checked nor stored: its values are carried through.
+    controls.push_back(shown ? AddNumber(ids.RunTime, random.PerformanceSpread[slot], 3, kMostPercent,
+                                         "The run time performance parameter cannot be greater than 100%.",
+                                         [slot](RandomData& r, int16_t v) { r.PerformanceSpread[slot] = v; })
+                             : MakeNumberField(this, ids.RunTime, "", 3));
+    // Made after the field before it, so that Tab goes along the row as it reads.
     auto* delays = new QCheckBox("Yes", this);
     SetControlId(delays, ids.StartupDelays);
-    std::vector<QWidget*> controls{MakeName(this, ids.Name, shown ? FieldText(type.Name) : "Type 1")};
+    controls.push_back(delays);
     if (shown) {
-      // A row not in use is neither checked nor stored: its values are carried through.
-      controls.push_back(AddNumber(ids.RunTime, random.PerformanceSpread[slot], 3, kMostPercent,
-                                   "The run time performance parameter cannot be greater than 100%.",
-                                   [slot](RandomData& r, int16_t v) { r.PerformanceSpread[slot] = v; }));
-      controls.push_back(delays);
       controls.push_back(AddNumber(ids.LateArrivals, random.LateStartPercent[slot], 3, kMostPercent,
                                    "The late train arrival performance parameter cannot be greater than 100%.",
                                    [slot](RandomData& r, int16_t v) { r.LateStartPercent[slot] = v; }));
@@ -159,8 +161,6 @@ TRandomTrainDialog::TRandomTrainDialog(QWidget* parent, Corvane3Data& store)
       delays->setChecked(random.Bytes60[slot] == 1);
       AddPut([slot, delays](RandomData& r) { r.Bytes60[slot] = delays->isChecked() ? 1 : 0; });
     } else {
-      controls.push_back(MakeNumberField(this, ids.RunTime, "", 3));
-      controls.push_back(delays);
       for (int id : {ids.LateArrivals, ids.LocomotiveProblems, ids.TrainProblems, ids.Derailments}) {
         controls.push_back(MakeNumberField(this, id, "", 3));
       }

@@ -179,9 +179,12 @@ void TTrainPassenger::AddToDepartures(int minutes) {
   emit Changed();
 }
 
-bool TTrainPassenger::Apply() {
-  if (viewOnly_ || !filled_) return true;
+bool TTrainPassenger::Check() {
   std::array<int, kTrainPageRows> departures;
+  return viewOnly_ || !filled_ || ReadDepartures(departures);
+}
+
+bool TTrainPassenger::ReadDepartures(std::array<int, kTrainPageRows>& departures) {
   for (int i = 0; i < kTrainPageRows; ++i) {
     Row& row = rows_[static_cast<size_t>(i)];
     departures[static_cast<size_t>(i)] = -1;
@@ -195,6 +198,13 @@ bool TTrainPassenger::Apply() {
     if (time < 0) return RefuseQuietly(row.Departure);
     departures[static_cast<size_t>(i)] = time;
   }
+  return true;
+}
+
+bool TTrainPassenger::Apply() {
+  if (viewOnly_ || !filled_) return true;
+  std::array<int, kTrainPageRows> departures;
+  if (!ReadDepartures(departures)) return false;
 
   TrainData train = store_.GetTrainData(slot_);
   for (int i = 0; i < kTrainPageRows; ++i) {
@@ -272,6 +282,7 @@ void TTrainMultiple32::Fill() {
 }
 
 bool TTrainMultiple32::Check() {
+  if (viewOnly_ || !filled_) return true;
   for (const Row& row : rows_) {
     if (Chosen(row.Exit) && !Chosen(row.Entrance)) {
       return Refuse("A train cannot have an exit location without a corresponding new entrance.", row.Entrance);
@@ -383,6 +394,7 @@ void TTrainWork::Fill() {
 }
 
 bool TTrainWork::Check() {
+  if (viewOnly_ || !filled_) return true;
   for (int i = 0; i < kTrainPageRows; ++i) {
     const Row& row = rows_[static_cast<size_t>(i)];
     // A work area's name may be longer than the train's field for it: refused, not cut to a name no area has.

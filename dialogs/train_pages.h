@@ -32,6 +32,7 @@ class TTrainPassenger : public TTrainPage {
  public:
   TTrainPassenger(TTrainSheet& sheet, Corvane3Data& store, int slot, int page, int pageCount, bool viewOnly);
 
+  bool Check() override;
   bool Apply() override;
   // Adds minutes to every departure time shown on the page, past midnight into the next day.
   void AddToDepartures(int minutes);
@@ -48,6 +49,8 @@ class TTrainPassenger : public TTrainPage {
   };
   // The Add button: shifts the departure times on every Passenger Schedule page of the sheet.
   void CmAdd();
+  // The departure time of each row (-1 for none); false after refusing a time that does not read.
+  bool ReadDepartures(std::array<int, kTrainPageRows>& departures);
 
   int page_;
   std::array<Row, kTrainPageRows> rows_;
@@ -62,6 +65,8 @@ class TTrainMultiple32 : public TTrainPage {
  public:
   TTrainMultiple32(TTrainSheet& sheet, Corvane3Data& store, int slot, bool viewOnly);
 
+  // The first refusal among the rows, in row order; true when every row can be stored.
+  bool Check() override;
   bool Apply() override;
 
  protected:
@@ -79,9 +84,6 @@ class TTrainMultiple32 : public TTrainPage {
     QLineEdit* CrewTime;
     QLineEdit* Length;
   };
-  // The first refusal among the rows, in row order; true when every row can be stored.
-  bool Check();
-
   std::array<Row, kTrainPageRows> rows_;
 };
 
@@ -93,6 +95,7 @@ class TTrainWork : public TTrainPage {
  public:
   TTrainWork(TTrainSheet& sheet, Corvane3Data& store, int slot, bool viewOnly);
 
+  bool Check() override;
   bool Apply() override;
 
  protected:
@@ -106,7 +109,5 @@ class TTrainWork : public TTrainPage {
     QRadioButton* Right;
     QLineEdit* Length;
   };
-  bool Check();
-
   std::array<Row, kTrainPageRows> rows_;
 };

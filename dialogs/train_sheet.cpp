@@ -260,8 +260,22 @@ void TTrainGeneral::Fill() {
   if (place.isEmpty() || !SelectText(becomesAt_, place)) becomesAt_->setCurrentIndex(0);
 }
 
+bool TTrainGeneral::Check() {
+  TrainData unstored;
+  return viewOnly_ || !filled_ || Read(unstored);
+}
+
 bool TTrainGeneral::Apply() {
   if (viewOnly_ || !filled_) return true;
+  const TrainData old = store_.GetTrainData(slot_);
+  TrainData train;
+  if (!Read(train)) return false;
+  StoreTrain(train);
+  KeepLinksInStep(old, train);
+  return true;
+}
+
+bool TTrainGeneral::Read(TrainData& train) {
   if (id_->text().trimmed().isEmpty()) return Refuse("You must specify a train ID.", id_);
   if (const QString refusal = RecordTextRefusal(id_->text(), "Train ID", kTrainIdChars); !refusal.isEmpty())
     return Refuse(refusal, id_);
@@ -319,7 +333,7 @@ bool TTrainGeneral::Apply() {
   }
 
   const TrainData old = store_.GetTrainData(slot_);
-  TrainData train = old;
+  train = old;
   // A field left as it was shown keeps the stored bytes: its typing limit may be shorter than the record's.
   if (TextEdited(id_)) SetFieldText(train.TrainId, FieldBytes(id_->text()));
   if (TextEdited(description_)) SetFieldText(train.Description, FieldBytes(description_->text()));
@@ -339,9 +353,6 @@ bool TTrainGeneral::Apply() {
   SetBecomesPlace(train, Chosen(becomesAt_) ? FieldBytes(becomesAt_->currentText()) : std::string());
   train.BecomeMinutes = KeptNumber<int16_t>(becomesAfter_, old.BecomeMinutes, -1);
   for (int day = 0; day < 7; ++day) train.Days[day] = days_[day]->isChecked() ? 1 : 0;
-
-  StoreTrain(train);
-  KeepLinksInStep(old, train);
   return true;
 }
 

@@ -2,9 +2,9 @@
 // window or shown read-only for a running train. Its pages: General, Multiple
 // Entries, Local Work Schedule and one Passenger Schedule page per ten
 // platforms (dialogs/train_pages.h). Each page reads the train from the store
-// when it fills its controls and, on Apply, checks every field first, then
-// reads the train anew, changes its own fields and stores it, so the pages'
-// changes add up and a page with one wrong field stores nothing.
+// when it fills its controls; OK and Apply check every field of every page
+// first, then each page reads the train anew, changes its own fields and
+// stores it, so the pages' changes add up and one wrong field stores nothing.
 #pragma once
 
 #include <QString>
@@ -74,12 +74,15 @@ class TTrainGeneral : public TTrainPage {
  public:
   TTrainGeneral(TTrainSheet& sheet, Corvane3Data& store, int slot, bool viewOnly);
 
+  bool Check() override;
   bool Apply() override;
 
  protected:
   void Fill() override;
 
  private:
+  // The train as the page would store it, from the stored one; false after refusing a field.
+  bool Read(TrainData& train);
   // The links of the other trains brought in step with this one's, old being the record before the store.
   void KeepLinksInStep(const TrainData& old, const TrainData& now);
 

@@ -2,6 +2,7 @@
 
 #include "hollin/core/hollin_data.h"
 #include "hollin/hollin_window.h"
+#include "platform/dialog_focus.h"
 
 TOrderApp::TOrderApp(const std::string& programFolder) : data_(std::make_unique<THollinData>(programFolder)) {
   data_->LoadOptions();
@@ -16,5 +17,6 @@ TOrderApp::~TOrderApp() = default;
 void TOrderApp::InitMainWindow() {
   const QString caption = QString("File Testing Program %1").arg(data_->VersionText());
   window_ = std::make_unique<THollinWindow>(*data_, caption);
+  OpenDialogsOnTheirFirstField(window_.get());
   window_->showMaximized();
 }

@@ -46,6 +46,32 @@ std::string PrintDateTime(const std::tm& when) {
   return text;
 }
 
+QStringList WrapText(const QString& text, int width) {
+  width = std::max(1, width);
+  QStringList lines;
+  for (QStringView line : QStringView(text).split(u'\n')) {
+    if (line.endsWith(u'\r')) line.chop(1);
+    while (line.endsWith(u' ')) line.chop(1);  // unseen, and no line of their own
+    qsizetype start = 0;
+    while (line.size() - start > width) {
+      qsizetype blank = start + width;
+      while (blank > start && line[blank] != u' ') --blank;
+      qsizetype end = blank;
+      while (end > start && line[end - 1] == u' ') --end;
+      if (end > start) {
+        lines << line.sliced(start, end - start).toString();
+        start = blank + 1;
+        while (start < line.size() && line[start] == u' ') ++start;
+      } else {
+        lines << line.sliced(start, width).toString();
+        start += width;
+      }
+    }
+    lines << line.sliced(start).toString();
+  }
+  return lines;
+}
+
 int32_t CountOrderList(const std::vector<int16_t>& orderList) {
   const auto end = std::find(orderList.begin(), orderList.end(), int16_t{-1});
   return static_cast<int32_t>(end - orderList.begin());
@@ -100,6 +126,14 @@ void TTabularPrintout::SetPrintParams(QPainter& dc, QSize page) {
   NextItem = 0;
   header_ = QString::fromStdString(FieldText(store_.TrackFilePath, kPathChars) + "    " +
                                    PrintDateTime(store_.GetRealTime()));
+  // A header line longer than the page (a long path) goes on on the lines below it; the body makes room.
+  smallCellWidth_ = std::max(1, QFontMetrics(smallFont_, dc.device()).averageCharWidth());
+  const int smallCells = std::max(1, pageWidth_ / smallCellWidth_ - 1);
+  headerLines_ = WrapText(header_, smallCells);
+  if (headerLines_.size() > 1) {
+    LinesPerPage = std::max(1, LinesPerPage - static_cast<int>(headerLines_.size() - 1));
+    PageCount = std::max(1, EstimatePages());
+  }
   CentreReport();
 }
 
@@ -224,8 +258,18 @@ void TTabularPrintout::DrawGathered() {
 
 void TTabularPrintout::PrintTop(int left, int right, const std::vector<std::vector<Heading>>& rows, int rowGap) {
   Text(titleFont_, left, 0, right, titleLine_, pageTitle_, Qt::AlignCenter);
-  Text(smallFont_, left, titleLine_, right, titleLine_ + bodyLine_, header_, Qt::AlignCenter);
-  y_ = titleLine_ + bodyLine_ + headingLine_;
+  y_ = titleLine_;
+  if (headerLines_.size() == 1 && header_.size() * smallCellWidth_ <= right - left) {
+    Text(smallFont_, left, y_, right, y_ + bodyLine_, header_, Qt::AlignCenter);
+    y_ += bodyLine_;
+  } else {
+    // Wider than the table: centred on the page, over as many lines as the page needs.
+    for (const QString& line : headerLines_) {
+      Text(smallFont_, 0, y_, pageWidth_, y_ + bodyLine_, line, Qt::AlignCenter);
+      y_ += bodyLine_;
+    }
+  }
+  y_ += headingLine_;
   for (const auto& row : rows) {
     if (&row != &rows.front()) y_ += rowGap;
     for (const Heading& heading : row) {

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <ctime>
 #include <string>
@@ -21,6 +22,11 @@ class QPainter;
 
 // The header line's date and time: "December 7, 2026 10:35:05 pm".
 std::string PrintDateTime(const std::tm& when);
+
+// Text as lines of at most width characters: a line feed ends a line, a longer run breaks at its last blanks
+// within the width (which neither line keeps), or at the width when it has none. Linear in the text's length,
+// whatever its lines hold.
+QStringList WrapText(const QString& text, int width);
 
 // The number of entries before the first -1.
 int32_t CountOrderList(const std::vector<int16_t>& orderList);
@@ -135,7 +141,8 @@ class TTabularPrintout : public TPrintout {
   std::vector<int16_t> orderList_;
   int headingPoints_;
   bool widenToHeader_ = false;
-  QString header_;  // the header line, taken when the job starts
+  QString header_;           // the header line, taken when the job starts
+  QStringList headerLines_;  // it, broken to the page's width
   QPainter* dc_ = nullptr;
   bool inkSet_ = false;  // pen, clip and a font set on dc_ for the job
   QFont inkFont_;        // the font last set
@@ -146,6 +153,7 @@ class TTabularPrintout : public TPrintout {
   QFont titleFont_, headingFont_, bodyFont_, smallFont_;
   int titleLine_ = 0, headingLine_ = 0, bodyLine_ = 0;
   int cellWidth_ = 1;
+  int smallCellWidth_ = 1;  // of the header line's face
   int margin_ = 0, right_ = 0;
   int y_ = 0;
 };

@@ -19,35 +19,6 @@ constexpr int kLabelCells = 21;
 // Room kept under the comments of a page.
 constexpr int kCommentReserve = 6;
 
-// Text as lines of at most width characters: a line feed ends a line, a longer run breaks at its last blanks
-// within the width (which neither line keeps), or at the width when it has none. Linear in the text's length,
-// whatever its lines hold.
-QStringList Wrap(const QString& text, int width) {
-  width = std::max(1, width);
-  QStringList lines;
-  for (QStringView line : QStringView(text).split(u'\n')) {
-    if (line.endsWith(u'\r')) line.chop(1);
-    while (line.endsWith(u' ')) line.chop(1);  // unseen, and no line of their own
-    qsizetype start = 0;
-    while (line.size() - start > width) {
-      qsizetype blank = start + width;
-      while (blank > start && line[blank] != u' ') --blank;
-      qsizetype end = blank;
-      while (end > start && line[end - 1] == u' ') --end;
-      if (end > start) {
-        lines << line.sliced(start, end - start).toString();
-        start = blank + 1;
-        while (start < line.size() && line[start] == u' ') ++start;
-      } else {
-        lines << line.sliced(start, width).toString();
-        start += width;
-      }
-    }
-    lines << line.sliced(start).toString();
-  }
-  return lines;
-}
-
 // The header line's text, as the page top prints it.
 QString HeaderText(const Corvane3Data& store) {
   return QString::fromStdString(FieldText(store.TrackFilePath, kPathChars) + "    " +
@@ -79,22 +50,25 @@ void TTPrintTerritory::SetPrintParams(QPainter& dc, QSize page) {
   text.remove('\r');
   // Each line of the file starts a line of the report; a line longer than the page runs on over the lines
   // below it, never joined to the next line of the file.
-  if (!text.isEmpty()) comments_ = Wrap(text.endsWith('\n') ? text.chopped(1) : text, width);
+  if (!text.isEmpty()) comments_ = WrapText(text.endsWith('\n') ? text.chopped(1) : text, width);
 }
 
 void TTPrintTerritory::PrintFields() {
   const int valueCells = std::max(1, PageCells() - 1 - kValueCell);
+  // The label and its value's lines, taking at least `lines` lines.
   auto line = [&](const char* label, const QStringList& values, int lines) {
     HeadingText(0, kLabelCells, label, Qt::AlignLeft);
+    lines = std::max(lines, static_cast<int>(values.size()));
     for (int i = 0; i < lines; ++i) {
       if (i < values.size()) BodyText(kValueCell, valueCells, values[i], Qt::AlignLeft);
       NextLine();
     }
   };
-  auto one = [&](const char* label, const QString& value) { line(label, {value}, 1); };
-  // Several lines drawn as they are, then one empty line.
+  // A value longer than the page goes on on the lines below, as every line of the report does.
+  auto one = [&](const char* label, const QString& value) { line(label, WrapText(value, valueCells), 1); };
+  // Several lines as they are, then one empty line.
   auto block = [&](const char* label, const QString& value) {
-    const QStringList lines = ExpandTabs(value).split('\n');
+    const QStringList lines = WrapText(ExpandTabs(value), valueCells);
     line(label, lines, static_cast<int>(lines.size()) + 1);
   };
   one("Name:", FieldQText(territory_.Name));
@@ -105,14 +79,14 @@ void TTPrintTerritory::PrintFields() {
   one("Year:", FieldQText(territory_.Year));
   one("From:", FieldQText(territory_.From));
   one("To:", FieldQText(territory_.To));
-  line("Track File:", Wrap(FieldQText(territory_.TrackFileName), valueCells), 2);
+  line("Track File:", WrapText(FieldQText(territory_.TrackFileName), valueCells), 2);
   one("Author:", FieldQText(territory_.Author));
-  line("E-mail:", {FieldQText(territory_.Email)}, 2);
+  line("E-mail:", WrapText(FieldQText(territory_.Email), valueCells), 2);
   block("Address:", FieldQText(territory_.Address).remove('\r'));
   line("Copyrighted:", {territory_.PublicDomain == 1 ? "No" : "Yes"}, 2);
   block("Notice:", FieldQText(territory_.CopyrightNotice).remove('\r'));
   line("Comments File:",
-       Wrap(QString::fromStdString(WholeCommentsName(store_, FieldText(territory_.CommentsFile))), valueCells), 2);
+       WrapText(QString::fromStdString(WholeCommentsName(store_, FieldText(territory_.CommentsFile))), valueCells), 2);
 }
 
 void TTPrintTerritory::PrintPage(int page) {
@@ -151,17 +125,27 @@ void TTPrintAlerts::SetPrintParams(QPainter& dc, QSize page) {
   TTabularPrintout::SetPrintParams(dc, page);
   qsizetype width = HeaderText(store_).size();
   for (const QString& line : lines_) width = std::max(width, line.size());
-  SetTable("Alert List", static_cast<int>(width));
+  // A line longer than the page goes on on the lines below it, broken at a blank.
+  SetTable("Alert List", static_cast<int>(std::min<qsizetype>(width, std::max(1, PageCells() - 1))));
+  shown_.clear();
+  for (const QString& line : lines_) shown_.push_back(WrapText(line, (RightEdge() - Margin()) / CellWidth()));
 }
 
 void TTPrintAlerts::PrintPage(int page) {
   PrintTop(Margin(), RightEdge(), {});
   const int width = (RightEdge() - Margin()) / CellWidth();
+  // A page holds one line more than the page's lines; an alert's lines stay together on one page.
   int32_t lines = 0;
   while (NextItem < ItemCount) {
-    BodyText(0, width, lines_[NextItem++], Qt::AlignLeft);
-    NextLine();
-    if (++lines > LinesPerPage) break;
+    const QStringList& alert = shown_[static_cast<size_t>(NextItem)];
+    if (lines > 0 && lines + alert.size() > LinesPerPage + 1) break;
+    for (const QString& line : alert) {
+      BodyText(0, width, line, Qt::AlignLeft);
+      NextLine();
+    }
+    ++NextItem;
+    lines += static_cast<int32_t>(alert.size());
+    if (lines > LinesPerPage) break;
   }
   PrintFooter(page, Margin(), RightEdge());
   if (page == PageCount && NextItem < ItemCount) ++PageCount;

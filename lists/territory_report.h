@@ -46,4 +46,6 @@ class TTPrintAlerts : public TTabularPrintout {
 
  private:
   QStringList lines_;
+  // Each alert line as the page shows it, broken to the page's width.
+  std::vector<QStringList> shown_;
 };

@@ -1,6 +1,8 @@
 #include "platform/controls.h"
 
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVariant>
 #include <algorithm>
 
@@ -19,7 +21,52 @@ QLineEdit* MakeField(QWidget* parent, int id, const QString& text, int maxChars,
   return field;
 }
 
+// Shows its path elided in the middle to the width it has, again whenever that changes.
+class PathShowField : public QLineEdit {
+ public:
+  PathShowField(QWidget* parent, const QString& path) : QLineEdit(parent), path_(path) {
+    setReadOnly(true);
+    setToolTip(path);
+    // Room for a path of usual length; a longer one is elided until the dialog is widened.
+    constexpr int kUsualPathChars = 80;
+    setMinimumWidth(
+        std::min(fontMetrics().horizontalAdvance(path), fontMetrics().averageCharWidth() * kUsualPathChars) + Chrome());
+    Elide();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLineEdit::resizeEvent(event);
+    Elide();
+  }
+
+ private:
+  // What the frame and the text margins take of the field's width.
+  int Chrome() const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect text = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    constexpr int kCursorMargins = 2 * 2;  // the line edit keeps two pixels at each end of its text
+    return width() - text.width() + kCursorMargins + textMargins().left() + textMargins().right();
+  }
+  void Elide() {
+    // Until it is laid out the field has no width of its own yet: it will have at least its least.
+    const int room = std::max(width(), minimumWidth()) - Chrome();
+    const QString shown = fontMetrics().elidedText(path_, Qt::ElideMiddle, std::max(0, room));
+    if (shown != text()) setText(shown);
+    setCursorPosition(0);
+  }
+
+  QString path_;
+};
+
 }  // namespace
+
+QLineEdit* MakePathShowField(QWidget* parent, int id, const QString& path) {
+  auto* field = new PathShowField(parent, path);
+  SetControlId(field, id);
+  return field;
+}
 
 void SetControlId(QObject* control, int id) { control->setObjectName(QString::number(id)); }
 

@@ -30,6 +30,10 @@ QLineEdit* MakeTextField(QWidget* parent, int id, const QString& text, int maxCh
 // A field for a path, which takes whatever is typed or pasted whole: the length is checked where the path is
 // kept, with a message, since a path cut while it is typed would name another file.
 QLineEdit* MakePathField(QWidget* parent, int id, const QString& text);
+// A field that shows a path and takes no typing: whole when the field is wide enough, else elided in the
+// middle (the file's name stays in view), and whole on hover. The field opens wide enough for a path of
+// usual length; its text is the path as shown.
+QLineEdit* MakePathShowField(QWidget* parent, int id, const QString& path);
 // A time of day as typed: digits and ':' only, up to five characters (X:XX, XX:XX, XXX or XXXX) unless
 // the template allows more.
 inline constexpr int kTimeFieldChars = 5;

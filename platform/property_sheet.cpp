@@ -1,12 +1,16 @@
 #include "platform/property_sheet.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "platform/controls.h"
+#include "platform/dialog_focus.h"
 
 namespace {
 
@@ -15,6 +19,24 @@ constexpr int kOkId = 1;
 constexpr int kCancelId = 2;
 constexpr int kApplyId = 0x3021;
 constexpr int kHelpId = 0x0009;
+
+// +1 for a key that goes to the next page, -1 for one that goes back, 0 for any other.
+int PageStep(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeypadModifier;
+  if (!(held & Qt::ControlModifier) || (held & (Qt::AltModifier | Qt::MetaModifier))) return 0;
+  switch (key.key()) {
+    case Qt::Key_Tab:
+      return held & Qt::ShiftModifier ? -1 : 1;
+    case Qt::Key_Backtab:
+      return -1;
+    case Qt::Key_PageDown:
+      return held == Qt::ControlModifier ? 1 : 0;
+    case Qt::Key_PageUp:
+      return held == Qt::ControlModifier ? -1 : 0;
+    default:
+      return 0;
+  }
+}
 
 }  // namespace
 
@@ -40,10 +62,13 @@ PropertySheet::PropertySheet(QWidget* parent, const QString& caption, int startP
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  for (QPushButton* button : {ok, cancel, apply_, help}) buttons->addWidget(button);
+  buttons_ = {ok, cancel, apply_, help};
+  for (QPushButton* button : buttons_) buttons->addWidget(button);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   layout->addLayout(buttons);
+  // The page keys are the sheet's wherever the focus is: a field would take them for itself first.
+  qApp->installEventFilter(this);
 }
 
 void PropertySheet::AddPage(PropertyPage* page) {
@@ -62,13 +87,45 @@ PropertyPage* PropertySheet::Page(int index) const {
 void PropertySheet::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (shownPage_ >= 0 || pages_.empty()) return;
+  // Tab goes through the page's fields first, then the buttons, then the tabs.
+  QWidget* last = previousInFocusChain();
+  for (QPushButton* button : buttons_) {
+    if (button != last) setTabOrder(last, button);
+    last = button;
+  }
   const int start = startPage_ >= 0 && startPage_ < PageCount() ? startPage_ : 0;
   {
     const QSignalBlocker quiet(tabs_);
     tabs_->setCurrentIndex(start);
   }
   shownPage_ = start;
-  pages_[static_cast<size_t>(start)]->SetActive();
+  PropertyPage* page = pages_[static_cast<size_t>(start)];
+  page->SetActive();
+  if (QWidget* field = FirstField(page)) FocusField(field);
+}
+
+bool PropertySheet::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || !isVisible() || (widget != this && !isAncestorOf(widget))) return false;
+  const int step = PageStep(*static_cast<QKeyEvent*>(event));
+  if (step == 0) return false;
+  // Claimed before any shortcut, then taken as it is pressed.
+  event->accept();
+  if (event->type() == QEvent::KeyPress) TurnPage(step);
+  return true;
+}
+
+void PropertySheet::TurnPage(int step) {
+  if (PageCount() == 0) return;
+  const int from = shownPage_ >= 0 ? shownPage_ : 0;
+  const int to = ((from + step) % PageCount() + PageCount()) % PageCount();
+  if (!SelectPage(to)) return;
+  if (QWidget* field = FirstField(CurrentPage())) {
+    FocusField(field);
+  } else {
+    tabs_->tabBar()->setFocus(Qt::TabFocusReason);
+  }
 }
 
 bool PropertySheet::SelectPage(int index) {
@@ -91,17 +148,26 @@ void PropertySheet::TabChosen(int index) {
 
 bool PropertySheet::ApplyAll() {
   if (PropertyPage* current = CurrentPage(); current && !current->KillActive()) return false;
+  // Every page is checked before any stores: a refusal on a later page leaves the earlier ones unstored.
+  for (int i = 0; i < PageCount(); ++i) {
+    if (pages_[static_cast<size_t>(i)]->Check()) continue;
+    ShowRefusingPage(i);
+    return false;
+  }
   for (int i = 0; i < PageCount(); ++i) {
     if (pages_[static_cast<size_t>(i)]->Apply()) continue;
-    if (i != shownPage_) {
-      const QSignalBlocker quiet(tabs_);
-      tabs_->setCurrentIndex(i);
-      shownPage_ = i;
-    }
+    ShowRefusingPage(i);
     return false;
   }
   apply_->setEnabled(false);
   return true;
+}
+
+void PropertySheet::ShowRefusingPage(int index) {
+  if (index == shownPage_) return;
+  const QSignalBlocker quiet(tabs_);
+  tabs_->setCurrentIndex(index);
+  shownPage_ = index;
 }
 
 void PropertySheet::HideApplyButton() { apply_->hide(); }

@@ -9,6 +9,7 @@
 #include "interface/outgoing.h"
 #include "lists/train_graph.h"
 #include "platform/bar_fields.h"
+#include "platform/dialog_focus.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
 #include "shell/alert_window.h"
@@ -91,6 +92,7 @@ void TCorvane3App::InitMainWindow() {
   // The layout window takes the client area when it exists; until then the area stays empty.
   frame_ = std::make_unique<TCorvane3Dec>(store, caption, nullptr);
   TheMainFrame = frame_.get();
+  OpenDialogsOnTheirFirstField(frame_.get());
 
   std::vector<std::string> words;
   for (qsizetype i = 1; i < arguments_.size(); ++i) words.push_back(arguments_[i].toStdString());

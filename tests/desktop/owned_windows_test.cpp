@@ -1,14 +1,21 @@
 // The windows the main frame opens as their owner, under a real window manager on a virtual display: each
 // stays above its owner when the dispatcher clicks the layout, is minimised and restored with it, and can
-// still be moved and sized on its own. Hollin's windows keep to its main window the same way.
+// still be moved and sized on its own. Hollin's windows keep to its main window the same way. And the
+// dialogs by keyboard, as the X server delivers the keys: what is typed at once into a dialog is stored,
+// and the train sheet's page keys turn its pages from a drop list without changing it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <memory>
 
 #include "hollin/core/hollin_data.h"
@@ -17,14 +24,18 @@
 #include "hollin/send_file_dialog.h"
 #include "lists/list_frame.h"
 #include "platform/command_registry.h"
+#include "platform/controls.h"
 #include "platform/owned_window.h"
+#include "platform/property_sheet.h"
 #include "resources/resource_ids.h"
+#include "resources/train_ids.h"
 #include "shell/corvane3_app.h"
 #include "shell/corvane3_dec.h"
 #include "shell/corvane3_window.h"
 #include "shell/globals.h"
 #include "shell/train_lists.h"
 #include "store/corvane3_data.h"
+#include "store/fixed_text.h"
 #include "tests/desktop/x_desktop.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/short_temp_dir.h"
@@ -239,6 +250,88 @@ TEST_F(OwnedWindowsTest, HollinsDialogsStayAboveItsMainWindow) {
   ExpectMinimisedWithTheOwner(windows, owner);
   delete folders;
   delete sending;
+}
+
+// Runs `act` on the next modal dialog once the window manager has made it the active window.
+void WhenActiveModal(std::function<void(QDialog*)> act) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isActiveWindow()) return;
+    poll->stop();
+    poll->deleteLater();
+    act(dialog);
+    if (dialog->isVisible()) dialog->reject();
+  });
+  poll->start(10);
+}
+
+TEST_F(OwnedWindowsTest, DialogsTakeTheKeysTypedAtOnceAndTheSheetsPageKeys) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")}, &messages);
+  app->InitMainWindow();
+  TheStore = &app->Store();
+  Corvane3Data& store = app->Store();
+  QCoreApplication::processEvents();  // the start-up load, before the territory is built
+  territory::BuildDemonstrationTerritory(store);
+  store.InitSimulationStatus();
+  store.Run.Loading = 0;
+  TheMainFrame->setGeometry(40, 60, 1100, 800);
+  app->ShowFrame();
+  ASSERT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));
+  auto keys = [](const QStringList& arguments) { Desktop->Tool("xdotool", arguments); };
+
+  // Random Switch and Signal Failures opens on its first field, showing 0: 7 and Enter store 7.
+  bool answered = false;
+  WhenActiveModal([&](QDialog* dialog) {
+    keys({"type", "7"});
+    keys({"key", "Return"});
+    answered = WaitFor([dialog] { return !dialog->isVisible(); });
+  });
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_RANDOM_FAILURES));
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(store.GetRandomData().SwitchFailuresPer1000, 7);
+
+  // A train's sheet: Ctrl+Tab takes the focus to the Multiple Entries page's first drop list, whose
+  // Ctrl+PageDown goes on to the next page and leaves the list as it was.
+  int slot = 0;
+  while (slot < kMaxTrains && store.GetTrainData(slot).InUse != 1) ++slot;
+  ASSERT_LT(slot, kMaxTrains);
+  const TrainData before = store.GetTrainData(slot);
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_TRAIN_SCHEDULE));
+  auto* list = qobject_cast<TListFrame*>(TheDataWindows.TrainData.data());
+  ASSERT_NE(list, nullptr);
+  const QString reference = QString::fromStdString(FieldText(before.TrainId)) + "-" + QString::number(slot);
+  for (int row = 0; row < list->List()->model()->rowCount(); ++row) {
+    if (list->List()->model()->index(row, 0).data().toString() == reference) list->List()->selectRow(row);
+  }
+  bool turned = false;
+  QString entrance, entranceAfter;
+  WhenActiveModal([&](QDialog* modal) {
+    auto* sheet = qobject_cast<PropertySheet*>(modal);
+    ASSERT_NE(sheet, nullptr);
+    keys({"key", "ctrl+Tab"});
+    ASSERT_TRUE(WaitFor([sheet] { return sheet->CurrentPage() == sheet->Page(1); })) << "Ctrl+Tab";
+    auto* first = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(first, nullptr) << "the page's first field is a drop list";
+    entrance = first->currentText();
+    keys({"key", "ctrl+Next"});
+    ASSERT_TRUE(WaitFor([sheet] { return sheet->CurrentPage() == sheet->Page(2); })) << "Ctrl+PageDown";
+    entranceAfter = first->currentText();
+    keys({"key", "ctrl+shift+Tab"});
+    keys({"key", "ctrl+Prior"});
+    turned = WaitFor([sheet] { return sheet->CurrentPage() == sheet->Page(0); });
+    keys({"key", "Escape"});
+    WaitFor([sheet] { return !sheet->isVisible(); });
+  });
+  FindControl<QPushButton>(list, res::CM_TRAIN_EDIT)->click();
+  EXPECT_TRUE(turned) << "Ctrl+Shift+Tab and Ctrl+PageUp";
+  EXPECT_FALSE(entrance.isEmpty());
+  EXPECT_EQ(entranceAfter, entrance);
+  const TrainData after = store.GetTrainData(slot);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  EXPECT_TRUE(messages.Calls.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include "resources/playback_time_ids.h"
+#include "store/corvane3_data.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/store_fixture.h"
 
@@ -62,3 +63,37 @@ TEST_F(PlaybackTimeDialogTest, AWrongJumpStaysOpen) {
 }
 
 }  // namespace
+
+// The playback file's field shows a path of usual length whole as the dialog opens; a longer one elided in
+// the middle, its folder's start and its file's name in view, whole on hover and whole again once the dialog
+// is wide enough.
+TEST(PlaybackFileFieldTest, ShowsThePathWholeOrElidedInTheMiddleAndWholeOnHover) {
+  EnsureQApplication();
+  Corvane3Data store;
+  const QString usual = "/home/dispatcher/corvane/recordings/alder-valley/2026-12-13 early turn.ply";
+  QString longPath = "/home/dispatcher/corvane/recordings";
+  while (longPath.size() < 240) longPath += "/a folder named for the territory";
+  longPath += "/east.ply";
+  for (const QString& path : {usual, longPath}) {
+    SCOPED_TRACE(path.toStdString());
+    TPlayBackTimeDialog dialog(nullptr, store, path.toStdString(), kMondaySix);
+    dialog.show();
+    auto* field = qobject_cast<QLineEdit*>(dialog.Control(res::IDC_PLAYBACK_FILE));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->toolTip(), path);
+    if (path == usual) {
+      EXPECT_EQ(field->text(), path);
+      // Wide enough for it and the two pixels a line edit keeps at each end of its text.
+      EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(path) + 4);
+      continue;
+    }
+    const QString shown = field->text();
+    ASSERT_NE(shown, path);
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith("/home/dispatcher/")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("/east.ply")) << shown.toStdString();
+    dialog.resize(field->fontMetrics().horizontalAdvance(path) + 400, dialog.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->text(), path);
+  }
+}

@@ -8,6 +8,8 @@
 #include <QPageSize>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "store/fixed_text.h"
@@ -156,6 +158,79 @@ TEST_F(TerritoryReportTest, AnAlertPageHoldsOneLineOverThePagesLinesAndTheRestFo
   EXPECT_EQ(Occurrences(all, "ALERT "), kAlertLines);
   EXPECT_LT(all.find("ALERT 0049"), all.find("ALERT 0050"));
   EXPECT_TRUE(Has(pages[1], "Page 2"));
+}
+
+// The words of a text, each found after the one before in the page.
+bool WordsInOrder(const std::string& page, const std::string& text) {
+  std::istringstream words(text);
+  size_t at = 0;
+  for (std::string word; words >> word; at += word.size()) {
+    at = page.find(word, at);
+    if (at == std::string::npos) return false;
+  }
+  return true;
+}
+
+// A text longer than the page, wherever a printout draws one, goes on on the lines below, broken at a blank,
+// and keeps every word; the rest of the page follows below it.
+TEST_F(TerritoryReportTest, ATextLongerThanThePageGoesOnOnTheNextLineWithEveryWord) {
+  const std::string alert =
+      "ALERT 0003  05:15 Train - \"301\" is stopped due to hot box alarm.  Crew will finish checking train by 05:45";
+  const std::string address =
+      "Unit 4 The Old Goods Shed behind the down platform of Alder Valley station beside the coal drops";
+  const std::string folder = "/srv/dispatching desk/territories of the Alder Valley and the North Province/";
+  struct Case {
+    const char* Name;
+    std::function<std::unique_ptr<TTabularPrintout>()> Make;
+    std::string Long;   // the text longer than the page
+    std::string After;  // a text the page prints below it
+  };
+  const std::vector<Case> cases = {
+      {"alert line",
+       [&] {
+         auto set = [&](int i, const std::string& text) {
+           std::snprintf(store().Run.AlertLines[static_cast<size_t>(i)].data(), kAlertLineChars, "%s", text.c_str());
+         };
+         set(0, alert);
+         set(1, "ALERT 0004  05:20 short line");
+         store().Run.AlertLinesUsed = 2;
+         return std::make_unique<TTPrintAlerts>(store());
+       },
+       alert, "ALERT 0004"},
+      {"address",
+       [&] {
+         TerritoryData data = Territory("");
+         SetFieldText(data.Address, address + "\nAlder");
+         return std::make_unique<TTPrintTerritory>(store(), data);
+       },
+       address, "Copyrighted:"},
+      {"header line",
+       [&] {
+         SetFieldText(store().TrackFilePath, folder + "alder.trk");
+         store().Run.AlertLines[0] = {};
+         std::snprintf(store().Run.AlertLines[0].data(), kAlertLineChars, "ALERT 0001  05:00 one");
+         store().Run.AlertLinesUsed = 1;
+         return std::make_unique<TTPrintAlerts>(store());
+       },
+       folder + "alder.trk", "ALERT 0001"},
+  };
+  printer.Device().setPageSize(QPageSize(QSizeF(150, 120), QPageSize::Millimeter));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TTabularPrintout> printout = c.Make();
+    const auto pages = Print(*printout);
+    ASSERT_FALSE(pages.empty());
+    const std::string& page = pages[0];
+    EXPECT_TRUE(WordsInOrder(page, c.Long)) << page;
+    // Not on one line: the page is narrower than the text.
+    const std::string last = c.Long.substr(c.Long.rfind(' ') + 1);
+    const std::string first = c.Long.substr(0, c.Long.find(' '));
+    const size_t start = page.find(first);
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_NE(page.find('\n', start), std::string::npos);
+    EXPECT_LT(page.find('\n', start), page.find(last, start)) << page;
+    EXPECT_LT(page.find(last, start), page.find(c.After, start)) << page;
+  }
 }
 
 }  // namespace
