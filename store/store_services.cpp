@@ -93,6 +93,7 @@ void Corvane3Data::ShowReplacedRun() {
   dialogs_->ClosePermitRequestDialogs();
   shell_->ForgetRunMarks();
   shell_->ShowTrackFileName();
+  FormatClockText();
 }
 
 void Corvane3Data::RefreshArrivalWindow(std::string_view name) {
