@@ -6,6 +6,7 @@
 
 #include "engine/device_walks.h"
 #include "engine/movement_common.h"
+#include "store/alert_lines.h"
 #include "store/command_ids.h"
 #include "store/device_numbers.h"
 #include "store/file_commands.h"
@@ -506,13 +507,15 @@ void RunControl::ClosePlaybackReader() {
   store_.NextPlaybackTime = -1;
 }
 
-void RunControl::AbandonPlayback(std::FILE* file, bool resetStatus) {
+void RunControl::AbandonPlayback(std::FILE* file, bool resetStatus, uint32_t resetsBefore) {
   if (resetStatus) store_.InitSimulationStatus();
   std::fclose(file);
   store_.OperatingMode = store_.PreviousOperatingMode;
+  EndFailedLoad(store_, resetsBefore);
 }
 
 void RunControl::CmPlayback() {
+  const uint32_t resets = store_.RunResets;
   StopSimulation();
   store_.NextPlaybackTime = -1;
   PlaybackFile(store_).Close();
@@ -543,7 +546,7 @@ void RunControl::CmPlayback() {
   if (std::fread(&header, sizeof header, 1, file) != 1 ||
       std::memcmp(header.Magic, kPlaybackMagic, sizeof header.Magic) != 0) {
     Refuse(kIllegalPlayback);
-    AbandonPlayback(file, false);
+    AbandonPlayback(file, false, resets);
     return;
   }
   // The recording's track file, looked for in the home folder first, then where it was recorded.
@@ -553,13 +556,13 @@ void RunControl::CmPlayback() {
   const int16_t version = header.Version;
   if (version > static_cast<int>(store_.PlaybackVersion)) {
     Refuse(kNewerPlayback);
-    AbandonPlayback(file, true);
+    AbandonPlayback(file, true, resets);
     return;
   }
   // Checked before the territory or the clock takes anything from the recording.
   if (!PlaybackFile::HeaderFits(header)) {
     Refuse(kIllegalPlayback);
-    AbandonPlayback(file, false);
+    AbandonPlayback(file, false, resets);
     return;
   }
   const std::string loaded = FieldText(store_.TrackFilePath, kPathChars);
@@ -570,7 +573,7 @@ void RunControl::CmPlayback() {
       // The territory that was loaded comes back, so a refused recording costs no territory.
       SetFieldText(store_.TrackFilePath, loaded);
       FileCommands(store_).ReloadTerritory();
-      AbandonPlayback(file, true);
+      AbandonPlayback(file, true, resets);
       return;
     }
     SetFieldText(store_.TrackFilePath, track);
@@ -582,7 +585,7 @@ void RunControl::CmPlayback() {
   if (trackVersion != store_.LoadedTrackVersion || identity1 != store_.TrackIdentity1 ||
       identity2 != store_.TrackIdentity2 || changeCount != store_.ChangeCount) {
     Refuse(Format(kOtherTrackVersion, track));
-    AbandonPlayback(file, true);
+    AbandonPlayback(file, true, resets);
     return;
   }
   const int32_t clockAtStart = header.ClockAtStart;
@@ -591,12 +594,14 @@ void RunControl::CmPlayback() {
   store_.SetSimStartDay(header.StartDay);
   store_.SetSimEndTime(header.EndTime);
   if (store_.Dialogs().RunPlaybackTimeDialog(chosen, clockAtStart) != 1) {
-    AbandonPlayback(file, true);
+    AbandonPlayback(file, true, resets);
     return;
   }
 
   SetFieldText(store_.PlaybackFileName, chosen);
   store_.InitSimulationStatus();
+  // The replay brings its own alert lines: none of the run before stays in the list or the message line.
+  ForgetAlertLines(store_.Run);
   store_.PlaybackIn = file;
   store_.NextPlaybackTime = -1;
   store_.OperatingMode = operating_mode::kPlayback;
@@ -610,6 +615,7 @@ void RunControl::CmPlayback() {
   run.RunEnded = 0;
   run.OutputHold = 0;
   store_.Shell().ShowStatusText(StatusPane::Speed, std::to_string(run.ClockSpeed));
+  store_.ShowReplacedRun();
   CmStart();
   CheckModeItems(command_id::kModePlayback);
 }
@@ -650,6 +656,7 @@ void RunControl::CmCTCControl() {
   store_.OperatingMode = operating_mode::kNone;
   StopSimulation();
   store_.InitSimulationStatus();
+  store_.ShowReplacedRun();
   store_.Shell().InvalidateLayout(true);
   store_.Shell().ShowStatusText(StatusPane::RunState, "");
   store_.Shell().ShowStatusText(StatusPane::Speed, "");

@@ -95,8 +95,9 @@ class RunControl {
   // The end of both simulation mode commands: the mode, its menu mark and option flag, the clock held.
   void EnterSimulationMode(bool recording);
   void LeaveCTCControl(OptionData& options);
-  // Ends a failed playback opening: run-time status reset (when asked), file closed, mode restored.
-  void AbandonPlayback(std::FILE* file, bool resetStatus);
+  // A playback refused after its file was opened: the file closed, the mode before restored; when the
+  // refusal reset the run (or the territory), an empty run replaces the run before in every window.
+  void AbandonPlayback(std::FILE* file, bool resetStatus, uint32_t resetsBefore);
   void ClosePlaybackReader();
   // Where the playback dialog starts and a recording's track file is looked for first.
   std::string HomeFolder() const;

@@ -158,9 +158,11 @@ void ProcessLoad(Engine& engine, const std::string& line, const std::string& pat
   }
   const int minute = hours * 60 + minutes;
   store.StopSimulation();
+  const uint32_t resets = store.RunResets;
   store.InitTerritoryData();
   // The track file's own refusal is shown at the desk too: the territory did not load.
   if (TrackFile(store).Load(path, 0) != 0) {
+    EndFailedLoad(store, resets);
     return EIOBuildErrorMsg(store, line, "The track file name in the fifth field of the message could not be loaded");
   }
   SetFieldText(store.TrackFilePath, path);
@@ -188,7 +190,9 @@ void ProcessSimLoad(Engine& engine, const std::string& line, const std::string& 
                             "The simulation file name in the fifth field of the message could not be found");
   }
   store.StopSimulation();
+  const uint32_t resets = store.RunResets;
   if (SimulationFile(store).Load(path, 0) != 0) {
+    EndFailedLoad(store, resets);
     return EIOBuildErrorMsg(store, line,
                             "The simulation file name in the fifth field of the message could not be loaded");
   }

@@ -504,7 +504,10 @@ void TListFrame::CmHelp() { ShowHelp(store_, spec_.HelpKeyword); }
 QWidget* OpenListWindow(QPointer<QWidget>& slot, const std::function<QWidget*()>& make) {
   if (!slot) {
     QWidget* frame = make();
+    if (!frame) return nullptr;
     if (QWidget* owner = frame->parentWidget()) frame->setWindowIcon(owner->windowIcon());
+    // A place saved for the window is taken as it first shows; without one it opens clear of the layout's middle.
+    PlaceNewOwnedWindow(frame);
     slot = frame;
   }
   slot->showNormal();

@@ -509,6 +509,12 @@ void TTrainGraph::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+void TTrainGraph::Refill() {
+  layout_ = graph::MakeLayout(store_, layout_.OSSpacing, layout_.HourSpacing);
+  SetScrollRange();
+  canvas_->viewport()->update();
+}
+
 void TTrainGraph::CmResize() {
   const int os = osSpacing_->text().toInt();
   const int hour = hourSpacing_->text().toInt();

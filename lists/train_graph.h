@@ -155,6 +155,8 @@ class TTrainGraph : public QWidget {
   QAbstractScrollArea* Canvas() const { return canvas_; }
   // "Resize": the two spacings from the fields, checked, kept in the options.
   void CmResize();
+  // Another run took the place of the one shown: its OS points and days, drawn afresh at the spacings shown.
+  void Refill();
   // The scroll position, in 32-pixel units.
   QPoint ScrollPosition() const;
   // Repaints what the OS hits stored since the last look change: the segments new hits add, or the

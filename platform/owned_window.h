@@ -2,6 +2,7 @@
 // own that the window manager keeps with its owner.
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 
 // A window manager learns a window's owner only from a dialog-type window: a plain top-level widget with
@@ -11,7 +12,22 @@
 inline constexpr Qt::WindowFlags kOwnedWindowFlags =
     Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
 
+// Whether a widget is such an owned window (a dialog of the program's own is not).
+bool IsOwnedWindow(const QWidget* widget);
+
 // Takes an owned window off the screen so that the layout shows. It is hidden, not minimised: a window
 // manager that minimises a transient minimises its owner with it, and the main frame would go too. The
-// window stays open; the command that opened it shows it again.
+// window stays open, and keeps the place the user gave it: the command that opened it shows it there again
+// (left to itself, a window manager would place it afresh, most often over the middle of its owner).
 void SetAsideOwnedWindow(QWidget* window);
+
+// Sets aside every shown owned window that covers any of `area` (screen pixels); true when one went.
+bool SetAsideOwnedWindowsOver(const QRect& area);
+
+// Places a new owned window that has no place of its own yet clear of the middle of `keepClear` (screen
+// pixels), where the layout shows what is found: at its top left corner, or beside the middle when the
+// window is too large for that. A window manager left to place it puts it over that middle.
+void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear);
+
+// PlaceClearOfMiddle over the owner's central widget (the layout under the main frame), or over the owner.
+void PlaceNewOwnedWindow(QWidget* window);

@@ -109,6 +109,11 @@ void TCorvane3Frame::EvSize() {
   viewport()->update();
 }
 
+void TCorvane3Frame::ShowLines() {
+  EvSize();
+  viewport()->update();
+}
+
 void TCorvane3Frame::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   EvSize();
@@ -183,6 +188,7 @@ void CmDisplayAlertWindow(Corvane3Data& store, TCorvane3Window& layout) {
   if (!window) {
     window = new TCorvane3Frame(store, layout, res::kAlertWindowTitle);
     TheAlertWindow = window;
+    PlaceNewOwnedWindow(window);
     window->showNormal();
     return;
   }

@@ -20,6 +20,8 @@ class TCorvane3Frame : public QAbstractScrollArea {
   void SetAlertScrollRange(int width, int height);
   // The alert line at a point of the window's client area (may lie past the last line).
   int LineAt(QPoint point) const;
+  // Shows the store's lines as they are now (another run's, or none), the shown line in view.
+  void ShowLines();
 
   // The line shown before the last click, repainted with it; -1 at first.
   int PreviousLine = -1;

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/owned_window.h"
 #include "platform/post_message.h"
 #include "platform/program_texts.h"
 #include "resources/resource_ids.h"
 #include "shell/display_pictures.h"
 #include "shell/layout_hover.h"
+#include "store/alert_lines.h"
 #include "store/device_numbers.h"
 #include "store/file_results.h"
 #include "store/fixed_text.h"
@@ -243,6 +245,14 @@ void TCorvane3Window::ScrollToCell(int column, int row, int) {
   const layout::Point target = CurrentView().CentreOn(column, row, width(), height());
   ScrollTo(target.X, target.Y);
   PlaceCursorOnCell(column, row);
+  // What is found shows: an owned window over the cell is set aside (its command shows it again in place),
+  // and the device there is framed and described though the pointer had been over that window.
+  const layout::View view = CurrentView();
+  const layout::Point corner = view.CellToWindow(column, row);
+  SetAsideOwnedWindowsOver(
+      QRect(viewport()->mapToGlobal(QPoint(corner.X, corner.Y)), QSize(view.CellSize(), view.CellSize())));
+  const layout::Point pointer = view.CursorOnCell(column, row);
+  PostMouseMove({pointer.X, pointer.Y});
 }
 
 bool TCorvane3Window::IsCellVisible(int column, int row) const {
@@ -272,11 +282,7 @@ void TCorvane3Window::ResetSimulationDisplay() {
   run.RunStarted = 0;
   ForgetMarkedDevices();
   store_.ResetSimClock();
-  for (auto& line : run.AlertLines) line.fill('\0');
-  run.AlertLinesUsed = 0;
-  run.SelectedAlertLine = 0;
-  run.AlertCounter = 0;
-  run.HighestAlertViewed = 0;
+  ForgetAlertLines(run);
   // An open alert window shows the emptied list.
   if (store_.AlertWindowOpen != 0) {
     store_.Shell().SetAlertScrollRange(1240, 19);
@@ -295,6 +301,10 @@ void TCorvane3Window::ForgetMarkedDevices() {
   HighlightColumn = HighlightRow = -1;
   DescribedDevice = -1;
   run.SelectedTrain = -1;
+  // An entrance signal chosen, or a pop-up's target, names a device of the territory before.
+  run.PendingRouteEntrance = run.PendingStackEntrance = -1;
+  run.PopupSignal = run.PopupBlock = -1;
+  run.PopupTrains.fill(-1);
   ShowMessage("");
 }
 

@@ -29,10 +29,7 @@ constexpr WebPage kWebPages[] = {
 }  // namespace
 
 void TCorvane3Dec::BindShellCommands() {
-  commands_.SetHandler(res::CM_CHANGE_TERRITORY, [this] {
-    // A file that failed to load left the store empty: the layout marks nothing of the territory before.
-    if (FileCommands(store_).CmChangeTerritory() && TheLayoutWindow) TheLayoutWindow->ForgetMarkedDevices();
-  });
+  commands_.SetHandler(res::CM_CHANGE_TERRITORY, [this] { FileCommands(store_).CmChangeTerritory(); });
   commands_.SetHandler(res::CM_OPEN_SAVED_SIMULATION, [this] { FileCommands(store_).CmOpenSavedSimulation(); });
   commands_.SetHandler(res::CM_SAVE_SIMULATION_AS, [this] { FileCommands(store_).CmSaveSimulationAs(); });
   commands_.SetHandler(res::CM_SAVE_TRACK_FILE, [this] { FileCommands(store_).CmSaveTrackFile(); });

@@ -3,7 +3,9 @@
 #include <QWidget>
 #include <string>
 
+#include "shell/alert_window.h"
 #include "shell/display_pictures.h"
+#include "shell/globals.h"
 
 void LayoutShellService::ComputeLayoutExtent() {
   if (window_) window_->ComputeLayoutExtent();
@@ -30,6 +32,12 @@ void LayoutShellService::SetArrowCursor() {
 
 void LayoutShellService::ResetSimulationDisplay() {
   if (window_) window_->ResetSimulationDisplay();
+}
+
+void LayoutShellService::ForgetRunMarks() {
+  if (window_) window_->ForgetMarkedDevices();
+  ShowStatusText(StatusPane::Message, "");
+  if (auto* alerts = dynamic_cast<TCorvane3Frame*>(TheAlertWindow.data())) alerts->ShowLines();
 }
 
 void LayoutShellService::InvalidateCellRect(int cellX, int cellY, bool erase, int widthPixels, int heightPixels) {

@@ -36,6 +36,7 @@ class LayoutShellService : public QtShellService {
   void EraseBlockLabels(int block) override;
   void InvalidateLayout(bool erase) override;
   void ResetSimulationDisplay() override;
+  void ForgetRunMarks() override;
   void FreeDisplayResources() override;
   void LoadTrainIcons() override;
   void MakeTrainIconBitmaps() override;

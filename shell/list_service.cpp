@@ -1,6 +1,7 @@
 #include "shell/list_service.h"
 
 #include "lists/list_frame.h"
+#include "lists/train_graph.h"
 #include "shell/corvane3_dec.h"
 #include "shell/globals.h"
 #include "shell/train_lists.h"
@@ -73,6 +74,18 @@ void QtListService::ShowTrainOSWindow(const std::string&, int trainSlot) {
 }
 
 void QtListService::RefreshAllWindows() { store_.RefreshAllWindows(); }
+
+void QtListService::RefillRunWindows() {
+  Rebuild(TheDataWindows.Performance.data());
+  Rebuild(TheDataWindows.TrainData.data());
+  auto* graph = qobject_cast<TTrainGraph*>(TheDataWindows.TrainGraph.data());
+  if (!graph) return;
+  if (graph::AnyOSPoint(store_)) {
+    graph->Refill();
+  } else {
+    delete graph;
+  }
+}
 
 // The graph's days are fixed when it opens: a new territory or run closes it instead of refreshing it.
 void QtListService::CloseTrainGraph() { delete TheDataWindows.TrainGraph.data(); }

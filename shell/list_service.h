@@ -22,6 +22,9 @@ class QtListService : public ListService {
   void ShowTrainOSWindow(const std::string& caption, int trainSlot) override;
   void RefreshAllWindows() override;
   void CloseTrainGraph() override;
+  // The performance window and the train schedule refill; the train graph draws the new run, or closes when
+  // its territory has no OS point to draw.
+  void RefillRunWindows() override;
 
  private:
   Corvane3Data& store_;

@@ -21,6 +21,14 @@ int AppendAlertLine(RunState& run, const char* text, size_t length) {
   return index;
 }
 
+void ForgetAlertLines(RunState& run) {
+  for (auto& line : run.AlertLines) line.fill('\0');
+  run.AlertLinesUsed = 0;
+  run.SelectedAlertLine = 0;
+  run.AlertCounter = 0;
+  run.HighestAlertViewed = 0;
+}
+
 void ShowNewAlertLine(Corvane3Data& store, int index) {
   RunState& run = store.Run;
   if (store.GetOptionData().DisplayLastAlert != 0 && run.BrowsingAlerts == 0) {

@@ -15,6 +15,9 @@ class Corvane3Data;
 // Returns the line's index.
 int AppendAlertLine(RunState& run, const char* text, size_t length);
 
+// Empties the list: no line, none shown, numbering from the start.
+void ForgetAlertLines(RunState& run);
+
 // Shows line `index` in the alert pane (when the last alert is to be shown and
 // the dispatcher is not browsing), refreshes an open alert window, and the cursor.
 void ShowNewAlertLine(Corvane3Data& store, int index);

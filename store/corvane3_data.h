@@ -426,6 +426,10 @@ class Corvane3Data {
   static int CheckBitmapBytes(const uint8_t* data, size_t size, int width, int height);
   // Every open list window refills itself; the train graph and the request dialogs close.
   void RefreshAllWindows();
+  // The run in the store took the place of another (a territory, a saved run, a playback, or a load that failed
+  // and emptied it): every open window shows it at once, the request dialogs close, and nothing the pointer
+  // chose, the message line said or the status bar named of the run before stays.
+  void ShowReplacedRun();
   // Refills the open arrival window of the entrance/exit location with that name.
   void RefreshArrivalWindow(std::string_view name);
   void BuildTrackNameList(TrackNameList& out) const;
@@ -669,6 +673,9 @@ class Corvane3Data {
   int32_t OSHitCount = 0;
   // Every OS hit stored, changed or cleared adds one: the open train graph tells new passings by it.
   uint32_t OSHitChanges = 0;
+  // Every reset of the territory or the run-time status adds one: a load that failed tells by it whether it
+  // emptied the run.
+  uint32_t RunResets = 0;
   int32_t ProxyTrainCount = 0;  // proxy trains made in CTC control mode; only ever raised, it numbers their IDs
   char Captions[3][kCaptionChars] = {};
   char CurrentOperation[kCaptionChars] = "";

@@ -90,7 +90,7 @@ void TerritoryReset(Corvane3Data& store) {
   store.Run.RunStarted = 0;
   // A new territory has no run prepared: the next Start asks for a start time.
   store.Run.AwaitingStart = 1;
-  store.RefreshAllWindows();
+  store.ShowReplacedRun();
 }
 
 // After a simulation load: its speed and territory shown from the top left corner.
@@ -105,15 +105,39 @@ void SimulationDisplay(Corvane3Data& store) {
   shell.ComputeLayoutExtent();
   shell.SetScrollPosition(0, 0);
   shell.InvalidateLayout(true);
+  store.ShowReplacedRun();
+}
+
+void EndFailedLoad(Corvane3Data& store, uint32_t resetsBefore) {
+  if (store.RunResets != resetsBefore) TerritoryReset(store);
 }
 
 namespace {
 
+// The loaders' report argument that has them say why a file did not load: a menu command that fails in
+// silence leaves the user looking at an empty layout with no word of what happened.
+constexpr int kTellUser = 0;
+
 bool LoadTrackAndReset(Corvane3Data& store, const std::string& path) {
+  const uint32_t resets = store.RunResets;
   store.InitTerritoryData();
-  if (TrackFile(store).Load(path, -1) != file_result::kDone) return false;
+  if (TrackFile(store).Load(path, kTellUser) != file_result::kDone) {
+    EndFailedLoad(store, resets);
+    return false;
+  }
   SetFieldText(store.TrackFilePath, path);
   TerritoryReset(store);
+  return true;
+}
+
+// A saved run opened from the File menu: shown when it loads, else the failure ends the replacement.
+bool LoadSimulationAndShow(Corvane3Data& store, const std::string& path) {
+  const uint32_t resets = store.RunResets;
+  if (SimulationFile(store).Load(path, kTellUser) != file_result::kDone) {
+    EndFailedLoad(store, resets);
+    return false;
+  }
+  SimulationDisplay(store);
   return true;
 }
 
@@ -155,9 +179,14 @@ void FileCommands::CmSaveTrackFile() { SaveTrackFileAs(); }
 
 int FileCommands::ReloadTerritory() {
   const std::string path = FieldText(store_.TrackFilePath);
+  const uint32_t resets = store_.RunResets;
   store_.InitTerritoryData();
-  const int result = TrackFile(store_).Load(path, -1);
-  if (result == file_result::kDone) TerritoryReset(store_);
+  const int result = TrackFile(store_).Load(path, kTellUser);
+  if (result == file_result::kDone) {
+    TerritoryReset(store_);
+  } else {
+    EndFailedLoad(store_, resets);
+  }
   return result;
 }
 
@@ -175,9 +204,7 @@ void FileCommands::CmOpenOldFile(int commandId) {
       store_.ShowMessage("You cannot load a saved simulation when you are in CTC mode", MessageIcon::Information);
       return;
     }
-    if (SimulationFile(store_).Load(path, -1) != file_result::kDone) return;
-    SimulationDisplay(store_);
-    store_.StopSimulation();
+    if (LoadSimulationAndShow(store_, path)) store_.StopSimulation();
   }
 }
 
@@ -199,37 +226,35 @@ void FileCommands::CmRestartSimulation() {
     LoadTrackAndReset(store_, path);
   } else if (extension == ".ssm") {
     // A restart reloads the simulation in CTC control mode too.
-    if (SimulationFile(store_).Load(path, -1) != file_result::kDone) return;
-    SimulationDisplay(store_);
-    store_.RefreshAllWindows();
-    store_.StopSimulation();
+    if (LoadSimulationAndShow(store_, path)) store_.StopSimulation();
   }
 }
 
-bool FileCommands::CmChangeTerritory() {
+void FileCommands::CmChangeTerritory() {
   store_.Run.SimStopped = 1;
   RestorePreviousMode();
   store_.Shell().ShowStatusText(StatusPane::RunState, "Stop");
   const FileDialogRequest request{kTrackFilter, FieldText(store_.DialogFolder), FieldText(store_.TrackFilePath), "*"};
   store_.Run.Loading = 1;
   std::string chosen;
-  bool emptied = false;
   for (;;) {
     chosen = store_.Shell().AskOpenFileName(request);
     if (chosen.empty()) {
       store_.Run.Loading = 0;
       store_.Shell().InvalidateLayout(true);
-      return emptied;
+      return;
     }
     if (store_.AlertWindowOpen != 0) store_.Shell().CloseAlertWindow();
     AskToSaveChangedTrackData(store_);
+    const uint32_t resets = store_.RunResets;
     store_.InitTerritoryData();
-    emptied = true;
-    if (TrackFile(store_).Load(chosen, -1) == file_result::kDone) break;
+    if (TrackFile(store_).Load(chosen, kTellUser) == file_result::kDone) break;
+    // The windows show the emptied territory while the dialog asks again, and after a Cancel.
+    EndFailedLoad(store_, resets);
+    store_.Run.Loading = 1;
   }
   SetFieldText(store_.TrackFilePath, chosen);
   TerritoryReset(store_);
-  return false;
 }
 
 void FileCommands::CmOpenSavedSimulation() {
@@ -243,9 +268,8 @@ void FileCommands::CmOpenSavedSimulation() {
   for (;;) {
     const std::string chosen = store_.Shell().AskOpenFileName(request);
     if (chosen.empty()) return;
-    if (SimulationFile(store_).Load(chosen, -1) == file_result::kDone) break;
+    if (LoadSimulationAndShow(store_, chosen)) return;
   }
-  SimulationDisplay(store_);
 }
 
 void FileCommands::CmSaveSimulationAs() {

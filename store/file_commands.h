@@ -3,6 +3,7 @@
 // items. The names the commands propose are plain functions of a path.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -22,10 +23,15 @@ std::string FileExtension(const std::string& path);
 inline constexpr const char* kTrackFilter = "Track Territory Files (*.trk)|*.trk";
 inline constexpr const char* kSavedTrackFilter = "Saved Track Files (*.trk)|*.trk";
 
+// Every path that replaces the run ends in one of these three; each ends in Corvane3Data::ShowReplacedRun.
 // After a track file load: an empty run over the new territory, shown from its top left corner.
 void TerritoryReset(Corvane3Data& store);
 // After a simulation load: its speed and territory shown from the top left corner.
 void SimulationDisplay(Corvane3Data& store);
+// After a load that failed, its reason told by the loader: when the load emptied the territory or the run
+// (the reset count moved on from `resetsBefore`), an empty run over what the store holds takes the place of the
+// run before in every window. A file refused before anything of it was taken leaves the run as it stood.
+void EndFailedLoad(Corvane3Data& store, uint32_t resetsBefore);
 
 // The File menu's commands over the store: they stop the run, ask before changed track data is lost, run
 // their file dialogs through the shell, call the file formats and bring the windows in line.
@@ -35,9 +41,7 @@ class FileCommands {
 
   void CmOpenOldFile(int commandId);  // commands 2000-2009: the recent files
   void CmRestartSimulation();
-  // True when it ended with the store emptied by a file that failed to load, without a territory reset: the
-  // caller's display then marks nothing of the territory before.
-  bool CmChangeTerritory();
+  void CmChangeTerritory();
   void CmOpenSavedSimulation();
   void CmSaveSimulationAs();
   void CmSaveTrackFile();

@@ -97,6 +97,10 @@ class ShellService {
   // The layout window's display reset: speed 20, stopped, clock not started, alert lines emptied.
   virtual void ResetSimulationDisplay() = 0;
   virtual void CloseAlertWindow() = 0;
+  // The run was replaced, or a load that failed emptied it: the layout drops every mark of the run before (the
+  // selected device and train, the highlight frame, the description, a chosen entrance signal), the message
+  // line is emptied and an open alert window shows the store's lines.
+  virtual void ForgetRunMarks() {}
 };
 
 // The layout window's drawing surface for the store's display routines, in
@@ -196,6 +200,9 @@ class ListService {
   virtual void ShowTrainOSWindow(const std::string& caption, int trainSlot) = 0;
   virtual void RefreshAllWindows() = 0;
   virtual void CloseTrainGraph() = 0;
+  // The run was replaced: the open windows that no list kind above names (the performance window, the train
+  // schedule, the train graph) show the store's run again.
+  virtual void RefillRunWindows() {}
 };
 
 // The kind byte of a playback record.

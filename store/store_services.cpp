@@ -82,6 +82,20 @@ void Corvane3Data::RefreshAllWindows() {
   dialogs_->ClosePermitRequestDialogs();
 }
 
+void Corvane3Data::ShowReplacedRun() {
+  for (const ListWindow list : kSingleLists) RefreshListIfOpen(list);
+  for (int i = 0; i < kArrivalWindows; ++i)
+    if (lists_->IsArrivalWindowOpen(i)) lists_->RefreshArrivalWindow(i);
+  for (int i = 0; i < kPlatformWindows; ++i)
+    if (lists_->IsPlatformWindowOpen(i)) lists_->RefreshPlatformWindow(i);
+  lists_->RefillRunWindows();
+  dialogs_->CloseTrainEntryDialogs();
+  dialogs_->ClosePermitRequestDialogs();
+  shell_->ForgetRunMarks();
+  shell_->ShowTrackFileName();
+  FormatClockText();
+}
+
 void Corvane3Data::RefreshArrivalWindow(std::string_view name) {
   for (int i = 0; i < kMaxLocations; ++i) {
     const OrgData& org = orgData_[i];

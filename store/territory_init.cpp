@@ -86,6 +86,7 @@ constexpr int32_t kLabelPointSize = 80;  // tenths of a point
 }  // namespace
 
 void Corvane3Data::InitTerritoryData() {
+  ++RunResets;
   WholeCommentsPath.clear();
   TrackReservedWord = 1000;
   TrackIdentity1 = 0;
@@ -258,6 +259,7 @@ void Corvane3Data::InitTerritoryData() {
 }
 
 void Corvane3Data::InitSimulationStatus() {
+  ++RunResets;
   RecordingSuppressed = 1;
   Run.LastCTCPermitMinute = -1;
 

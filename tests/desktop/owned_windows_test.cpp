@@ -7,11 +7,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
@@ -32,11 +34,14 @@
 #include "shell/corvane3_app.h"
 #include "shell/corvane3_dec.h"
 #include "shell/corvane3_window.h"
+#include "shell/find_dialogs.h"
 #include "shell/globals.h"
 #include "shell/train_lists.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "store/train_codes.h"
 #include "tests/desktop/x_desktop.h"
+#include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/short_temp_dir.h"
 #include "tests/support/test_store.h"
@@ -224,6 +229,131 @@ TEST_F(OwnedWindowsTest, EveryWindowTheMainFrameOpensStaysAboveItWhileTheLayoutI
   const WindowSize saved = store.GetWindowSize(index);
   EXPECT_EQ(QRect(QPoint(saved.Left, saved.Top), QPoint(saved.Right - 1, saved.Bottom - 1)), placed);
 
+  app.reset();
+}
+
+// Moves a window as the user drags it, through the window manager, and waits until it stands there.
+void MoveByWindowManager(QWidget* window, QPoint to) {
+  Desktop->Tool("xdotool",
+                {"windowmove", QString::number(window->winId()), QString::number(to.x()), QString::number(to.y())});
+  // The window manager moves the frame there; the window itself lies inside its frame, a border and a title
+  // bar further.
+  ASSERT_TRUE(WaitFor([&] { return (window->geometry().topLeft() - to).manhattanLength() <= 40; }))
+      << "moved to " << to.x() << "," << to.y() << ", stands at " << window->pos().x() << "," << window->pos().y();
+}
+
+// Shows a window set aside again through its command and waits until the window manager has mapped it.
+void ShowAgain(int command, QWidget* window) {
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(command));
+  ASSERT_TRUE(WaitFor([&] {
+    return Desktop->State(window->winId()) == "Normal" && Desktop->Viewable(window->winId());
+  })) << "shown again";
+}
+
+// A window the user placed and that was set aside (Go to Alert, Find Train) comes back where it was; a new
+// one opens clear of the layout's middle; and after every Find command nothing the main frame owns lies over
+// the found cell, which the message line then describes.
+TEST_F(OwnedWindowsTest, WindowsSetAsideComeBackInPlaceAndNoneCoversWhatFindShows) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")}, &messages);
+  app->InitMainWindow();
+  TheStore = &app->Store();
+  Corvane3Data& store = app->Store();
+  QCoreApplication::processEvents();  // the start-up load, of no file here
+  territory::BuildDemonstrationTerritory(store);
+  store.InitSimulationStatus();
+  store.Run.Loading = 0;
+  TheLayoutWindow->ComputeLayoutExtent();
+  // A train standing in a block, for Find a Train to find.
+  int block = 0;
+  while (block < kMaxBlocks && (store.GetBlockData(block).InUse == 0 || store.GetBlockData(block).PassThrough == 1))
+    ++block;
+  ASSERT_LT(block, kMaxBlocks);
+  TrainStatus train = store.GetTrainStatus(0);
+  train.InUse = 1;
+  train.State = TrainState::Stopped;
+  train.Reason = StopReason::WaitSignal;
+  train.HeadBlock = train.RearBlock = static_cast<int16_t>(block);
+  train.MergeNext = -1;
+  SetFieldText(train.TrainId, "X1");
+  store.UpdateTrainStatus(0, train, 1);
+  BlockStatus occupied = store.GetBlockStatus(block);
+  occupied.Trains[0] = 0;
+  store.UpdateBlockStatus(block, occupied);
+  TheMainFrame->setGeometry(40, 60, 1100, 800);
+  app->ShowFrame();
+  ASSERT_TRUE(WaitFor([&] { return Desktop->State(TheMainFrame->winId()) == "Normal"; }));
+
+  QWidget* layout = TheLayoutWindow->viewport();
+  const auto middle = [layout] { return layout->mapToGlobal(layout->rect().center()); };
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_ALERT_WINDOW));
+  QPointer<QWidget> alert = TheAlertWindow.data();
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_ACTIVE_TRAINS));
+  QPointer<QWidget> trains = TheDataWindows.ActiveTrains.data();
+  ASSERT_TRUE(alert && trains);
+  const std::vector<Owned> windows{{"alert window", alert}, {"active train list", trains}};
+  ASSERT_NO_FATAL_FAILURE(ExpectMapped(windows, TheMainFrame->winId()));
+  for (const Owned& w : windows)
+    EXPECT_FALSE(w.Window->frameGeometry().contains(middle())) << w.Kind.toStdString() << " opens clear of the middle";
+
+  // Placed by the user, set aside, shown again by its command: in its place.
+  const std::pair<QPointer<QWidget>, int> commands[] = {{alert, res::CM_ALERT_WINDOW}, {trains, res::CM_ACTIVE_TRAINS}};
+  QPoint place(700, 420);
+  for (const auto& [window, command] : commands) {
+    SCOPED_TRACE(window->windowTitle().toStdString());
+    ASSERT_NO_FATAL_FAILURE(MoveByWindowManager(window, place));
+    const QRect placed = window->geometry();
+    SetAsideOwnedWindow(window);
+    ASSERT_TRUE(WaitFor([&] { return Desktop->State(window->winId()) != "Normal"; })) << "set aside";
+    ASSERT_NO_FATAL_FAILURE(ShowAgain(command, window));
+    EXPECT_TRUE(WaitFor([&] { return window->geometry() == placed; }, std::chrono::seconds(5)))
+        << "back at " << window->geometry().x() << "," << window->geometry().y() << ", left at " << placed.x() << ","
+        << placed.y();
+    place += QPoint(-200, 60);
+  }
+
+  // Both laid over the layout's middle, where a Find puts what it finds.
+  for (const auto& [window, command] : commands) {
+    const QPoint over = middle() - QPoint(window->width() / 2, window->height() / 2);
+    ASSERT_NO_FATAL_FAILURE(MoveByWindowManager(window, over));
+  }
+  const int finds[] = {res::CM_FIND_AREA,         res::CM_FIND_ENTRANCE_EXIT, res::CM_FIND_TRACK,
+                       res::CM_FIND_TRAIN,        res::CM_FIND_BLOCK_NUMBER,  res::CM_FIND_DIAMOND_NUMBER,
+                       res::CM_FIND_SIGNAL_NAME,  res::CM_FIND_SIGNAL_NUMBER, res::CM_FIND_SWITCH_NAME,
+                       res::CM_FIND_SWITCH_NUMBER};
+  for (const int find : finds) {
+    SCOPED_TRACE(find);
+    for (const auto& [window, command] : commands) ASSERT_NO_FATAL_FAILURE(ShowAgain(command, window));
+    TheLayoutWindow->DescribedDevice = -1;
+    // The train on the layout, else the middle line.
+    const QString wanted = find == res::CM_FIND_TRAIN ? "X1" : "";
+    bool picked = false;
+    OnModal<TFindDialog>([&picked, wanted](TFindDialog* dialog) {
+      QTreeWidget* list = dialog->List();
+      if (list->topLevelItemCount() == 0) return dialog->reject();
+      QTreeWidgetItem* line = list->topLevelItem(list->topLevelItemCount() / 2);
+      for (int i = 0; i < list->topLevelItemCount() && !wanted.isEmpty(); ++i)
+        if (list->topLevelItem(i)->text(0) == wanted) line = list->topLevelItem(i);
+      picked = true;
+      list->setCurrentItem(line);  // a click ends the dialog
+    });
+    ASSERT_TRUE(TheMainFrame->Commands().Dispatch(find));
+    ASSERT_TRUE(picked) << "a line to pick";
+    EXPECT_TRUE(messages.Calls.empty()) << messages.Calls.back().Text;
+    // The pointer stands on the found cell; the window the X server finds there is the main frame's.
+    const QPoint found = QCursor::pos();
+    EXPECT_TRUE(WaitFor([&] { return QApplication::topLevelAt(found) == TheMainFrame; }))
+        << "under "
+        << (QApplication::topLevelAt(found) ? QApplication::topLevelAt(found)->windowTitle().toStdString()
+                                            : std::string("nothing"));
+    for (const auto& [window, command] : commands) {
+      if (Desktop->Viewable(window->winId())) {
+        EXPECT_FALSE(window->frameGeometry().contains(found)) << window->windowTitle().toStdString();
+      }
+    }
+    EXPECT_TRUE(WaitFor([] { return TheLayoutWindow->DescribedDevice != -1; })) << "the found device is described";
+  }
   app.reset();
 }
 

@@ -171,7 +171,8 @@ TEST_F(FileCommandsTest, OpenAndSaveSavedSimulations) {
   FileCommands(store()).CmOpenSavedSimulation();
   ASSERT_EQ(shell.OpenFileRequests.size(), 2u);
   EXPECT_EQ(shell.OpenFileRequests[0].Filter, "Saved Simulation Files (*.ssm)|*.ssm");
-  EXPECT_TRUE(messages.Calls.empty()) << "the loader's refusals stay silent for menu commands";
+  ASSERT_EQ(messages.Calls.size(), 1u) << "the loader says why the file did not load";
+  EXPECT_EQ(messages.Calls[0].Text, "Illegal simulation file!");
   EXPECT_EQ(+store().GetTrainStatus(0).Speed, 25);
 
   shell.SaveFileAnswers.push_back(In("copy.ssm"));
@@ -183,7 +184,7 @@ TEST_F(FileCommandsTest, OpenAndSaveSavedSimulations) {
 }
 
 // A saved run whose train holds a time no run reaches (a damaged standing time) is refused as any damaged
-// saved run: silently for the menu, which asks again, and with the run left empty.
+// saved run: the menu says so and asks again, and the run is left empty.
 TEST_F(FileCommandsTest, ASavedRunWithATimeNoRunReachesIsRefused) {
   SaveRun("run.ssm");
   Bytes damaged = ReadBytes(In("run.ssm"));
@@ -196,32 +197,40 @@ TEST_F(FileCommandsTest, ASavedRunWithATimeNoRunReachesIsRefused) {
   shell.OpenFileAnswers = {In("damaged.ssm"), ""};
   FileCommands(store()).CmOpenSavedSimulation();
   EXPECT_EQ(shell.OpenFileRequests.size(), 2u) << "the dialog comes back after the refusal";
-  EXPECT_TRUE(messages.Calls.empty());
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, "Illegal simulation file!");
   EXPECT_EQ(+store().GetTrainStatus(0).InUse, 0);
   EXPECT_EQ(+store().GetTrainStatus(5).InUse, 0) << "the run is emptied, not half loaded";
   EXPECT_NE(FileCommands(store()).GetOldFile(0), In("damaged.ssm"));
 }
 
-// Change Territory: a file that does not load opens the dialog again; Cancel then leaves what that load left.
+// Change Territory: a file that does not load is told and opens the dialog again, with the emptied territory
+// shown meanwhile; Cancel then leaves that empty territory.
 TEST_F(FileCommandsTest, ChangeTerritoryAsksAgainAfterAFailedLoad) {
   Bytes broken = ReadBytes(In("demo.trk"));
   broken.resize(400);  // a track file cut short: corrupt
   WriteBytes(In("broken.trk"), broken);
   std::filesystem::copy_file(In("demo.trk"), In("good.trk"));
+  const std::string corrupt = "The track file you attempted to open \"" + In("broken.trk") +
+                              "\" has corruptd data. A new layout file was "
+                              "loaded instead.";
   shell.OpenFileAnswers = {In("broken.trk"), In("good.trk")};
   FileCommands(store()).CmChangeTerritory();
   EXPECT_EQ(shell.OpenFileRequests.size(), 2u);
   EXPECT_EQ(shell.OpenFileRequests[0].Filter, "Track Territory Files (*.trk)|*.trk");
   EXPECT_EQ(FieldText(store().TrackFilePath), In("good.trk"));
-  EXPECT_EQ(shell.ResetDisplayCalls, 1);
+  EXPECT_EQ(shell.ResetDisplayCalls, 2) << "the emptied territory, then the one loaded";
   EXPECT_EQ(+store().Run.Loading, 0);
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, corrupt);
 
   shell.OpenFileAnswers = {In("broken.trk")};
   FileCommands(store()).CmChangeTerritory();
   EXPECT_EQ(FieldText(store().TrackFilePath), "new.trk");
   EXPECT_EQ(+store().GetBlockData(0).InUse, 0);
   EXPECT_EQ(+store().Run.Loading, 0);
-  EXPECT_EQ(shell.ResetDisplayCalls, 1) << "no territory reset after Cancel";
+  EXPECT_EQ(shell.ResetDisplayCalls, 3) << "the emptied territory is shown as it is";
+  EXPECT_EQ(messages.Calls.back().Text, corrupt);
 }
 
 // A folder, a FIFO or a device chosen in an open dialog is a file that cannot be opened: refused at

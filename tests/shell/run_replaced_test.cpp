@@ -1,0 +1,318 @@
+// Every way a run is replaced, in the running program with lists, the train graph and the alert window
+// open: afterwards every window shows the run in the store, and nothing of the run before stays in a
+// window, the message line or the status bar; a load that fails says why.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "dialogs/playback_time_dialog.h"
+#include "dialogs/run_dialogs.h"
+#include "interface/incoming.h"
+#include "lists/list_frame.h"
+#include "lists/train_graph.h"
+#include "platform/bar_fields.h"
+#include "platform/controls.h"
+#include "resources/resource_ids.h"
+#include "resources/run_control_ids.h"
+#include "shell/corvane3_app.h"
+#include "shell/corvane3_dec.h"
+#include "shell/corvane3_window.h"
+#include "shell/globals.h"
+#include "shell/track_path.h"
+#include "store/corvane3_data.h"
+#include "store/file_commands.h"
+#include "store/fixed_text.h"
+#include "store/playback_format.h"
+#include "store/simulation_file.h"
+#include "store/simulation_file_format.h"
+#include "store/track_file.h"
+#include "tests/shell/gui_app.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
+#include "tools/territory/demo_territory.h"
+
+namespace {
+
+constexpr char kMarkOfRunBefore[] = "RB99";  // a train ID only the run before raised an alert for
+
+class RunReplacedTest : public ::testing::Test {
+ protected:
+  RunReplacedTest() {
+    EnsureQApplication();
+    // A file dialog answered before its listing settles may save under its default name in the working
+    // folder: keep that inside this test's folder.
+    previousFolder_ = QDir::currentPath();
+    QDir::setCurrent(folder_.path());
+    Corvane3Data writer;
+    territory::BuildDemonstrationTerritory(writer);
+    EXPECT_EQ(TrackFile(writer).Write(Path("default.trk"), 0), 0);
+    app_ = std::make_unique<TCorvane3App>(QStringList{folder_.filePath("corvane3")}, &messages);
+    app_->InitMainWindow();
+    TheStore = &app_->Store();
+    TheMainFrame->setGeometry(20, 20, 1000, 700);
+    app_->ShowFrame();
+    QCoreApplication::processEvents();  // the start-up load
+    TheStore->FirstRunHints = 0;
+    messages.Calls.clear();
+  }
+  ~RunReplacedTest() override {
+    app_.reset();
+    QDir::setCurrent(previousFolder_);
+  }
+
+  Corvane3Data& store() { return *TheStore; }
+  std::string Path(const char* name) const { return folder_.filePath(name).toStdString(); }
+  CommandRegistry& Commands() { return TheMainFrame->Commands(); }
+  static void Tick(int ticks) {
+    for (int i = 0; i < ticks; ++i) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  }
+  static void AnswerNextFileDialog(const std::string& path) {
+    OnModal<QFileDialog>([path](QFileDialog* dialog) { AnswerFileDialog(dialog, QString::fromStdString(path)); });
+  }
+  // The file dialog answered with `path`; the one that opens after it (a file that failed asks again) cancelled.
+  static void AnswerThenCancel(const std::string& path) {
+    OnModal<QFileDialog>([path](QFileDialog* first) {
+      QPointer<QFileDialog> answered = first;
+      AnswerFileDialog(first, QString::fromStdString(path));
+      auto* poll = new QTimer;
+      QObject::connect(poll, &QTimer::timeout, [poll, answered] {
+        auto* modal = dynamic_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!modal || modal == answered.data()) return;
+        poll->stop();
+        poll->deleteLater();
+        modal->reject();
+      });
+      poll->start(10);
+    });
+  }
+  static void ChooseFirstStartTime() {
+    OnModal<TSelectStart>([](TSelectStart* dialog) {
+      auto* list = FindControl<QListWidget>(dialog, res::IDC_SELECT_START_LIST);
+      const QPoint at = list->visualItemRect(list->item(0)).center();
+      ClickWidget(list->viewport(), Qt::LeftButton, at);
+    });
+  }
+  // Start twice: a run prepared on the first start time, then the clock released.
+  void StartRun() {
+    ChooseFirstStartTime();
+    ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+    ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+  }
+
+  // A recording of the demonstration's morning and a run saved in it, both taken before the run before.
+  void MakeRecordingAndSavedRun() {
+    ASSERT_TRUE(Commands().Dispatch(res::CM_MODE_RECORDING));
+    AnswerNextFileDialog(Path("morning.ply"));
+    ASSERT_NO_FATAL_FAILURE(StartRun());
+    Tick(60);
+    ASSERT_EQ(SimulationFile(store()).Save(Path("saved.ssm")), 0);
+    // Back to a simulation without recording: restarted from the territory, the recording closed.
+    messages.ScriptAnswers({MessageResult::Yes, MessageResult::Yes});
+    ASSERT_TRUE(Commands().Dispatch(res::CM_MODE_SIMULATION));
+    messages.Calls.clear();
+  }
+
+  // The run before: the demonstration's territory, a run under way with an alert of its own, a train
+  // described under the pointer, and the lists, the graph and the alert window open.
+  void MakeRunBefore() {
+    FileCommands(store()).RestorePreviousMode();
+    if (FieldText(store().TrackFilePath) != Path("default.trk")) {
+      store().InitTerritoryData();
+      ASSERT_EQ(TrackFile(store()).Load(Path("default.trk"), 0), 0);
+      SetFieldText(store().TrackFilePath, Path("default.trk"));
+    }
+    TerritoryReset(store());
+    ASSERT_NO_FATAL_FAILURE(StartRun());
+    Tick(150);
+    TheLayoutWindow->TheEngine().RaiseAlert(1, kMarkOfRunBefore);
+    for (int id : {res::CM_ACTIVE_TRAINS, res::CM_PERFORMANCE, res::CM_TRAIN_GRAPH, res::CM_ALERT_WINDOW})
+      ASSERT_TRUE(Commands().Dispatch(id)) << id;
+    ASSERT_TRUE(TheDataWindows.TrainGraph) << "the run is under way";
+    // The pointer on the block of a running train: it is framed, selected and described.
+    int slot = 0;
+    while (slot < kMaxTrainStatus &&
+           (store().GetTrainStatus(slot).InUse == 0 || store().GetTrainStatus(slot).HeadBlock < 0))
+      ++slot;
+    ASSERT_LT(slot, kMaxTrainStatus);
+    const BlockData block = store().GetBlockData(store().GetTrainStatus(slot).HeadBlock);
+    TheLayoutWindow->ScrollToCell(block.LeftCellX, block.LeftCellY);
+    QCoreApplication::processEvents();
+    ASSERT_NE(store().Run.SelectedTrain, -1);
+    ASSERT_NE(store().Run.HighlightedDevice, -1);
+    ASSERT_FALSE(MessageField->text().isEmpty());
+    ASSERT_TRUE(AnyAlertLineNames(kMarkOfRunBefore));
+    messages.Calls.clear();
+  }
+
+  bool AnyAlertLineNames(const char* text) {
+    for (const auto& line : store().Run.AlertLines)
+      if (std::string(line.data()).find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  // Every cell of every column, top to bottom.
+  static QStringList AllTexts(const TListFrame* list) {
+    QStringList texts;
+    const QAbstractItemModel* rows = list->List()->model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+      for (int column = 0; column < rows->columnCount(); ++column) texts << rows->index(row, column).data().toString();
+    return texts;
+  }
+
+  // What the windows, the message line and the status bar show is the store's run, and only that. A new
+  // territory loaded closes the data windows; every other replacement leaves them open.
+  void ExpectOnlyTheRunInTheStore(bool territoryLoaded) {
+    for (QWidget* window : {TheDataWindows.ActiveTrains.data(), TheDataWindows.Performance.data()}) {
+      auto* list = qobject_cast<TListFrame*>(window);
+      if (!list && territoryLoaded) continue;
+      ASSERT_NE(list, nullptr) << "the list stays open";
+      const QStringList shown = AllTexts(list);
+      list->ListBuild();
+      EXPECT_EQ(shown, AllTexts(list)) << list->windowTitle().toStdString() << " shows the run in the store";
+    }
+    // An emptied territory has no OS point to draw: the graph closes then.
+    if (!territoryLoaded && graph::AnyOSPoint(store())) {
+      EXPECT_TRUE(TheDataWindows.TrainGraph) << "the graph stays open";
+    }
+    if (auto* graph = qobject_cast<TTrainGraph*>(TheDataWindows.TrainGraph.data())) {
+      const graph::Layout now =
+          graph::MakeLayout(store(), graph->GraphLayout().OSSpacing, graph->GraphLayout().HourSpacing);
+      EXPECT_EQ(graph->GraphLayout().StartHour, now.StartHour);
+      EXPECT_EQ(graph->GraphLayout().FirstDay, now.FirstDay);
+      EXPECT_EQ(graph->GraphLayout().LastDay, now.LastDay);
+      EXPECT_EQ(graph->GraphLayout().OSLines, now.OSLines);
+    }
+    EXPECT_FALSE(AnyAlertLineNames(kMarkOfRunBefore)) << "an alert line of the run before";
+    EXPECT_FALSE(MessageField->text().contains(kMarkOfRunBefore));
+    EXPECT_EQ(store().Run.SelectedTrain, -1);
+    EXPECT_EQ(store().Run.HighlightedDevice, -1) << "the highlight frame of the run before";
+    EXPECT_EQ(TheLayoutWindow->DescribedDevice, -1);
+    EXPECT_EQ(TrackFileField->text().toStdString(), ShortTrackFileName(FieldText(store().TrackFilePath, kPathChars)));
+    EXPECT_EQ(ClockField->text().toStdString(), std::string(store().FormatClockText()));
+  }
+
+  ShortTempDir folder_;
+  QString previousFolder_;
+  FakeMessageService messages;
+  std::unique_ptr<TCorvane3App> app_;
+};
+
+TEST_F(RunReplacedTest, EveryWindowShowsTheRunThatReplacedTheOneBefore) {
+  ASSERT_NO_FATAL_FAILURE(MakeRecordingAndSavedRun());
+  // Files that fail to load, each past the point where the load empties what it replaces.
+  QFile::copy(folder_.filePath("default.trk"), folder_.filePath("broken.trk"));
+  QFile(folder_.filePath("broken.trk")).resize(400);
+  {
+    QFile damaged(folder_.filePath("broken.ssm"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    const int32_t head[] = {kSimulationMagic[0], kSimulationMagic[1], kSimulationMagic[2], kSimulationMagic[3], 37, -5};
+    damaged.write(reinterpret_cast<const char*>(head), sizeof head);
+    damaged.write(QByteArray(400, '\0'));
+  }
+  QFile::copy(folder_.filePath("morning.ply"), folder_.filePath("other.ply"));
+  {
+    QFile other(folder_.filePath("other.ply"));
+    ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+    PlaybackHeader header{};
+    ASSERT_EQ(other.read(reinterpret_cast<char*>(&header), sizeof header), qint64(sizeof header));
+    header.ChangeCountCopy += 1;  // recorded from another version of the track file
+    other.seek(0);
+    other.write(reinterpret_cast<const char*>(&header), sizeof header);
+  }
+  const std::string corruptTrack = "The track file you attempted to open \"" + Path("broken.trk") +
+                                   "\" has corruptd data. A new layout file was loaded instead.";
+  const std::string missingTrack = "Could not open track territory file \"" + Path("gone.trk") + "\".";
+  const std::string illegalRun = "Illegal simulation file!";
+  const auto recent = [this](const std::string& path) {
+    FileCommands(store()).AddOldFile(path);
+    return Commands().Dispatch(2000);
+  };
+  const auto restart = [this](const std::string& path) {
+    FileCommands(store()).AddOldFile(path);
+    messages.ScriptAnswers({MessageResult::Yes});
+    return Commands().Dispatch(res::CM_RESTART_SIMULATION);
+  };
+  // A file that fails opens the dialog again: the user cancels it.
+  const auto answer = [](const std::string& path) {
+    if (path.find("broken") != std::string::npos) {
+      AnswerThenCancel(path);
+    } else {
+      AnswerNextFileDialog(path);
+    }
+  };
+  const auto changeTerritory = [this, answer](const std::string& path) {
+    answer(path);
+    return Commands().Dispatch(res::CM_CHANGE_TERRITORY);
+  };
+  const auto openSaved = [this, answer](const std::string& path) {
+    answer(path);
+    return Commands().Dispatch(res::CM_OPEN_SAVED_SIMULATION);
+  };
+  const auto playback = [this](const std::string& path) {
+    AnswerNextFileDialog(path);
+    OnModal<TPlayBackTimeDialog>([](TPlayBackTimeDialog* dialog) { FindControl<QPushButton>(dialog, 1)->click(); });
+    return Commands().Dispatch(res::CM_MODE_PLAYBACK);
+  };
+  const auto externalLoad = [](const std::string& path) {
+    xfer::EIOProcessXferInMsg(TheLayoutWindow->TheEngine(), "control,5,load,w," + path + ",mo,05:00");
+    return true;
+  };
+  const auto externalSimLoad = [](const std::string& path) {
+    xfer::EIOProcessXferInMsg(TheLayoutWindow->TheEngine(), "control,6,simload,w," + path);
+    return true;
+  };
+
+  struct Case {
+    const char* Name;
+    std::function<bool(const std::string&)> Replace;
+    std::string File;
+    std::string Message;  // what a failed load says; empty when the load succeeds
+  };
+  const Case cases[] = {
+      {"Restart", restart, Path("default.trk"), ""},
+      {"Restart on a saved run", restart, Path("saved.ssm"), ""},
+      {"Restart on a track file that fails", restart, Path("broken.trk"), corruptTrack},
+      {"Restart on a saved run that fails", restart, Path("broken.ssm"), illegalRun},
+      {"Change Territory", changeTerritory, Path("default.trk"), ""},
+      {"Change Territory to a file that fails, then Cancel", changeTerritory, Path("broken.trk"), corruptTrack},
+      {"Open Saved Simulation", openSaved, Path("saved.ssm"), ""},
+      {"Open Saved Simulation of a file that fails, then Cancel", openSaved, Path("broken.ssm"), illegalRun},
+      {"a recent saved run", recent, Path("saved.ssm"), ""},
+      {"a recent track file", recent, Path("default.trk"), ""},
+      {"a recent track file gone", recent, Path("gone.trk"), missingTrack},
+      {"a recent saved run that fails", recent, Path("broken.ssm"), illegalRun},
+      {"Playback", playback, Path("morning.ply"), ""},
+      {"Playback of another track file's recording", playback, Path("other.ply"),
+       "This playback file was created from a different version of the \"" + Path("default.trk") +
+           "\" track file and, therefore, cannot be loaded."},
+      {"an External I/O load", externalLoad, Path("default.trk"), ""},
+      {"an External I/O load that fails", externalLoad, Path("broken.trk"), corruptTrack},
+      {"an External I/O simload", externalSimLoad, Path("saved.ssm"), ""},
+      {"an External I/O simload that fails", externalSimLoad, Path("broken.ssm"), illegalRun},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_NO_FATAL_FAILURE(MakeRunBefore());
+    ASSERT_TRUE(c.Replace(c.File));
+    std::vector<std::string> said;
+    for (const MessageCall& call : messages.Calls)
+      if (call.Icon == MessageIcon::Error) said.push_back(call.Text);
+    if (c.Message.empty()) {
+      EXPECT_TRUE(said.empty()) << said.front();
+    } else {
+      EXPECT_EQ(said, std::vector<std::string>{c.Message}) << "the failed load says why";
+    }
+    const bool territoryLoaded = c.Message.empty() && c.File.ends_with(".trk");
+    ExpectOnlyTheRunInTheStore(territoryLoaded);
+  }
+}
+
+}  // namespace
