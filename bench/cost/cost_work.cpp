@@ -619,9 +619,14 @@ struct FullRun {
   int Trains;
   bool Ready = false;
 
-  explicit FullRun(int trains = bench::kTrains) : Trains(trains) {
+  // frame: the main window's size, when it is to be other than the program's first-run size.
+  explicit FullRun(int trains = bench::kTrains, QSize frame = {}) : Trains(trains) {
     if (!WriteDemonstrationTrack(Folder, "demo.trk")) return;
     App = StartProgram(Folder, "demo.trk", Messages);
+    if (frame.isValid()) {
+      App->MainFrame()->showNormal();  // it starts maximized on the screen
+      App->MainFrame()->resize(frame);
+    }
     Corvane3Data& store = App->Store();
     Territory = bench::FullTerritory(bench::Track::Drawn, trains, &store);
     bench::FillTrains(store);
@@ -650,11 +655,14 @@ struct FullRun {
 
 // A tick of running trains on drawn track through the program's layout window: the timer's tick and the
 // repaints it asked for, painted through the window as the event loop paints them. With 1,000 trains their
-// repaints cover the view; with a few on the large territory the tick repaints a few blocks, and a repaint
-// of the whole window would cost many times the tick.
+// repaints cover the view; with a few on the large territory, the window as large as a large screen, the
+// tick repaints a few blocks, and a repaint of the whole window would cost many times the tick.
 bool TickThroughWindow(int argc, char** argv, int trains) {
   QApplication application(argc, argv);
-  FullRun run(trains);
+  FullRun run(trains, trains < bench::kTrains ? QSize(2560, 1440) : QSize());
+  const QSize view = run.App->LayoutWindow()->viewport()->size();
+  if (trains < bench::kTrains && (view.width() < 2000 || view.height() < 1000))
+    return Fails("the layout window was not made large");
   if (!run.Ready) return Fails("the program was not started on the full territory");
   TCorvane3Window& window = *run.App->LayoutWindow();
   bool painted = false;
