@@ -616,11 +616,10 @@ struct FullRun {
   QString Folder = FreshFolder("cost-full-run");
   std::unique_ptr<TCorvane3App> App;
   std::unique_ptr<bench::Territory> Territory;
-  int Trains;
   bool Ready = false;
 
   // frame: the main window's size, when it is to be other than the program's first-run size.
-  explicit FullRun(int trains = bench::kTrains, QSize frame = {}) : Trains(trains) {
+  explicit FullRun(int trains = bench::kTrains, QSize frame = {}) {
     if (!WriteDemonstrationTrack(Folder, "demo.trk")) return;
     App = StartProgram(Folder, "demo.trk", Messages);
     if (frame.isValid()) {
@@ -656,7 +655,7 @@ struct FullRun {
 // A tick of running trains on drawn track through the program's layout window: the timer's tick and the
 // repaints it asked for, painted through the window as the event loop paints them. With 1,000 trains their
 // repaints cover the view; with a few on the large territory, the window as large as a large screen, the
-// tick repaints a few blocks, and a repaint of the whole window would cost many times the tick.
+// tick repaints a few blocks, and a repaint of the whole window would cost more than half the tick again.
 bool TickThroughWindow(int argc, char** argv, int trains) {
   QApplication application(argc, argv);
   FullRun run(trains, trains < bench::kTrains ? QSize(2560, 1440) : QSize());
