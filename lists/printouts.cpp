@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "lists/slow_list.h"
 #include "lists/track_time_lists.h"
@@ -103,6 +104,7 @@ void TTabularPrintout::SetPrintParams(QPainter& dc, QSize page) {
   inkSet_ = false;
   gathered_ = {};
   faces_.clear();
+  lastFace_ = 0;
   pageWidth_ = page.width();
   pageHeight_ = page.height();
   const int dpi = dc.device()->logicalDpiY();
@@ -176,12 +178,16 @@ TTabularPrintout::Face TTabularPrintout::MeasureFace(const QFont& font) const {
 
 bool TTabularPrintout::InkInside(const QFont& font, const QRect& cell, const QString& text, Qt::Alignment align,
                                  QPointF& origin, const Face*& measured) {
-  auto face = std::find_if(faces_.begin(), faces_.end(), [&](const Face& f) { return f.Font == font; });
-  if (face == faces_.end()) {
-    DrawGathered();  // the gathered glyphs name a face of faces_, which may move
-    face = faces_.insert(faces_.end(), MeasureFace(font));
+  if (lastFace_ >= faces_.size() || !(faces_[lastFace_].Font == font)) {
+    auto face = std::find_if(faces_.begin(), faces_.end(), [&](const Face& f) { return f.Font == font; });
+    if (face == faces_.end()) {
+      DrawGathered();  // the gathered glyphs name a face of faces_, which may move
+      face = faces_.insert(faces_.end(), MeasureFace(font));
+    }
+    lastFace_ = static_cast<size_t>(face - faces_.begin());
   }
-  measured = &*face;
+  const Face* face = &faces_[lastFace_];
+  measured = face;
   // drawText leaves trailing spaces out of the line's width.
   if (!face->Fixed || text.back() == QChar(' ')) return false;
   // Placed as drawText places a single line: the line's advances and the font's height aligned in the cell.
@@ -197,16 +203,26 @@ bool TTabularPrintout::InkInside(const QFont& font, const QRect& cell, const QSt
     y += (cell.height() - face->Height) / 2;
   const qreal baseline = y + face->Ascent;
   origin = QPointF(x, baseline);
-  QRectF ink;
+  // The ink's bounds, character by character (the sums are exact: fractions of a dot in 64ths).
+  qreal left = std::numeric_limits<qreal>::max(), right = std::numeric_limits<qreal>::lowest();
+  qreal top = left, bottom = right;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
     if (c < kFirstPrintable || c > kLastPrintable) return false;
     const QRectF& glyph = face->Ink[c - kFirstPrintable];
-    if (!glyph.isEmpty()) ink |= glyph.translated(x + i * face->Advance, baseline);
+    if (glyph.isEmpty()) continue;
+    const qreal at = x + i * face->Advance;
+    left = std::min(left, at + glyph.left());
+    right = std::max(right, at + glyph.right());
+    top = std::min(top, baseline + glyph.top());
+    bottom = std::max(bottom, baseline + glyph.bottom());
   }
+  if (left > right) return false;  // no ink
   // Two device dots to spare cover rounding and the glyphs' hinting on another device.
   constexpr qreal kSpare = 2;
-  return QRectF(cell).adjusted(kSpare, kSpare, -kSpare, -kSpare).contains(ink);
+  return QRectF(cell)
+      .adjusted(kSpare, kSpare, -kSpare, -kSpare)
+      .contains(QRectF(QPointF(left, top), QPointF(right, bottom)));
 }
 
 void TTabularPrintout::Text(const QFont& font, int left, int top, int right, int bottom, const QString& text,

@@ -147,6 +147,7 @@ class TTabularPrintout : public TPrintout {
   bool inkSet_ = false;  // pen, clip and a font set on dc_ for the job
   QFont inkFont_;        // the font last set
   std::vector<Face> faces_;
+  size_t lastFace_ = 0;  // the face of faces_ found last: a page's pieces mostly come in one font after another
   bool gathering_ = false;
   GlyphLines::Run gathered_;  // of one face of faces_
   int pageWidth_ = 0, pageHeight_ = 0;

@@ -8,6 +8,11 @@
 // (QT_HASH_SEED=0, read before main). Outside valgrind it simply runs.
 // `corvane_cost --count <callgrind file>` prints the instructions the file
 // holds in this program's own code and in all, as the cost test compares them.
+// `corvane_cost <work> <file>` also writes into the file what the kernel did in
+// the measured work: the bytes read, the bytes written and the read and write
+// calls ("<read> <written> <calls>").
+#include <fcntl.h>
+#include <unistd.h>
 #include <valgrind/callgrind.h>
 
 #include <QApplication>
@@ -20,6 +25,7 @@
 #include <QPainter>
 #include <QTableView>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -55,12 +61,57 @@
 
 namespace {
 
-// The work between the two toggles is what callgrind counts.
+// What the kernel did for the process so far, as /proc/self/io tells it: the bytes its read and write calls
+// (of files, pipes and sockets alike) passed, and how many such calls it made.
+struct KernelCounts {
+  long long Read = 0, Written = 0, Calls = 0;
+  bool Known = false;
+};
+
+// Read with one read call; the read itself shows in the next reading, by the bytes it returned and one call.
+KernelCounts ReadKernelCounts(long long& returned) {
+  KernelCounts counts;
+  returned = 0;
+  const int file = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+  if (file < 0) return counts;
+  char text[512];
+  const ssize_t n = ::read(file, text, sizeof text - 1);
+  ::close(file);
+  if (n <= 0) return counts;
+  returned = n;
+  text[n] = 0;
+  long long reads = 0, writes = 0;
+  int found = 0;
+  for (char* line = std::strtok(text, "\n"); line; line = std::strtok(nullptr, "\n")) {
+    found += (std::sscanf(line, "rchar: %lld", &counts.Read) == 1) +
+             (std::sscanf(line, "wchar: %lld", &counts.Written) == 1) +
+             (std::sscanf(line, "syscr: %lld", &reads) == 1) + (std::sscanf(line, "syscw: %lld", &writes) == 1);
+  }
+  counts.Calls = reads + writes;
+  counts.Known = found == 4;
+  return counts;
+}
+
+// The kernel's work inside the measured work, summed over its measured parts.
+KernelCounts& MeasuredKernelCounts() {
+  static KernelCounts counts{.Known = true};
+  return counts;
+}
+
+// The work between the two toggles is what callgrind counts, and what the kernel does in it is counted too.
 template <class Work>
 void Measured(Work work) {
+  long long returned = 0, unused = 0;
+  const KernelCounts before = ReadKernelCounts(returned);
   CALLGRIND_TOGGLE_COLLECT;
   work();
   CALLGRIND_TOGGLE_COLLECT;
+  const KernelCounts after = ReadKernelCounts(unused);
+  KernelCounts& sum = MeasuredKernelCounts();
+  sum.Known = sum.Known && before.Known && after.Known;
+  sum.Read += after.Read - before.Read - returned;
+  sum.Written += after.Written - before.Written;
+  sum.Calls += after.Calls - before.Calls - 1;
 }
 
 bool Fails(const std::string& fault) {
@@ -69,7 +120,8 @@ bool Fails(const std::string& fault) {
 }
 
 // Five ticks of 1,000 running trains and 100 OS points, each from the territory as built: its blocks one
-// cell each, or drawn as track of eight cells a block, whose repaints walk the cells.
+// cell each, or drawn as track of eight cells a block. On drawn track each tick is the first on the track
+// as loaded: the cells each block covers are not known yet, and its repaints walk them along the track.
 bool Tick(bench::Track track) {
   auto territory = bench::FullTerritory(track);
   Corvane3Data& store = *territory->Store;
@@ -78,6 +130,7 @@ bool Tick(bench::Track track) {
   engine.Tick();
   for (int i = 0; i < 5; ++i) {
     bench::Reset(*territory);
+    if (track == bench::Track::Drawn) store.ForgetDeviceCells();
     Measured([&] { engine.Tick(); });
   }
   const std::string fault = bench::CheckEveryTrainMoved(store);
@@ -556,8 +609,8 @@ bool TrainGraphResize(int argc, char** argv) {
   return layout.LastDay - layout.FirstDay + 1 == 7 || Fails("the week does not have seven bands");
 }
 
-// The running program with the full territory of 1,000 running trains in its store (drawn track), its
-// layout taken again and painted.
+// The running program with the full territory in its store (drawn track) and its first `trains` running
+// (all 1,000 unless fewer are asked for), its layout taken again and painted.
 struct FullRun {
   StartUpMessages Messages;
   QString Folder = FreshFolder("cost-full-run");
@@ -565,11 +618,16 @@ struct FullRun {
   std::unique_ptr<bench::Territory> Territory;
   bool Ready = false;
 
-  FullRun() {
+  // frame: the main window's size, when it is to be other than the program's first-run size.
+  explicit FullRun(int trains = bench::kTrains, QSize frame = {}) {
     if (!WriteDemonstrationTrack(Folder, "demo.trk")) return;
     App = StartProgram(Folder, "demo.trk", Messages);
+    if (frame.isValid()) {
+      App->MainFrame()->showNormal();  // it starts maximized on the screen
+      App->MainFrame()->resize(frame);
+    }
     Corvane3Data& store = App->Store();
-    Territory = bench::FullTerritory(bench::Track::Drawn, bench::kTrains, &store);
+    Territory = bench::FullTerritory(bench::Track::Drawn, trains, &store);
     bench::FillTrains(store);
     App->LayoutWindow()->ComputeLayoutExtent();
     store.Shell().InvalidateLayout(true);
@@ -594,11 +652,16 @@ struct FullRun {
   }
 };
 
-// A tick of 1,000 running trains on drawn track through the program's layout window: the timer's tick and
-// the repaints it asked for, painted through the window as the event loop paints them.
-bool TickThroughWindow(int argc, char** argv) {
+// A tick of running trains on drawn track through the program's layout window: the timer's tick and the
+// repaints it asked for, painted through the window as the event loop paints them. With 1,000 trains their
+// repaints cover the view; with a few on the large territory, the window as large as a large screen, the
+// tick repaints a few blocks, and a repaint of the whole window would cost more than half the tick again.
+bool TickThroughWindow(int argc, char** argv, int trains) {
   QApplication application(argc, argv);
-  FullRun run;
+  FullRun run(trains, trains < bench::kTrains ? QSize(2560, 1440) : QSize());
+  const QSize view = run.App->LayoutWindow()->viewport()->size();
+  if (trains < bench::kTrains && (view.width() < 2000 || view.height() < 1000))
+    return Fails("the layout window was not made large");
   if (!run.Ready) return Fails("the program was not started on the full territory");
   TCorvane3Window& window = *run.App->LayoutWindow();
   bool painted = false;
@@ -615,7 +678,7 @@ bool TickThroughWindow(int argc, char** argv) {
       tick();
     }
   }
-  const std::string fault = bench::CheckEveryTrainMoved(run.Store());
+  const std::string fault = bench::CheckEveryTrainMoved(run.Store(), trains);
   if (!fault.empty()) return Fails(fault);
   return painted || Fails("the tick's repaints were not painted");
 }
@@ -695,12 +758,13 @@ int main(int argc, char** argv) {
       {"saved_run_open_through_window", [&] { return OpenSavedRun(argc, argv); }},
       {"layout_printout_full", [&] { return LayoutPrintout(argc, argv); }},
       {"playback_tick_1000_trains", PlaybackTick},
-      {"tick_1000_trains_through_layout_window", [&] { return TickThroughWindow(argc, argv); }},
+      {"tick_1000_trains_through_layout_window", [&] { return TickThroughWindow(argc, argv, bench::kTrains); }},
+      {"tick_5_trains_through_layout_window", [&] { return TickThroughWindow(argc, argv, 5); }},
       {"active_list_refill_by_tick_1000_rows", [&] { return ActiveListRefillByTick(argc, argv); }},
   };
-  const auto work = argc == 2 ? works.find(argv[1]) : works.end();
+  const auto work = argc == 2 || argc == 3 ? works.find(argv[1]) : works.end();
   if (work == works.end()) {
-    std::fprintf(stderr, "usage: corvane_cost <work>; the works:");
+    std::fprintf(stderr, "usage: corvane_cost <work> [<file for the kernel's counts>]; the works:");
     for (const auto& [name, run] : works) std::fprintf(stderr, " %s", name.c_str());
     std::fprintf(stderr, "\n");
     return 2;
@@ -709,6 +773,14 @@ int main(int argc, char** argv) {
   if (!bench::InternalErrors().empty()) {
     std::fprintf(stderr, "the store reported an internal error: %s\n", bench::InternalErrors().front().c_str());
     return 1;
+  }
+  if (done && argc == 3) {
+    const KernelCounts& counts = MeasuredKernelCounts();
+    if (!counts.Known) return Fails("/proc/self/io could not be read"), 1;
+    FILE* out = std::fopen(argv[2], "w");
+    if (!out || std::fprintf(out, "%lld %lld %lld\n", counts.Read, counts.Written, counts.Calls) < 0 ||
+        std::fclose(out) != 0)
+      return Fails(std::string("the kernel's counts could not be written to ") + argv[2]), 1;
   }
   return done ? 0 : 1;
 }
