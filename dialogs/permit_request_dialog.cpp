@@ -17,7 +17,9 @@ namespace {
 constexpr int kFieldChars = 20;
 
 QLineEdit* MakeField(QWidget* parent, int id, const std::string& text, bool typed) {
-  const QString shown = MessageText(text);
+  // The permit's track, requestor and reason are record texts, read as every window reads them; the times are
+  // plain digits.
+  const QString shown = RecordText(text);
   return typed ? MakeTimeField(parent, id, shown, kFieldChars) : MakeReadOnlyField(parent, id, shown, kFieldChars);
 }
 

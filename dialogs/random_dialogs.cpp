@@ -12,6 +12,7 @@
 #include "store/fixed_text.h"
 #include "store/option_limits.h"
 #include "store/settings_files.h"
+#include "store/whole_file/path_field.h"
 
 namespace {
 
@@ -80,10 +81,12 @@ void TRandomParameterDialog::accept() {
   for (const auto& put : puts_) put(working);
   if (store_.UpdateRandomData(working) != 0) {
     const std::string path = SettingsFiles(store_).TerritoryPath();
+    // The path is the file system's UTF-8: marked as such, as the store's messages that name a file are.
     store_.ShowMessage(path.empty() ? "The random event parameters were not saved: the territory's track file "
                                       "name has no extension to name its settings file after."
-                                    : "The random event parameters were not saved: the territory settings file \"" +
-                                          path + "\" could not be written.",
+                                    : path_field::PathMessage(
+                                          "The random event parameters were not saved: the territory settings file \"" +
+                                          path + "\" could not be written."),
                        MessageIcon::Error);
     return;
   }

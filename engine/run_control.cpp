@@ -21,6 +21,7 @@
 #include "store/track_file.h"
 #include "store/train_codes.h"
 #include "store/wall_clock.h"
+#include "store/whole_file/path_field.h"
 #include "store/whole_file/whole_file.h"
 
 using textfmt::Format;
@@ -569,7 +570,7 @@ void RunControl::CmPlayback() {
   if (track != loaded) {
     store_.InitTerritoryData();
     if (TrackFile(store_).Load(track, -1) != 0) {
-      Refuse(Format(kTrackNotLoaded, track));
+      Refuse(path_field::PathMessage(Format(kTrackNotLoaded, track)));
       // The territory that was loaded comes back, so a refused recording costs no territory.
       SetFieldText(store_.TrackFilePath, loaded);
       FileCommands(store_).ReloadTerritory();
@@ -584,7 +585,7 @@ void RunControl::CmPlayback() {
   const int32_t changeCount = header.ChangeCountCopy;
   if (trackVersion != store_.LoadedTrackVersion || identity1 != store_.TrackIdentity1 ||
       identity2 != store_.TrackIdentity2 || changeCount != store_.ChangeCount) {
-    Refuse(Format(kOtherTrackVersion, track));
+    Refuse(path_field::PathMessage(Format(kOtherTrackVersion, track)));
     AbandonPlayback(file, true, resets);
     return;
   }

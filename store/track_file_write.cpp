@@ -54,8 +54,12 @@ int TrackFile::Write(const std::string& path, uint8_t announce) {
   }
   int errors = 0;
   for (ListedBitmap& bitmap : bitmaps) {
+    // The picture's path is the file system's UTF-8, the type's name a record's text: a message whose path goes
+    // beyond ASCII is marked as UTF-8, and the name is written in it as the windows read it.
+    const bool utf8 = path_field::BeyondAscii(bitmap.Name);
+    const std::string typeName = FieldText(store_.GetTrainType(bitmap.Type).Name);
     const std::string head =
-        "\"" + FieldText(store_.GetTrainType(bitmap.Type).Name) + "(" + std::to_string(bitmap.Type) + ")\", ";
+        "\"" + (utf8 ? path_field::RecordTextUtf8(typeName) : typeName) + "(" + std::to_string(bitmap.Type) + ")\", ";
     std::string text;
     // A picture the territory carries is checked as held; only a newly named one is read from disk, once,
     // so that what was checked is what is saved. One that cannot be read is refused like a missing one.
@@ -81,7 +85,7 @@ int TrackFile::Write(const std::string& path, uint8_t announce) {
       default:
         continue;
     }
-    store_.ShowMessage(text, MessageIcon::Error);
+    store_.ShowMessage(utf8 ? path_field::PathMessage(text) : text, MessageIcon::Error);
     ++errors;
   }
   const TerritoryData territory = store_.GetTerritoryData();

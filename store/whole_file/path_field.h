@@ -34,9 +34,37 @@ inline std::string_view WholeCharactersIn(std::string_view text, std::size_t lim
 // A message that names a path. A path's bytes are UTF-8, as the file dialogs give them, while the windows
 // read a message as they read the records' texts, a byte a character: a message whose path goes beyond ASCII
 // starts with the UTF-8 byte order mark, which has the windows read it as UTF-8.
-inline std::string PathMessage(std::string text) {
+inline bool BeyondAscii(std::string_view text) {
   for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return "\xEF\xBB\xBF" + text;
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+inline std::string PathMessage(std::string text) { return BeyondAscii(text) ? "\xEF\xBB\xBF" + text : text; }
+
+// A record's text in UTF-8, for a message PathMessage marks that also names a record: each byte is the
+// character the windows read it as, of the Western code page (Windows-1252); the five bytes that page leaves
+// empty are the control characters of their own number.
+inline std::string RecordTextUtf8(std::string_view bytes) {
+  static constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    const char16_t u = byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte;
+    if (u < 0x80) {
+      text += static_cast<char>(u);
+    } else if (u < 0x800) {
+      text += static_cast<char>(0xC0 | (u >> 6));
+      text += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | (u >> 12));
+      text += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (u & 0x3F));
+    }
   }
   return text;
 }

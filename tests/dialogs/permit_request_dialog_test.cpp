@@ -40,6 +40,34 @@ class PermitRequestDialogTest : public StoreFixture {
   PermitRequestWindows windows{engine, nullptr};
 };
 
+// The request shows the permit's texts as every window reads a record's text, a byte a character, even where
+// their first bytes are those of a UTF-8 byte order mark.
+class PermitRequestTextsTest : public StoreFixture {
+ protected:
+  PermitRequestTextsTest() { EnsureQApplication(); }
+  Engine engine{store()};
+  PermitRequestWindows windows{engine, nullptr};
+};
+
+TEST_F(PermitRequestTextsTest, ShowsThePermitsTextsAByteACharacter) {
+  RaiseMondayPermitRequest(store(), engine);
+  PermitData permit = store().GetPermitData(0);
+  SetFieldText(permit.TrackName, "S\xFC-\x80 Main");
+  SetFieldText(permit.Requestor, "\xEF\xBB\xBFTrack gang");
+  SetFieldText(permit.Reason, "\xEF\xBB\xBF\xC3\xA9t\xE9");
+  store().UpdatePermitData(0, permit);
+  windows.Open(0);
+  ASSERT_NE(windows.Window(0), nullptr);
+  const struct {
+    int id;
+    const char* text;
+  } fields[] = {{res::IDC_PERMIT_TRACK_NAME, "Sü-€ Main"},
+                {res::IDC_PERMIT_REQUESTOR, "ï»¿Track gang"},
+                {res::IDC_PERMIT_REASON, "ï»¿Ã©té"}};
+  for (const auto& field : fields)
+    EXPECT_EQ(windows.Window(0)->Field(field.id)->text().toStdString(), field.text) << field.id;
+}
+
 TEST_F(PermitRequestDialogTest, ShowsTheRequestModeless) {
   TPermitRequestDialog* window = Window();
   ASSERT_NE(window, nullptr);

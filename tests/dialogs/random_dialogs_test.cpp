@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/program_texts.h"
 #include "resources/random_dialog_ids.h"
 #include "store/fixed_text.h"
 #include "store/settings_files.h"
@@ -269,6 +270,19 @@ TEST_F(RandomDialogsTest, AFailedWriteIsReportedAndTheDialogStaysOpenWithNothing
   Click(1);
   EXPECT_FALSE(dialog_->isVisible());
   EXPECT_EQ(+store().GetRandomData().SwitchFailuresPer1000, 500);
+}
+
+// The message box reads a message as record texts unless it is marked UTF-8: the settings file's path, in a
+// folder named beyond ASCII, reads in it as the file system names it.
+TEST_F(RandomDialogsTest, AFailedWriteNamesAFolderBeyondAsciiAsItIsNamed) {
+  const std::string track = (folder() / "Z\xC3\xBCrich" / "west.trk").string();
+  SetFieldText(store().TrackFilePath, track);
+  Open<TRandomSwitchDialog>();
+  Click(1);
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(MessageText(messages.Calls[0].Text).toStdString(),
+            "The random event parameters were not saved: the territory settings file \"" +
+                (folder() / "Z\xC3\xBCrich" / "west.tds").string() + "\" could not be written.");
 }
 
 }  // namespace

@@ -414,6 +414,15 @@ TEST_F(PlaybackModeTest, ARecordingWhoseTrackFileIsMissingIsRefusedAndKeepsTheTe
   EXPECT_EQ(store().OperatingMode, operating_mode::kSimulation);
   EXPECT_EQ(FieldText(store().TrackFilePath), track_);
   EXPECT_EQ(+store().GetBlockData(b[3]).InUse, 1);
+
+  // A path beyond ASCII is the file system's UTF-8: the message is marked so, as the windows read an unmarked
+  // one a byte a character.
+  messages.Calls.clear();
+  shell.OpenFileAnswers.push_back(
+      Recording([](PlaybackHeader& h) { SetFieldText(h.TrackPath, "/gone/Z\xC3\xBCrich.trk"); }));
+  control.CmPlayback();
+  EXPECT_THAT(Texts(), ElementsAre("\xEF\xBB\xBFThe track file \"" + folder().string() +
+                                   "/Z\xC3\xBCrich.trk\" of this playback file could not be loaded."));
 }
 
 // The store keeps the recording's path in 254 characters: a longer one is refused with the limit before it is

@@ -9,8 +9,10 @@
 #include "platform/command_registry.h"
 #include "platform/file_dialogs.h"
 #include "platform/post_message.h"
+#include "platform/program_texts.h"
 #include "platform/window_timers.h"
 #include "shell/message_box.h"
+#include "store/whole_file/path_field.h"
 #include "tests/shell/gui_app.h"
 
 namespace {
@@ -178,6 +180,17 @@ TEST_F(PlatformTest, MessageBoxReadsRecordTextsAndMarkedUtf8) {
     });
     messages.ShowMessage(c.Text, "Corvane Version 3.5", MessageIcon::Error, MessageButtons::Ok);
     EXPECT_EQ(text, c.Shown) << c.Text;
+  }
+}
+
+// A store message that names a record beside a path beyond ASCII writes the record in UTF-8 itself: each
+// byte must come out as the character the windows read it as.
+TEST_F(PlatformTest, ARecordTextInAMarkedMessageReadsAsInTheWindows) {
+  for (int byte = 1; byte < 0x100; ++byte) {
+    const std::string record(1, static_cast<char>(byte));
+    EXPECT_EQ(MessageText(path_field::PathMessage("/Z\xC3\xBCrich " + path_field::RecordTextUtf8(record))),
+              QString::fromUtf8("/Zürich ") + RecordText(record))
+        << byte;
   }
 }
 

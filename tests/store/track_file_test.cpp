@@ -563,6 +563,35 @@ TEST_F(TrackFileTest, WriteRefusesMissingOrWrongBitmapsAndNoStartTime) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 2);  // only the two bitmaps
 }
 
+// A picture's path is the file system's UTF-8 and a type's name a record's text, a byte a character of the
+// Western code page: a refusal whose path goes beyond ASCII is marked as UTF-8, the name in it written as the
+// windows read it; one with a plain path keeps the name's bytes.
+TEST_F(TrackFileTest, ARefusedBitmapNamesItsTypeAndPathAsTheWindowsReadThem) {
+  const struct {
+    std::string Picture;
+    std::string Expected;
+  } cases[] = {
+      {In("Z\xC3\xBCrich.bmp"),
+       "\xEF\xBB\xBF\"G\xC3\xBCterzug \xE2\x82\xAC(0)\", Could not find or open locomotive or "
+       "caboose bitmap file \"" +
+           In("Z\xC3\xBCrich.bmp") + "\"."},
+      {In("plain.bmp"), "\"G\xFCterzug \x80(0)\", Could not find or open locomotive or caboose bitmap file \"" +
+                            In("plain.bmp") + "\"."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Picture);
+    BuildSample(store(), "");
+    TrainType freight = store().GetTrainType(0);
+    SetFieldText(freight.Name, "G\xFCterzug \x80");
+    SetFieldText(freight.BitmapFiles[0], c.Picture);
+    store().UpdateTrainType(0, freight);
+    messages.Calls.clear();
+    EXPECT_EQ(TrackFile(store()).Write(In("refused.trk"), 1), 6);
+    ASSERT_FALSE(messages.Calls.empty());
+    EXPECT_EQ(messages.Calls[0].Text, c.Expected);
+  }
+}
+
 // A picture the save must carry but cannot read is refused like a missing one: the save says which
 // and writes nothing, and a FIFO or a device named as the picture is never waited on or read on.
 TEST_F(TrackFileTest, WriteRefusesBitmapsThatAreNoRegularFiles) {
