@@ -48,7 +48,6 @@ inline constexpr int32_t kLoopRunStart = 86400 + 8 * 3600;
 inline constexpr int kLoopStartMinutes = 8 * 60;
 
 inline LoopTerritory BuildLoopTerritory(Corvane3Data& store, LoopMarking marking) {
-  using territory::BlockSpec;
   using territory::Cell;
   using territory::End;
   territory::TerritoryBuilder t(store);
