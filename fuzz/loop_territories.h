@@ -139,10 +139,38 @@ inline LoopTerritory BuildLoopTerritory(Corvane3Data& store, LoopMarking marking
   made.Trains.push_back({"DIN", {{se, se1}, {se1}}});
   made.Trains.push_back({"DBACK", {{sh, se0}, {se0}}});
 
+  // Where the train of each way comes in and leaves.
+  std::vector<std::pair<std::string, std::string>> ends = {{"T1", "T2"}, {"T2", "T1"}, {"BL", "BL"},
+                                                           {"BL", "BL"}, {"D1", "D2"}, {"D2", "D1"}};
+  // With reversing blocks, a terminal loop the other way round too: the left ends of P0 and P1 meet, and
+  // trains come in from the right, heading left.
+  //   /===P0===  ===Q=== M1   (row 22)
+  //   \===P1===  ===R=== M2   (row 24)
+  if (reverses) {
+    const int p0 = block("P0", 11, 18, 22);
+    const int q = block("Q", 20, 27, 22);
+    const int p1 = block("P1", 11, 18, 24, true);
+    const int r = block("R", 20, 27, 24);
+    t.Link(p0, q);
+    t.Link(p1, r);
+    for (const auto& [one, other] : {std::pair{p0, p1}, std::pair{p1, p0}}) {
+      BlockData data = store.GetBlockData(one);
+      data.LeftNeighbour = static_cast<int16_t>(other);
+      store.UpdateBlockData(one, data);
+    }
+    const int sq = t.Signal(q, End::Left, "SQ");
+    const int sp1 = t.Signal(p1, End::Right, "SP1");
+    const int sr = t.Signal(r, End::Left, "SR");
+    const int sp0 = t.Signal(p0, End::Right, "SP0");
+    t.Location("M1", q, End::Right);
+    t.Location("M2", r, End::Right);
+    made.Trains.push_back({"MIN", {{sq, sp1}, {sp1}}});
+    made.Trains.push_back({"MBACK", {{sr, sp0}, {sp0}}});
+    ends.insert(ends.end(), {{"M1", "M2"}, {"M2", "M1"}});
+  }
+
   // A train for every way: the way back (or the second way in) 40 minutes after the first, when the loop is free.
   const int type = t.TrainType("Freight");
-  const std::vector<std::pair<std::string, std::string>> ends = {{"T1", "T2"}, {"T2", "T1"}, {"BL", "BL"},
-                                                                 {"BL", "BL"}, {"D1", "D2"}, {"D2", "D1"}};
   std::vector<territory::StartEntry> due;
   for (size_t i = 0; i < made.Trains.size(); ++i)
     due.push_back({t.Train({.Id = made.Trains[i].Id,
@@ -150,6 +178,7 @@ inline LoopTerritory BuildLoopTerritory(Corvane3Data& store, LoopMarking marking
                             .Entrance = ends[i].first,
                             .Exit = ends[i].second,
                             .EntranceMinutes = kLoopStartMinutes + 1 + static_cast<int>(i % 2) * 40,
+                            .Direction = static_cast<uint8_t>(ends[i].first[0] == 'M' ? 0 : 1),
                             .Length = 1000})});
   // And one across the diamond, over the loop's crossing line.
   due.push_back({t.Train(
