@@ -5,8 +5,10 @@
 // beside them, a recording of a run, the settings files (the option file in
 // every layout it has had), command and indication files naming the
 // territory's devices, with the folder that the External I/O LOAD and SIMLOAD
-// lines name (a track file and a saved run of it), and Hollin's files, and the
-// patch form's seeds for the targets that read whole files.
+// lines name (a track file and a saved run of it), Hollin's files, the loop
+// territories (fuzz/loop_territories.h) with the dispatcher's seeds that run
+// their trains round (fuzz/dispatch_input.h), and the patch form's seeds for
+// the targets that read whole files.
 // Usage: make_fuzz_seeds <corpus folder>; one sub-folder per target. The LOAD
 // and SIMLOAD lines name their folder relative to the folder the seeds are
 // made from, as the scripts make and run them.
@@ -17,11 +19,14 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "fuzz/ctc_office_routes.h"
+#include "fuzz/dispatch_input.h"
+#include "fuzz/loop_territories.h"
 #include "hollin/core/hollin_data.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -176,6 +181,62 @@ Bytes OlderOptionFile(const Bytes& current, int version) {
   return file;
 }
 
+// How a dispatch seed gives the trains of a loop territory their routes.
+enum class Means { Clicks, EntranceExit, Stack };
+
+// The input of dispatch_fuzz that runs the trains of the loaded loop territory round their loops, giving each
+// waiting train its route by `means`: the actions are carried out as they are written, so the seed holds what
+// the run did.
+std::vector<uint8_t> DispatchSeed(Corvane3Data& store, const fuzz::LoopTerritory& territory, Means means,
+                                  int territoryByte) {
+  std::vector<uint8_t> input{static_cast<uint8_t>(territoryByte)};
+  Engine engine(store);
+  fuzz::StartDispatchRun(store);
+  int ticks = 0;
+  const auto act = [&](fuzz::Action kind, int a, int b) {
+    for (; ticks > 0; ticks -= 32) fuzz::PutAction(input, fuzz::Action::Tick, std::min(ticks, 32) - 1);
+    ticks = 0;
+    fuzz::PutAction(input, kind, a, b);
+    fuzz::ApplyAction(store, engine, input.data() + input.size() - fuzz::kActionBytes, 0);
+  };
+  std::set<std::pair<int, int>> stacked, asked;  // (train slot, signal)
+  for (int tick = 0; tick < fuzz::kMostTicks; ++tick) {
+    for (int slot = store.NextLiveTrainSlot(-1); slot >= 0; slot = store.NextLiveTrainSlot(slot)) {
+      const TrainStatus& train = store.TrainStatusRef(slot);
+      const int signal = demo::SignalAtStopAhead(store, train);
+      if (signal < 0) continue;
+      // A refused request is asked again each minute while the train waits.
+      if (tick % 6 != 0 && !asked.insert({slot, signal}).second) continue;
+      for (const fuzz::LoopTrain& way : territory.Trains) {
+        if (way.Id != FieldText(train.TrainId)) continue;
+        for (const fuzz::LoopRoute& route : way.Routes) {
+          if (route.Signal != signal) continue;
+          if (means == Means::EntranceExit && route.Exit >= 0) {
+            act(fuzz::Action::EntranceExit, signal, route.Exit);
+          } else if (means == Means::Stack && route.Exit >= 0) {
+            if (stacked.insert({slot, signal}).second) act(fuzz::Action::Stack, signal, route.Exit);
+          } else {
+            for (const auto& [index, position] : route.Switches)
+              if (store.GetSwitchStatus(index).Position != position) act(fuzz::Action::ThrowSwitch, index, 2);
+            act(fuzz::Action::ClickSignal, signal, 2);
+          }
+        }
+      }
+    }
+    engine.Tick();
+    ++ticks;
+  }
+  for (; ticks > 0; ticks -= 32) fuzz::PutAction(input, fuzz::Action::Tick, std::min(ticks, 32) - 1);
+  // A train still on the territory is worth a word: its seed runs it part of the way only.
+  for (int slot = store.NextLiveTrainSlot(-1); slot >= 0; slot = store.NextLiveTrainSlot(slot)) {
+    const TrainStatus& train = store.TrainStatusRef(slot);
+    if (train.State != TrainState::Gone)
+      std::fprintf(stderr, "make_fuzz_seeds: loop territory %d: train %s is still on the territory (state %d)\n",
+                   territoryByte, FieldText(train.TrainId).c_str(), +train.State);
+  }
+  return input;
+}
+
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
@@ -202,7 +263,7 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   for (const char* target :
        {"track_file", "engine", "simulation", "playback", "settings", "playback_run", "simulation_run", "external_io",
-        "ctc_indications", "interface_log", "hollin", "hollin_send"})
+        "ctc_indications", "interface_log", "hollin", "hollin_send", "dispatch"})
     fs::create_directories(root / target);
 
   auto owned = std::make_unique<Corvane3Data>();  // far too large for the stack
@@ -461,6 +522,54 @@ int main(int argc, char** argv) {
   }
   WriteText(root / "hollin_send" / "events.txt",
             "SWITCH,SW1,REVERSE\nSIGNAL,S1,CLEAR,extra,part\nBLOCK,B1,OCCUPIED\r\nno commas\none,comma\n,,\n");
+
+  // The loop territories, for the track file reader and the run over them; the dispatcher's seeds over each,
+  // with every train run round its loop by clicks, by entrance-exit and by stack commands.
+  for (size_t i = 0; i < std::size(fuzz::kLoopMarkings); ++i) {
+    auto loopStore = std::make_unique<Corvane3Data>();
+    Corvane3Data& loops = *loopStore;
+    const fuzz::LoopTerritory territory = fuzz::BuildLoopTerritory(loops, fuzz::kLoopMarkings[i]);
+    const fs::path file = root / "dispatch" / ("loops" + std::to_string(i) + ".trk");
+    if (TrackFile(loops).Write(file.string(), 0) != 0) return 1;
+    fs::copy_file(file, root / "track_file" / file.filename());
+    fs::copy_file(file, root / "engine" / file.filename());
+    const char* names[] = {"clicks", "entrance_exit", "stack"};
+    for (const Means means : {Means::Clicks, Means::EntranceExit, Means::Stack}) {
+      loops.InitTerritoryData();
+      if (TrackFile(loops).Load(file.string(), -1) != 0) return 1;
+      const std::vector<uint8_t> seed = DispatchSeed(loops, territory, means, static_cast<int>(i) + 1);
+      file_bytes::WriteBytes(root / "dispatch" / ("loops" + std::to_string(i) + "_" + names[static_cast<int>(means)]),
+                             seed);
+      // The seed read back as dispatch_fuzz reads it must run the trains as far.
+      auto againStore = std::make_unique<Corvane3Data>();
+      Corvane3Data& again = *againStore;
+      if (TrackFile(again).Load(file.string(), -1) != 0) return 1;
+      Engine replay(again);
+      fuzz::StartDispatchRun(again);
+      fuzz::RunActions(again, replay, seed.data() + 1, seed.size() - 1);
+      for (int slot = 0; slot < kMaxTrainStatus; ++slot) {
+        const TrainStatus& made = loops.TrainStatusRef(slot);
+        const TrainStatus& read = again.TrainStatusRef(slot);
+        if (made.InUse != read.InUse || made.State != read.State || made.HeadBlock != read.HeadBlock) {
+          std::fprintf(stderr, "make_fuzz_seeds: the dispatch seed of loop territory %zu runs otherwise when read\n",
+                       i + 1);
+          return 1;
+        }
+      }
+    }
+    fs::remove(file);
+  }
+  // On the demonstration territory: the plain dispatcher, and entrance-exit and stack requests between signals
+  // that follow one another in the table.
+  {
+    std::vector<uint8_t> input{0};
+    for (int signal = 0; signal < 40; ++signal) {
+      fuzz::PutAction(input, fuzz::Action::ClearWaiting, 5);
+      fuzz::PutAction(input, fuzz::Action::EntranceExit, signal, signal + 1);
+      fuzz::PutAction(input, fuzz::Action::Stack, signal + 2, signal + 3);
+    }
+    file_bytes::WriteBytes(root / "dispatch" / "demo", input);
+  }
 
   // The patch form (fuzz/fuzz_patch.h) of the targets that read whole files: one patch without edits of
   // each seed, numbered in the name order the targets read the seeds in, in <corpus>_patch.

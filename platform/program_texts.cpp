@@ -66,7 +66,9 @@ QString UnheldCharacterRefusal(const QString& character, const QString& field, i
 }
 
 QString FileText(std::string_view bytes) {
-  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  // The decoder is told to keep a leading byte order mark, so that the one rule below drops it.
+  QStringDecoder utf8(QStringConverter::Utf8,
+                      QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
   QString text = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
   if (utf8.hasError()) return RecordText(bytes);
   // A byte order mark an editor put first is no character of the text.

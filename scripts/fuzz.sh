@@ -46,6 +46,7 @@ targets=(
   "interface_log_fuzz interface_log 4096"
   "hollin_fuzz hollin 4096"
   "hollin_send_fuzz hollin_send 4096"
+  "dispatch_fuzz dispatch 4096"
 )
 jobs=${2:-${#targets[@]}}
 

@@ -19,8 +19,9 @@ QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stackt
 # over a core instrumented the same way, seeded with files the program writes itself
 # (every track file structure, the old format, saved simulations with their track
 # file, a recording, the settings files of every layout, command and indication
-# files, the end of an interface log, Hollin's files), and run for a fixed number
-# of inputs each. The targets that
+# files, the end of an interface log, Hollin's files, the loop territories and
+# the dispatcher's requests on them), and run for a fixed number of inputs each;
+# the dispatcher's runs take the time of 8,000 track file patches. The targets that
 # read whole files run once more on the patch form of their inputs (a few edits to one
 # of the seeds, corpus <name>_patch), which reaches further for the same time.
 # scripts/fuzz.sh runs them for a set time instead.
@@ -40,7 +41,7 @@ fuzz simulation_file_fuzz simulation 2000 32768
 fuzz simulation_run_fuzz simulation_run 300 32768
 fuzz playback_fuzz playback 2000 400000
 fuzz playback_run_fuzz playback_run 1000 400000
-fuzz track_file_fuzz track_file_patch 20000 1024
+fuzz track_file_fuzz track_file_patch 12000 1024
 fuzz engine_fuzz engine_patch 5000 1024
 fuzz simulation_file_fuzz simulation_patch 20000 1024
 fuzz simulation_run_fuzz simulation_run_patch 10000 1024
@@ -52,3 +53,4 @@ fuzz ctc_indications_fuzz ctc_indications 1000 4096
 fuzz interface_log_fuzz interface_log 1000 4096
 fuzz hollin_fuzz hollin 2000 4096
 fuzz hollin_send_fuzz hollin_send 2000 4096
+fuzz dispatch_fuzz dispatch 250 4096

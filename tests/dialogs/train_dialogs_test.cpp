@@ -87,17 +87,22 @@ TEST(GrantedEntryTimeTest, MapsATimeOfDayIntoEightHoursBackToSixteenAhead) {
 }
 
 TEST_F(TrainDialogsTest, TheCrewCallAcceptsHalfAnHourToTwelveHoursAhead) {
+  constexpr const char* kRefused =
+      "You must enter a time that is between 30 minutes and 12 hours later than the current time.";
   const struct {
     int32_t clock;
     const char* typed;
-    const char* refusal;  // null: accepted
+    const char* answer;  // the refusal, or the arrival told
+    int32_t onDuty;      // when accepted
   } cases[] = {
-      {kClock, "10:28", "You must enter a time that is between 30 minutes and 12 hours later than the current time."},
-      {kClock + 30, "10:29", nullptr},  // 90 s short of the half hour is still in
-      {kClock + 31, "10:29",
-       "You must enter a time that is between 30 minutes and 12 hours later than the current time."},
-      {kClock, "9:00", "You must enter a time that is between 30 minutes and 12 hours later than the current time."},
-      {kClock, "", "You must enter a time in the \"Crew Call Time\" field."},
+      {kClock, "10:28", kRefused, 0},
+      // 90 s short of the half hour is still in; 70 travel minutes from the call.
+      {kClock + 30, "10:29", "Crew will arrive at Block-7 at 11:39.", kClock + 29 * 60},
+      {kClock + 31, "10:29", kRefused, 0},
+      {kClock, "22:00", "Crew will arrive at Block-7 at 23:10.", kClock + 12 * 3600},
+      {kClock, "22:01", kRefused, 0},
+      {kClock, "9:00", kRefused, 0},
+      {kClock, "", "You must enter a time in the \"Crew Call Time\" field.", 0},
   };
   for (const auto& c : cases) {
     Train(2, "X1", -1);
@@ -110,19 +115,18 @@ TEST_F(TrainDialogsTest, TheCrewCallAcceptsHalfAnHourToTwelveHoursAhead) {
     Select(dialog.Locations(), "Block-0007");
     dialog.CallTime()->setText(c.typed);
     Ok(dialog);
-    if (c.refusal) {
-      EXPECT_EQ(Texts(), std::vector<std::string>{c.refusal}) << c.typed;
+    EXPECT_EQ(Texts(), std::vector<std::string>{c.answer}) << c.typed;
+    if (c.onDuty == 0) {
       EXPECT_EQ(dialog.result(), 0) << "still open";
       EXPECT_EQ(dialog.CallTime()->text(), "12:00") << "back at the suggestion";
       EXPECT_EQ(+Status().CrewChangeLocation, -1);
     } else {
-      // Called 10:29, 70 travel minutes: 11:39.
-      EXPECT_EQ(Texts(), std::vector<std::string>{"Crew will arrive at Block-7 at 11:39."});
+      ASSERT_FALSE(messages.Calls.empty());
       EXPECT_EQ(messages.Calls[0].Icon, MessageIcon::Information);
       EXPECT_EQ(dialog.result(), 1);
       EXPECT_EQ(+Status().CrewChangeLocation, 7);
-      EXPECT_EQ(+Status().CrewOnDuty, kClock + 29 * 60);
-      EXPECT_EQ(+Status().CrewReadyTime, kClock + 99 * 60);
+      EXPECT_EQ(+Status().CrewOnDuty, c.onDuty);
+      EXPECT_EQ(+Status().CrewReadyTime, c.onDuty + 70 * 60);
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -259,6 +260,50 @@ TEST_F(ListFrameTest, WidthsSavedWithNoMarkWidenUnlessBelowTheColumnsLeast) {
   list_->show();
   EXPECT_GE(View()->columnWidth(0), View()->sizeHintForIndex(View()->model()->index(0, 0)).width());
   EXPECT_EQ(View()->columnWidth(1), narrow);
+
+  // Saved at the least width exactly, where the heading asks more than the list's default: a floor too.
+  const int heading = View()->horizontalHeader()->sectionSizeHint(0);
+  ASSERT_GT(heading, static_cast<int>(DefaultColumnSize(kColumns, 0)));
+  delete list_.data();
+  store().UpdateColumnSize(kColumns, 0, static_cast<uint32_t>(heading));
+  list_ = new FakeList(store());
+  list_->Rows = {TrainRow(4, "NB 12 Extra with a name far longer than the saved width", "10:00 on Monday")};
+  list_->show();
+  EXPECT_GE(View()->columnWidth(0), View()->sizeHintForIndex(View()->model()->index(0, 0)).width());
+}
+
+// A column kept below its least width, dragged wider but still below it and past its heading and cells, stays
+// the user's: Save Column Widths marks it, and the next session opens it as dragged.
+TEST_F(ListFrameTest, AColumnDraggedWiderButStillBelowItsLeastStaysTheUsers) {
+  list_->show();
+  QHeaderView* header = View()->horizontalHeader();
+  const int narrow = header->minimumSectionSize() + 2;
+  const int least = std::max(static_cast<int>(DefaultColumnSize(kColumns, 1)), header->sectionSizeHint(1));
+  delete list_.data();
+  store().UpdateColumnSize(kColumns, 1, static_cast<uint32_t>(narrow));  // an earlier build's, with no mark
+  list_ = new FakeList(store());
+  list_->Rows = {TrainRow(4, "NB 12", "9:05")};
+  list_->show();
+  ASSERT_EQ(View()->columnWidth(1), narrow);
+  header = View()->horizontalHeader();
+  const int dragged =
+      std::max(header->sectionSizeHint(1), View()->sizeHintForIndex(View()->model()->index(0, 1)).width()) + 10;
+  ASSERT_LT(dragged, least);
+  header->resizeSection(1, dragged);
+  list_->ListBuild();
+  FindControl<QPushButton>(list_, list::kSaveColumnWidthsId)->click();
+  EXPECT_EQ(store().GetColumnSize(kColumns, 1), static_cast<uint32_t>(dragged));
+  const uint32_t mark = store().GetColumnSize(kColumns, kNarrowedMarkSlot);
+  EXPECT_TRUE(IsNarrowedMark(mark));
+  EXPECT_NE(mark & 2u, 0u) << "the time column is the user's";
+  ASSERT_EQ(SettingsFiles(store()).SaveWindowColumns(), 0);
+  delete list_.data();
+  store().SetDefaultWindowColumns();
+  ASSERT_EQ(SettingsFiles(store()).LoadWindowColumns(), 0);
+  list_ = new FakeList(store());
+  list_->Rows = {TrainRow(4, "NB 12", "9:05")};
+  list_->show();
+  EXPECT_EQ(View()->columnWidth(1), dragged);
 }
 
 TEST_F(ListFrameTest, TheListTakesTheDisplaysColours) {

@@ -115,6 +115,25 @@ TEST_F(TerritoryReportTest, CommentLinesBreakAtBlanksAndKeepTheFilesLines) {
   }
 }
 
+// A comments file in UTF-8, with or without the byte order mark an editor may put first, or in Latin-1:
+// its characters are printed, the mark is not.
+TEST_F(TerritoryReportTest, CommentsAreReadInTheFilesEncoding) {
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } cases[] = {{"UTF-8 with a byte order mark",
+                "\xEF\xBB\xBF"
+                "Caf\xC3\xA9 line\nLast\n"},
+               {"UTF-8", "Caf\xC3\xA9 line\nLast\n"},
+               {"Latin-1", "Caf\xE9 line\nLast\n"}};
+  for (const auto& c : cases) {
+    std::ofstream(Path("comments.txt"), std::ios::binary | std::ios::trunc) << c.Bytes;
+    TTPrintTerritory printout(store(), Territory("comments.txt"));
+    Print(printout);
+    EXPECT_EQ(printout.CommentLines(), (QStringList{QString::fromUtf8("Caf\xC3\xA9 line"), "Last"})) << c.Name;
+  }
+}
+
 TEST_F(TerritoryReportTest, ACommentsFileThatCannotBeReadLeavesTheFields) {
   TTPrintTerritory printout(store(), Territory("missing.txt"));
   const auto pages = Print(printout);

@@ -32,7 +32,9 @@
 #include "tests/shell/gui_app.h"
 #include "tests/shell/image_difference.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/pinned_wall_clock.h"
 #include "tests/support/short_temp_dir.h"
+#include "tools/territory/demo_dispatcher.h"
 #include "tools/territory/demo_territory.h"
 
 namespace {
@@ -502,6 +504,76 @@ TEST_F(LayoutDisplayTest, ADeviceThatFailsOnAClickShowsItsFailureAtOnce) {
     EXPECT_GT(Pixels(behindTheMessage, InWindow(c.Cells), c.Failed), 10) << "the failed colour behind the message";
     const QImage shown = Shown();
     EXPECT_GT(Pixels(shown, InWindow(c.Cells), c.Failed), 10) << "the failed colour";
+    EXPECT_TRUE(shown == Painted()) << FirstDifference(shown, Painted());
+  }
+}
+
+// The maintainer the dispatcher called mends the device while the clock runs: the window shows it in its working
+// colour again at the tick that mends it.
+TEST_F(LayoutDisplayTest, ADeviceTheMaintainerMendsShowsItsWorkingColourAgain) {
+  // A click's draw is seeded from the wall clock: a clock that moves gives each click its own.
+  PinnedWallClock wallClock(1'700'000'000, PinnedWallClock::Reading::Ticking);
+  demo::StartRunAt(store(), 86400 + 3 * 3600);
+  RandomData random = store().GetRandomData();
+  random.SwitchFailuresPer1000 = 1000;
+  random.SignalFailuresPer1000 = 1000;
+  random.MaintainerRepairMinutes = 10;
+  random.MaintainerVariationPercent = 0;
+  store().UpdateRandomData(random);
+  OptionData options = store().GetOptionData();
+  options.AutoScroll = 0;  // the view stays on the device while trains run
+  store().UpdateOptionData(options);
+  int sw = -1;
+  for (int i = 0; i < kMaxSwitches && sw < 0; ++i) {
+    const SwitchData data = store().GetSwitchData(i);
+    if (data.InUse != 0 && data.HandThrown == 0) sw = i;
+  }
+  ASSERT_GE(sw, 0);
+  const int signal = SignalNamed("2T02L");
+  ASSERT_GE(signal, 0);
+  const SwitchData switchData = store().GetSwitchData(sw);
+  const SignalData signalData = store().GetSignalData(signal);
+  struct Case {
+    const char* Name;
+    QPoint Cell;
+    QRect Cells;
+    QRgb Failed;
+    std::function<bool()> HasFailed;
+    std::function<bool()> MaintainerCalled;
+  };
+  const Case cases[] = {
+      {"switch", QPoint(switchData.CellX, switchData.CellY),
+       QRect(switchData.CellX * 16, switchData.CellY * 16, 16, 16), art::kCyan,
+       [&] { return store().GetSwitchStatus(sw).FailureCount != -1; },
+       [&] { return store().GetSwitchStatus(sw).MaintainerCalled != 0; }},
+      {"signal", QPoint(signalData.CellX, signalData.CellY),
+       QRect(signalData.CellX * 16 - 16, signalData.CellY * 16, 48, 16), art::kBlue,
+       [&] { return store().GetSignalStatus(signal).FailureCount != 0xFF; },
+       [&] { return store().GetSignalStatus(signal).MaintainerCalled != 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Clicked until it fails and the dispatcher, asked, calls the maintainer (a click on a failed device may
+    // also mend it, by chance).
+    for (int click = 0; click < 50 && !(c.HasFailed() && c.MaintainerCalled()); ++click) {
+      messages.ScriptAnswers({MessageResult::Yes, MessageResult::Ok});
+      Click(Qt::LeftButton, c.Cell.x(), c.Cell.y());
+    }
+    ASSERT_TRUE(c.HasFailed() && c.MaintainerCalled());
+    ASSERT_GT(Pixels(Shown(), InWindow(c.Cells), c.Failed), 10) << "the failed colour";
+    int ticks = 0;
+    const int scrolledX = layout().horizontalScrollBar()->value(), scrolledY = layout().verticalScrollBar()->value();
+    // The window paints between ticks, as the running program does.
+    for (; ticks < 6 * 30 && c.HasFailed(); ++ticks) {
+      layout().EvTimer(res::TIMER_TICK);
+      Shown();
+    }
+    ASSERT_FALSE(c.HasFailed()) << "not mended in half an hour";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(layout().horizontalScrollBar()->value(), scrolledX) << "the view stays where it was";
+    ASSERT_EQ(layout().verticalScrollBar()->value(), scrolledY) << "the view stays where it was";
+    const QImage shown = Shown();
+    EXPECT_EQ(Pixels(shown, InWindow(c.Cells), c.Failed), 0) << "the failed colour after the repair";
     EXPECT_TRUE(shown == Painted()) << FirstDifference(shown, Painted());
   }
 }

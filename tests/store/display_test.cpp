@@ -108,6 +108,16 @@ TEST_F(DisplayTest, TheCellsKeptForARepaintFollowTheLayout) {
   shell.Invalidated.clear();
   store().InvalidateDevice(3);
   EXPECT_EQ(shell.Invalidated, (std::vector<Rect>{{10, 19, 48, 30}}));
+
+  // Track beyond the left end on the block's row that carries the block, walked leftwards first: the row's
+  // area starts at its leftmost cell.
+  for (const int x : {8, 9}) {
+    store().UpdateGridTrack(x, 20, 1);
+    store().UpdateGridDevice(x, 20, 3);
+  }
+  shell.Invalidated.clear();
+  store().InvalidateDevice(3);
+  EXPECT_EQ(shell.Invalidated, (std::vector<Rect>{{8, 19, 80, 30}}));
   EXPECT_TRUE(messages.Calls.empty());
 }
 

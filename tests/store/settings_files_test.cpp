@@ -424,7 +424,9 @@ TEST_F(SettingsFilesTest, AValueBeyondWhatItsDialogAcceptsFallsBackAlone) {
       Append(file, record.data(), record.size());
       Append(file, kGuard, 16);
       WriteAll(folder() / "east.tds", file);
-      store().UpdateRandomData(defaultRandom);
+      // Loaded over another territory's settings: a value beyond its bound takes the default, not what the
+      // store held.
+      store().UpdateRandomData(own);
       EXPECT_EQ(SettingsFiles(store()).LoadTerritory(track), 0) << c.Name << (inside ? " at" : " beyond");
       EXPECT_EQ(bytesOf(store().GetRandomData()), expect(record, bytesOf(defaultRandom), c, c.At, inside))
           << c.Name << (inside ? " at" : " beyond");
@@ -481,6 +483,8 @@ TEST_F(SettingsFilesTest, AValueBeyondWhatItsDialogAcceptsFallsBackAlone) {
   constexpr size_t kRectsAt = kOptionsAt + sizeof(OptionData) + 4002 * 4;
   optionCases.push_back({"window left edge", kRectsAt, 4, -32768, -32769, 16});
   optionCases.push_back({"window bottom edge", kRectsAt + 24 * 16 + 12, 4, 32767, 32768, 16});
+  optionCases.push_back(
+      {"left edge of a window with a default place of its own", kRectsAt + 3 * 16, 4, -32768, -32769, 16});
   for (const Case& c : optionCases) {
     for (const bool inside : {true, false}) {
       Bytes file = good;
@@ -574,15 +578,18 @@ TEST_F(SettingsFilesTest, WindowPlacesAndWidthsAreHeldInBothFiles) {
                         {"left edge beyond", {INT32_MAX - 5, 0, INT32_MAX, 400}, false}};
   for (const Case& c : cases) {
     store().SetDefaultOptions();
-    store().UpdateWindowSize(9, c.Rect);
+    // Window 9 falls back to the place it shares with window 0, window 3 to one of its own.
+    for (const int window : {3, 9}) store().UpdateWindowSize(window, c.Rect);
     store().UpdateWindowSize(10, WindowSize{11, 12, 13, 14});
     store().UpdateColumnSize(3, 4, 77);
     ASSERT_EQ(SettingsFiles(store()).SaveWindowColumns(), 0);
     store().SetDefaultWindowColumns();
     EXPECT_EQ(SettingsFiles(store()).LoadWindowColumns(), 0) << c.Name;
-    const WindowSize held = store().GetWindowSize(9);
-    const WindowSize expected = c.Loads ? c.Rect : DefaultWindowSize(9);
-    EXPECT_EQ(std::memcmp(&held, &expected, sizeof held), 0) << c.Name;
+    for (const int window : {3, 9}) {
+      const WindowSize held = store().GetWindowSize(window);
+      const WindowSize expected = c.Loads ? c.Rect : DefaultWindowSize(window);
+      EXPECT_EQ(std::memcmp(&held, &expected, sizeof held), 0) << c.Name << ", window " << window;
+    }
     EXPECT_EQ(+store().GetWindowSize(10).Bottom, 14) << c.Name << ": another window keeps its place";
     EXPECT_EQ(store().GetColumnSize(3, 4), 77u) << c.Name << ": the widths are kept";
   }

@@ -132,6 +132,29 @@ TEST_F(StatusTest, BlockRepaintUsesTheOldAndNewTrainCounts) {
   // New labels: two lines widen the invalidated area to 42 pixels.
   ASSERT_EQ(shell.Invalidated.size(), 1u);
   EXPECT_EQ(shell.Invalidated[0].Height, 42);
+
+  // Each train of the five a block holds takes a label line: a train coming in repaints a taller area, a train
+  // going clears the strip further down, the fifth as the others.
+  const std::initializer_list<uint16_t> trains[] = {{}, {1}, {1, 2}, {1, 2, 3}, {1, 2, 3, 4}, {1, 2, 3, 4, 5}};
+  int lastHeight = 0, lastStrip = 0;
+  for (int count = 1; count <= kBlockTrainSlots; ++count) {
+    SCOPED_TRACE(count);
+    store().UpdateBlockStatus(5, Block(1, 4, -1, trains[count - 1]), 0, 1);
+    ForgetCalls();
+    store().UpdateBlockStatus(5, Block(1, 4, -1, trains[count]));
+    ASSERT_FALSE(shell.Invalidated.empty());
+    const int height = shell.Invalidated.back().Height;
+    ForgetCalls();
+    store().UpdateBlockStatus(5, Block(1, 4, -1, {}));
+    ASSERT_FALSE(display.Filled.empty());
+    const int strip = display.Filled.back().Bottom;
+    if (count > 1) {
+      EXPECT_GT(height, lastHeight) << "the new labels";
+      EXPECT_GT(strip, lastStrip) << "the old labels";
+    }
+    lastHeight = height;
+    lastStrip = strip;
+  }
 }
 
 TEST_F(StatusTest, SwitchAndSignalReportOnlyWhatTheFieldSees) {
