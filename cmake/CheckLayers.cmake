@@ -8,6 +8,8 @@
 #   Above the core, the window layers, each reaching only those below it:
 #     shell/ over lists/ over dialogs/ over platform/ over resources/; the
 #     interface's windows live in interface/qt/, which shell/ alone uses.
+#     platform/ also reads store/whole_file/, which holds the records' code
+#     page, so that the windows and the core read a text alike.
 #   hollin/ has a windowless core/ in standard C++ that reaches no further
 #     than the shared pieces; its windows add platform/.
 #   tools/ (the territory builder and the programs that write what the build
@@ -34,7 +36,7 @@ set(reach_tools engine store store/whole_file)
 set(reach_hollin/core interface/handover store/whole_file)
 set(reach_hollin hollin/core platform interface/handover store/whole_file)
 set(reach_resources)
-set(reach_platform resources)
+set(reach_platform resources store/whole_file)
 set(reach_interface/qt platform resources ${core})
 set(reach_dialogs platform resources ${core})
 set(reach_lists dialogs platform resources ${core})

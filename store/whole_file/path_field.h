@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/whole_file/code_page.h"
+
 namespace path_field {
 
 // The bytes a field of `bytes` bytes keeps: the last byte ends the text.
@@ -46,15 +48,11 @@ inline std::string PathMessage(std::string text) { return BeyondAscii(text) ? "\
 // character the windows read it as, of the Western code page (Windows-1252); the five bytes that page leaves
 // empty are the control characters of their own number.
 inline std::string RecordTextUtf8(std::string_view bytes) {
-  static constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
   std::string text;
   text.reserve(bytes.size());
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
-    const char16_t u = byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte;
+    const char16_t u = code_page::CharacterOf(byte);
     if (u < 0x80) {
       text += static_cast<char>(u);
     } else if (u < 0x800) {
