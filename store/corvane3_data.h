@@ -161,10 +161,10 @@ class Corvane3Data {
   }
 
   // Whether a train status write may be left to the same step's next write of the train: its changes
-  // then count as made by that write. A write's bookkeeping (the repaints, the live and event marks, the
-  // lists' refresh) comes out the same for the changes made one write at a time as for all of them at
-  // once, so a step writes its train once; but while a recording runs each write is a record, in the
-  // order the writes come, and in CTC control mode each refreshes every window: then every write is made.
+  // then count as made by that write. A write's bookkeeping (the blocks it has repainted, the live and event
+  // marks, the lists' refresh) comes out the same for the changes made one write at a time as for all of
+  // them at once, so a step writes its train once; but while a recording runs each write is a record, in
+  // the order the writes come, and in CTC control mode each refreshes every window: then every write is made.
   bool TrainWritesMerge() const { return playbackToRecorder_ && !RecordsPlayback() && options_.CTCControlOn != 1; }
 
   // ------------------------------------------------------------ table accessors
