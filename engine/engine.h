@@ -320,8 +320,11 @@ class Engine {
   // check, and the head placed in the next block with its event from timeBase.
   // StoppedForLocalWork = 1 when the train was stopped for local work; AllowedSpeed 0
   // when it may not go on (nothing moved).
-  // `ahead`, when given, keeps the path checked.
-  PathCheckResult EnterNextBlock(int train, int block, int firstEntry, int32_t timeBase, KeptPath* ahead = nullptr);
+  // `ahead`, when given, keeps the path checked. `step`, when given, is the caller's edit of the train,
+  // which changes it: once the head has moved the caller writes it again, and this write may merge
+  // with that one (TrainStatusEdit::WriteOrMerge); every other way out writes it.
+  PathCheckResult EnterNextBlock(int train, int block, int firstEntry, int32_t timeBase, KeptPath* ahead = nullptr,
+                                 TrainStatusEdit* step = nullptr);
 
   // The head event of a starting or running train.
   void StartOrMoveTrain(int train);

@@ -2,6 +2,7 @@
 // event lies, and the step into the next block.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -113,7 +114,8 @@ Engine::BlockEvent Engine::BlockEventOf(int block, int train, const TrainStatus&
   return event;
 }
 
-PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int32_t timeBase, KeptPath* ahead) {
+PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int32_t timeBase, KeptPath* ahead,
+                                       TrainStatusEdit* step) {
   Corvane3Data& store = Store();
   PathCheckResult result;
   result.AllowedSpeed = 0;
@@ -124,7 +126,9 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
   const int32_t clock = store.GetSimClock();
   // Changed in its slot and written there: nothing the step calls before a write reads the fields it
   // changes, or writes the train.
-  TrainStatusEdit edit(store, train);
+  std::optional<TrainStatusEdit> ownEdit;
+  if (step == nullptr) ownEdit.emplace(store, train);
+  TrainStatusEdit& edit = step != nullptr ? *step : *ownEdit;
   TrainStatus& status = *edit;
   const bool validData = status.TrainIndex >= 0 && status.TrainIndex < kMaxTrains;
   const TrainData& data = validData ? store.TrainDataRef(status.TrainIndex) : kNoTrainData;
@@ -257,7 +261,10 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
     status.HeadPosition = event.Point;
   }
   ++status.BlockEntries;
-  edit.Write();
+  if (step != nullptr)
+    step->WriteOrMerge();
+  else
+    edit.Write();
   store.CheckOSHits(next, train);
 
   // The block the head enters, written in its slot; nothing above writes it.

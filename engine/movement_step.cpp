@@ -56,10 +56,12 @@ void Engine::StartOrMoveTrain(int train) {
     PerformStatus& perform = store.PerformStatusToChange();
     perform.Distance = ClampedSum(perform.Distance, headData.Length);
     store.PerformStatusChanged();
-    // Written in the slot, which equals the copy read above but for this field.
+    // Written in the slot, which equals the copy read above but for this field. Every way on writes the
+    // train again, and the distance is nothing a write's bookkeeping looks at: that write takes it in
+    // while train writes merge.
     TrainStatusEdit run(store, train);
     run->Distance = status.Distance = ClampedSum(status.Distance, headData.Length);
-    run.Write();
+    run.WriteOrMerge();
   }
 
   if (status.RunPast == 1) {
@@ -184,7 +186,9 @@ void Engine::StartOrMoveTrain(int train) {
   const uint8_t stateBefore = status.State;
   const int32_t oldEvent = status.HeadEventTime;
   KeptPath ahead;
-  const PathCheckResult result = EnterNextBlock(train, head, 1, oldEvent, &ahead);
+  // The train as the step into the next block changes it, written with its rear.
+  TrainStatusEdit edit(store, train);
+  const PathCheckResult result = EnterNextBlock(train, head, 1, oldEvent, &ahead, &edit);
   if (result.StoppedForLocalWork == 1) return;
 
   if (result.AllowedSpeed == 0) {
@@ -209,7 +213,6 @@ void Engine::StartOrMoveTrain(int train) {
 
   // The head is in the next block. The train is changed in its slot up to its write with its rear: what
   // runs meanwhile reads none of the fields changed, nor writes the train.
-  TrainStatusEdit edit(store, train);
   TrainStatus& moved = *edit;
   const int entered = moved.HeadBlock;
   if (result.RouteCleared == 0 && moved.PassRedPermission == 1 && ValidBlock(result.StopBlock)) {

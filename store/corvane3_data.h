@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "store/device_numbers.h"
-#include "store/fixed_sorted_set.h"
+#include "store/least_slot_key.h"
 #include "store/operating_mode.h"
 #include "store/records.h"
 #include "store/run_state.h"
@@ -161,6 +161,13 @@ class Corvane3Data {
     return RecordingSuppressed != 1 && OperatingMode == operating_mode::kRecording && Run.OutputHold != 1 &&
            !PlaybackWriteFailed;
   }
+
+  // Whether a train status write may be left to the same step's next write of the train: its changes
+  // then count as made by that write. A write's bookkeeping (the blocks it has repainted, the live and event
+  // marks, the lists' refresh) comes out the same for the changes made one write at a time as for all of
+  // them at once, so a step writes its train once; but while a recording runs each write is a record, in
+  // the order the writes come, and in CTC control mode each refreshes every window: then every write is made.
+  bool TrainWritesMerge() const { return playbackToRecorder_ && !RecordsPlayback() && options_.CTCControlOn != 1; }
 
   // ------------------------------------------------------------ table accessors
   // Read-only views of the records the tick and the painter read most, without a copy: the same
@@ -888,8 +895,42 @@ class Corvane3Data {
   static bool SlotBitIn(const std::array<uint64_t, W>& bits, int index) {
     return (bits[index / 64] >> (index % 64) & 1) != 0;
   }
-  SlotBits liveTrains_{};
-  SlotBits rearEventTrains_{};  // live slots whose RearEventTime is not -1
+  // Slot bits with a bit more for each word of them that has any set: a walk that visits the few trains
+  // still in the run skips the words of slots whose trains have left at once, so that its cost stays that
+  // of the live trains however many slots a long run has used.
+  struct SummarisedSlotBits {
+    SlotBits Words{};
+    uint64_t NonEmpty = 0;  // bit w: Words[w] is not 0
+    static_assert(std::tuple_size_v<SlotBits> <= 64);
+  };
+  static void SetSlotBit(SummarisedSlotBits& bits, int index, bool on) {
+    SetSlotBit(bits.Words, index, on);
+    const int word = index / 64;
+    if (bits.Words[word] != 0)
+      bits.NonEmpty |= uint64_t{1} << word;
+    else
+      bits.NonEmpty &= ~(uint64_t{1} << word);
+  }
+  // As NextSlotIn over the words.
+  static int NextSlotIn(const SummarisedSlotBits& bits, int index, int end) {
+    end = std::min(end, static_cast<int>(std::tuple_size_v<SlotBits> * 64));
+    const int from = std::max(index + 1, 0);
+    if (from >= end) return -1;
+    int word = from / 64;
+    uint64_t rest = bits.Words[word] >> (from % 64);
+    int found;
+    if (rest != 0) {
+      found = from + std::countr_zero(rest);
+    } else {
+      const uint64_t later = word + 1 < 64 ? bits.NonEmpty & (~uint64_t{0} << (word + 1)) : 0;
+      if (later == 0) return -1;
+      word = std::countr_zero(later);
+      found = word * 64 + std::countr_zero(bits.Words[word]);
+    }
+    return found < end ? found : -1;
+  }
+  SummarisedSlotBits liveTrains_{};
+  SummarisedSlotBits rearEventTrains_{};  // live slots whose RearEventTime is not -1
   // NextSignalWithTimedWork and NextSwitchWithTimedWork, a bit each, kept by every writer of the two
   // status tables and worked out again after a saved run's tables are copied in whole.
   static_assert(kMaxSignals <= kMaxTrainStatus && kMaxSwitches <= kMaxTrainStatus);
@@ -930,21 +971,22 @@ class Corvane3Data {
   };
   std::array<SlotEntry, kMaxTrainStatus> slotEntries_{};
   void NoteSlotEntry(int index, const SlotEntry& entry);
-  // The slots in use that name a schedule, by schedule and entry time, so that a schedule's latest entry
-  // is found among its own trains: a long run fills every slot, and a walk of them all for each new
-  // train would pay for all the trains that have left.
-  struct ScheduledSlot {
-    int Schedule = 0;
-    int32_t Entry = 0;
-    int Slot = -1;  // -1: none
-    auto operator<=>(const ScheduledSlot&) const = default;
-  };
-  FixedSortedSet<ScheduledSlot, kMaxTrainStatus> scheduledSlots_;
-  // The last of scheduledSlots_ for each schedule, asked for every minute.
-  std::array<ScheduledSlot, kMaxTrains> latestScheduledSlot_{};
+  // The slots in use that name a schedule, each schedule's in a list of its own from its latest entry
+  // (entry time, then slot) down, so that a schedule's latest entry is found among its own trains: a long
+  // run fills every slot, and a walk of them all for each new train would pay for all the trains that
+  // have left. A new train's entry is its schedule's latest, at the front of the list, and a slot taken
+  // out is unlinked where it stands: neither looks at the slots of other schedules.
+  static constexpr int16_t kNoSlot = -1;
+  std::array<int16_t, kMaxTrains> scheduleLatest_ = [] {
+    std::array<int16_t, kMaxTrains> none;
+    none.fill(kNoSlot);
+    return none;
+  }();
+  std::array<int16_t, kMaxTrainStatus> scheduleEarlier_{};  // the next slot of the list, kNoSlot at its end
+  std::array<int16_t, kMaxTrainStatus> scheduleLater_{};    // the slot before it, kNoSlot at its front
   // The slots of trains that left, in the order they left (head event time, then slot): when every slot
   // is in use a new train takes the first.
-  FixedSortedSet<std::pair<int32_t, int>, kMaxTrainStatus> goneInOrder_;
+  LeastSlotKey<kMaxTrainStatus> goneInOrder_;
   struct EventTimes {
     int32_t Head = 0;
     int32_t Rear = 0;

@@ -395,8 +395,10 @@ void Corvane3Data::NoteTrainSlot(int index) {
   const int32_t leftAt = trainEvents_[index].Head;
   const int32_t head = t.HeadEventTime;
   if (wasGone != gone || (gone && leftAt != head)) {
-    if (wasGone) goneInOrder_.erase({leftAt, index});
-    if (gone) goneInOrder_.insert({head, index});
+    if (gone)
+      goneInOrder_.set(index, head);
+    else
+      goneInOrder_.remove(index);
   }
   trainEvents_[index] = {head, rearEventTime};
   // Most writes (a train's steps) leave its use, schedule and entry as they were.
@@ -410,20 +412,33 @@ void Corvane3Data::NoteSlotEntry(int index, const SlotEntry& entry) {
   slotEntries_[index] = entry;
   const auto counted = [](const SlotEntry& e) { return e.InUse == 1 && e.Schedule >= 0 && e.Schedule < kMaxTrains; };
   if (counted(old)) {
-    const ScheduledSlot gone{old.Schedule, old.Entry, index};
-    scheduledSlots_.erase(gone);
-    if (latestScheduledSlot_[old.Schedule] == gone) {
-      // The next latest of its schedule, if it has another.
-      auto it = scheduledSlots_.lower_bound({old.Schedule + 1, INT32_MIN, INT_MIN});
-      latestScheduledSlot_[old.Schedule] = ScheduledSlot{};
-      if (it != scheduledSlots_.begin() && (--it)->Schedule == old.Schedule) latestScheduledSlot_[old.Schedule] = *it;
-    }
+    const int16_t earlier = scheduleEarlier_[index];
+    const int16_t later = scheduleLater_[index];
+    if (later == kNoSlot)
+      scheduleLatest_[old.Schedule] = earlier;
+    else
+      scheduleEarlier_[later] = earlier;
+    if (earlier != kNoSlot) scheduleLater_[earlier] = later;
   }
   if (counted(entry)) {
-    const ScheduledSlot added{entry.Schedule, entry.Entry, index};
-    scheduledSlots_.insert(added);
-    ScheduledSlot& latest = latestScheduledSlot_[entry.Schedule];
-    if (latest.Slot < 0 || latest < added) latest = added;
+    // In at its place by entry time, then slot, latest first: mostly at the front.
+    const auto before = [&](int slot) {
+      const int32_t time = slotEntries_[slot].Entry;
+      return time > entry.Entry || (time == entry.Entry && slot > index);
+    };
+    int16_t later = kNoSlot;
+    int16_t earlier = scheduleLatest_[entry.Schedule];
+    while (earlier != kNoSlot && before(earlier)) {
+      later = earlier;
+      earlier = scheduleEarlier_[earlier];
+    }
+    scheduleEarlier_[index] = earlier;
+    scheduleLater_[index] = later;
+    if (later == kNoSlot)
+      scheduleLatest_[entry.Schedule] = static_cast<int16_t>(index);
+    else
+      scheduleEarlier_[later] = static_cast<int16_t>(index);
+    if (earlier != kNoSlot) scheduleLater_[earlier] = static_cast<int16_t>(index);
   }
 }
 
@@ -432,14 +447,8 @@ int32_t Corvane3Data::LatestScheduledEntry(int schedule) const {
   // Only slots below the running count are trains of the run: a later slot (a damaged saved run's)
   // sends the search on to the schedule's earlier entries.
   const int running = std::clamp(+counts_.Words[kCountRunningTrains], 0, kMaxTrainStatus);
-  const ScheduledSlot& latest = latestScheduledSlot_[schedule];
-  if (latest.Slot < 0) return INT32_MIN;
-  if (latest.Slot < running) return latest.Entry;
-  for (auto it = scheduledSlots_.find(latest); it != scheduledSlots_.begin();) {
-    --it;
-    if (it->Schedule != schedule) break;
-    if (it->Slot < running) return it->Entry;
-  }
+  for (int slot = scheduleLatest_[schedule]; slot != kNoSlot; slot = scheduleEarlier_[slot])
+    if (slot < running) return slotEntries_[slot].Entry;
   return INT32_MIN;
 }
 
@@ -516,8 +525,8 @@ int Corvane3Data::FindFreeTrainStatus() {
   if (found < 0) {
     // All in use: take the train that left the territory longest ago (the first of equals); one that
     // left at 999999 or later is never taken.
-    if (goneInOrder_.empty() || goneInOrder_.begin()->first >= 999999) return -1;
-    found = goneInOrder_.begin()->second;
+    if (goneInOrder_.empty() || goneInOrder_.least().first >= 999999) return -1;
+    found = goneInOrder_.least().second;
   }
   ClearTrainStatus(found);
   // A slot handed out again must not inherit its former train's OS report, wherever in the ring those

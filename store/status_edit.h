@@ -24,6 +24,11 @@ class TrainStatusEdit {
   TrainStatus* operator->() const { return record_; }
   int Index() const { return index_; }
   void Write(int recordPlayback = 1);
+  // Write() when train writes do not merge (Corvane3Data::TrainWritesMerge); else nothing, and the
+  // edit's next Write() writes these changes with its own. Only for an edit that is written again.
+  void WriteOrMerge() {
+    if (!store_.TrainWritesMerge()) Write();
+  }
 
  private:
   Corvane3Data& store_;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "store/playback_recorder.h"
 #include "tests/engine/movement_fixture.h"
 
 namespace {
@@ -121,6 +124,83 @@ TEST_F(StepTest, ATickRepaintsEveryCellTheTrainChangedOnce) {
   }
   const SignalData passed = store().GetSignalData(right[0]);
   EXPECT_TRUE(askedAt(passed.CellX - 2, passed.CellY)) << "the signal passed is not repainted";
+}
+
+// While nothing is recorded a step writes its train once; while every write is taken (here by the fixture's
+// playback sink, as by a recording) it writes it at each change. Either way the tick leaves the same train,
+// blocks and marks, and asks for the same repaints.
+TEST_F(StepTest, AStepWrittenOnceLeavesWhatItsWritesOneByOneLeave) {
+  struct Outcome {
+    std::vector<std::tuple<int, int, int, int>> Asked;
+    std::vector<uint8_t> Train;
+    std::vector<std::vector<int>> Slots;
+    std::vector<int> Codes;
+    int32_t HeadEvent = 0;
+    int32_t RearEvent = 0;
+    int RearWalk = 0;
+  };
+  const auto tick = [&](bool merge, int head, int rear, int32_t length) {
+    store().SimClock = kStart;
+    for (int block : b) {
+      BlockStatus status = store().GetBlockStatus(block);
+      std::fill(std::begin(status.Trains), std::end(status.Trains), uint16_t{0xFFFF});
+      status.Occupancy = 0;
+      store().UpdateBlockStatus(block, status);
+    }
+    store().ClearTrainStatus(0);  // the distance run and the blocks entered counted afresh
+    Put(0, head, 1, kMile, rear, TrainState::Moving, 60, length);
+    ClearRight({b[head == b[0] ? 1 : 2]});
+    SignalStatus signal = store().GetSignalStatus(right[head == b[0] ? 0 : 1]);
+    signal.Aspect = 1;
+    store().UpdateSignalStatus(right[head == b[0] ? 0 : 1], signal);
+    if (merge) store().SetPlaybackSink(&store().Recorder());
+    EXPECT_EQ(store().TrainWritesMerge(), merge);
+    RunState& run = store().Run;
+    run.SimStopped = run.SimPaused = 0;
+    run.RunStarted = run.OutputHold = 1;
+    store().SimStartTime = kStart - 3600;
+    store().SimEndTime = -1;
+    shell.Invalidated.clear();
+    engine.Tick();
+    store().SetPlaybackSink(&playback);
+    Outcome outcome;
+    for (const FakeShellService::Rect& r : shell.Invalidated) outcome.Asked.emplace_back(r.X, r.Y, r.Width, r.Height);
+    std::sort(outcome.Asked.begin(), outcome.Asked.end());
+    const TrainStatus train = Train(0);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&train);
+    outcome.Train.assign(bytes, bytes + sizeof train);
+    for (int block : b) {
+      outcome.Slots.push_back(Slots(block));
+      outcome.Codes.push_back(BlockCode(block));
+    }
+    outcome.HeadEvent = store().TrainHeadEventTime(0);
+    outcome.RearEvent = store().TrainRearEventTime(0);
+    outcome.RearWalk = store().NextRearEventTrainSlot(-1);
+    return outcome;
+  };
+  struct Case {
+    const char* what;
+    int head;
+    int rear;
+    int32_t length;
+  };
+  const Case cases[] = {
+      {"a train inside its block", b[0], b[0], 1000},
+      {"a train over two blocks", b[1], b[0], 6000},
+  };
+  for (const Case& c : cases) {
+    const Outcome each = tick(false, c.head, c.rear, c.length);
+    const Outcome once = tick(true, c.head, c.rear, c.length);
+    ASSERT_NE(each.Train, std::vector<uint8_t>{}) << c.what;
+    EXPECT_EQ(+Train(0).HeadBlock, c.head == b[0] ? b[1] : b[2]) << c.what << ": the head did not move";
+    EXPECT_EQ(once.Asked, each.Asked) << c.what;
+    EXPECT_EQ(once.Train, each.Train) << c.what;
+    EXPECT_EQ(once.Slots, each.Slots) << c.what;
+    EXPECT_EQ(once.Codes, each.Codes) << c.what;
+    EXPECT_EQ(once.HeadEvent, each.HeadEvent) << c.what;
+    EXPECT_EQ(once.RearEvent, each.RearEvent) << c.what;
+    EXPECT_EQ(once.RearWalk, each.RearWalk) << c.what;
+  }
 }
 
 // A saved simulation can put a train's head anywhere in its range: the distance to run and the time of the

@@ -392,6 +392,15 @@ TEST_F(GridTest, LiveTrainSlotsFollowEveryWriter) {
     walked.push_back(slot);
   EXPECT_EQ(walked, (std::vector<int>{0, 63, 64, 700, kMaxTrainStatus - 1}));
   EXPECT_EQ(store().NextLiveTrainSlot(kMaxTrainStatus - 1), -1);
+  // A word of the mark whose last train left is passed over, and a walk stops at the end it is given.
+  TrainStatus left = t;
+  left.State = 13;
+  store().UpdateTrainStatus(64, left);
+  EXPECT_EQ(store().NextLiveTrainSlot(63), 700);
+  EXPECT_EQ(store().NextLiveTrainSlot(63, 700), -1);
+  EXPECT_EQ(store().NextLiveTrainSlot(63, 701), 700);
+  store().UpdateTrainStatus(64, t);
+  EXPECT_EQ(store().NextLiveTrainSlot(63), 64);
 
   // The rear walk's slots: live ones with a rear event. Standing (speed 0 drops the rear event), gone
   // or freed, a slot leaves it; the head event alone does not bring one in.
