@@ -571,9 +571,10 @@ void RunControl::CmPlayback() {
     store_.InitTerritoryData();
     if (TrackFile(store_).Load(track, -1) != 0) {
       Refuse(path_field::PathMessage(Format(kTrackNotLoaded, track)));
-      // The territory that was loaded comes back, so a refused recording costs no territory.
+      // The territory that was loaded comes back, so a refused recording costs no territory. The empty one has
+      // no file to come back from: it stays as the failed load left it, with no word about a file never chosen.
       SetFieldText(store_.TrackFilePath, loaded);
-      FileCommands(store_).ReloadTerritory();
+      if (loaded != kEmptyTrackName) FileCommands(store_).ReloadTerritory();
       AbandonPlayback(file, true, resets);
       return;
     }

@@ -203,7 +203,7 @@ void CmGotoAlert(Corvane3Data& store, TCorvane3Window& layout) {
   const AlertTarget target = FindAlertTarget(store, ShownAlertLine(store));
   if (target.What == AlertTarget::Kind::Cell) {
     if (store.AlertWindowOpen != 0 && TheAlertWindow) SetAsideOwnedWindow(TheAlertWindow.data());
-    layout.ScrollToCell(target.At.Column, target.At.Row, 0);
+    layout.ShowFoundCell(target.At.Column, target.At.Row);
   } else if (target.What == AlertTarget::Kind::TrainGone) {
     char text[120];
     std::snprintf(text, sizeof text, res::kAlertTrainGone, target.TrainId.c_str());

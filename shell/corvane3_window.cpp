@@ -245,6 +245,10 @@ void TCorvane3Window::ScrollToCell(int column, int row, int) {
   const layout::Point target = CurrentView().CentreOn(column, row, width(), height());
   ScrollTo(target.X, target.Y);
   PlaceCursorOnCell(column, row);
+}
+
+void TCorvane3Window::ShowFoundCell(int column, int row) {
+  ScrollToCell(column, row);
   // What is found shows: an owned window over the cell is set aside (its command shows it again in place),
   // and the device there is framed and described though the pointer had been over that window.
   const layout::View view = CurrentView();

@@ -55,6 +55,9 @@ class TCorvane3Window : public QAbstractScrollArea, public DisplayService {
   // ---- view operations
   void InvalidateCellRect(int column, int row, bool erase, int widthPixels, int heightPixels);
   void ScrollToCell(int column, int row, int unused = 0);
+  // A Find's or Go to Alert's target: centred as ScrollToCell does, no owned window left over it, and the device
+  // there described. A zoom or a jump along the layout only scrolls: the user's windows stay where they are.
+  void ShowFoundCell(int column, int row);
   bool IsCellVisible(int column, int row) const;
   void ScrollCellIntoView(int column, int row);
   void PlaceCursorOnCell(int column, int row);

@@ -395,7 +395,7 @@ void CmFind(Corvane3Data& store, TCorvane3Window& window, find::Kind kind) {
   const int element = result - find::kPicked;
   if (kind != find::Kind::Train) {
     const layout::Cell cell = find::ElementCell(store, kind, element);
-    window.ScrollToCell(cell.Column, cell.Row, 0);
+    window.ShowFoundCell(cell.Column, cell.Row);
     return;
   }
   FindTrainOnLayout(store, window, element);
@@ -409,7 +409,7 @@ bool FindTrainOnLayout(Corvane3Data& store, TCorvane3Window& window, int trainSl
     return false;
   }
   if (!outcome.Scroll) return false;
-  window.ScrollToCell(outcome.At.Column, outcome.At.Row, 0);
+  window.ShowFoundCell(outcome.At.Column, outcome.At.Row);
   return true;
 }
 

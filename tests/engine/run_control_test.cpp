@@ -425,6 +425,20 @@ TEST_F(PlaybackModeTest, ARecordingWhoseTrackFileIsMissingIsRefusedAndKeepsTheTe
                                    "/Z\xC3\xBCrich.trk\" of this playback file could not be loaded."));
 }
 
+// Over the empty territory a failed load leaves, the refusal is the only word: no file of that territory
+// is looked for to bring it back.
+TEST_F(PlaybackModeTest, ARecordingWhoseTrackFileIsMissingOverTheEmptyTerritoryIsRefusedOnce) {
+  ASSERT_NE(TrackFile(store()).Load(folder().string() + "/gone.trk", -1), 0);
+  ASSERT_EQ(FieldText(store().TrackFilePath), kEmptyTrackName);
+  shell.OpenFileAnswers.push_back(Recording([](PlaybackHeader& h) { SetFieldText(h.TrackPath, "/gone/other.trk"); }));
+  control.CmPlayback();
+  EXPECT_THAT(Texts(), ElementsAre("The track file \"" + folder().string() +
+                                   "/other.trk\" of this playback file could not be loaded."));
+  EXPECT_EQ(store().OperatingMode, operating_mode::kSimulation);
+  EXPECT_EQ(FieldText(store().TrackFilePath), kEmptyTrackName);
+  EXPECT_EQ(+store().GetBlockData(b[3]).InUse, 0);
+}
+
 // The store keeps the recording's path in 254 characters: a longer one is refused with the limit before it is
 // opened, never replayed under a cut name.
 TEST_F(PlaybackModeTest, ARecordingWhosePathTheStoreCannotKeepIsRefusedWithTheLimit) {

@@ -12,6 +12,7 @@
 
 #include "dialogs/property_displays.h"
 #include "engine/train_commands.h"
+#include "platform/owned_window.h"
 #include "resources/layout_popup_ids.h"
 #include "shell/corvane3_window.h"
 #include "shell/display_pictures.h"
@@ -364,6 +365,36 @@ TEST_F(LayoutMouseTest, ARightClickOnAnEmptyCellSwitchesTheZoom) {
   EXPECT_EQ(store().ZoomDivisor, 1);
   EXPECT_EQ(window().ClickedColumn, window().LayoutExtentX);
   EXPECT_EQ(window().ClickedRow, window().LayoutExtentY);
+}
+
+// Zooming or following a linked block only moves the view: a list the user keeps over the layout stays shown
+// (only what a Find or Go to Alert shows sets such a window aside).
+TEST_F(LayoutMouseTest, AZoomOrALinkedBlockLeavesAnOwnedWindowOverTheLayoutShown) {
+  const int far = t.Block({.Name = "FAR", .From = {180, 150}, .To = {190, 150}});
+  Ready();
+  BlockData linked = store().GetBlockData(b0);
+  linked.LeftLinked = 1;
+  linked.LeftNeighbour = static_cast<int16_t>(far);
+  store().UpdateBlockData(b0, linked);
+  QWidget list(&window(), kOwnedWindowFlags);
+  list.setGeometry(QRect(window().viewport()->mapToGlobal(QPoint(0, 0)), window().viewport()->size()));
+  list.show();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(list.frameGeometry().contains(window().viewport()->mapToGlobal(window().viewport()->rect().center())));
+
+  Click(Qt::RightButton, 14, 1);  // an empty cell: half zoom, centred on it
+  ASSERT_EQ(store().ZoomDivisor, 2);
+  EXPECT_TRUE(list.isVisible()) << "set aside by a zoom";
+  Click(Qt::RightButton, 14, 1);
+  ASSERT_EQ(store().ZoomDivisor, 1);
+  window().ScrollTo(0, 0);
+  Click(Qt::LeftButton, 5, 4);
+  ASSERT_TRUE(window().IsCellVisible(180, 150));
+  EXPECT_TRUE(list.isVisible()) << "set aside by a linked block";
+
+  // A found cell under it sets it aside.
+  window().ShowFoundCell(14, 4);
+  EXPECT_FALSE(list.isVisible());
 }
 
 TEST_F(LayoutMouseTest, AtHalfZoomAClickFindsItsCellFromTheScrolledPixel) {

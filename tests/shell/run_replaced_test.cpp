@@ -143,7 +143,7 @@ class RunReplacedTest : public ::testing::Test {
       ++slot;
     ASSERT_LT(slot, kMaxTrainStatus);
     const BlockData block = store().GetBlockData(store().GetTrainStatus(slot).HeadBlock);
-    TheLayoutWindow->ScrollToCell(block.LeftCellX, block.LeftCellY);
+    TheLayoutWindow->ShowFoundCell(block.LeftCellX, block.LeftCellY);
     QCoreApplication::processEvents();
     ASSERT_NE(store().Run.SelectedTrain, -1);
     ASSERT_NE(store().Run.HighlightedDevice, -1);
