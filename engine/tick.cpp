@@ -96,11 +96,23 @@ int Engine::Tick() {
 
   // Simulation. The stack and the External I/O inbox run even while stopped or paused.
   step("ProcessSignalStack");
-  ProcessSignalStack();
+  const auto over = [&] {
+    return (store.SimEndTime != -1 && store.SimClock >= store.SimEndTime) || store.SimClock >= RunLimit;
+  };
+  {
+    // Carried out before the clock advances, the stack's changes are first seen at the clock this tick ends
+    // on: they are recorded with that moment, or a replay would show them a tick early.
+    const struct StampAhead {
+      Corvane3Data& Store;
+      ~StampAhead() { Store.PlaybackStampAhead = 0; }
+    } stampAhead{store};
+    store.PlaybackStampAhead = !run.SimStopped && !run.SimPaused && !over() ? kTickSeconds : 0;
+    ProcessSignalStack();
+  }
   step("EIOReadXferInFile");
   io.EIOReadXferInFile();
 
-  const bool ended = (store.SimEndTime != -1 && store.SimClock >= store.SimEndTime) || store.SimClock >= RunLimit;
+  const bool ended = over();
   if (ended) {
     run.RunEnded = 1;
     run.SimStopped = 1;

@@ -71,6 +71,33 @@ struct ReplayStore {
   std::unique_ptr<Corvane3Data> Store = std::make_unique<Corvane3Data>();
 };
 
+// What a moment of a run shows, table by table: every run-time table the replay restores (the running
+// performance record and the alert lines with them), each as a hash of its records.
+struct Moment {
+  std::vector<std::pair<std::string, size_t>> Tables;
+
+  static Moment Of(const Corvane3Data& s) {
+    Moment moment;
+    const auto add = [&](const char* name, const void* bytes, size_t size) {
+      moment.Tables.emplace_back(name, std::hash<std::string_view>{}({static_cast<const char*>(bytes), size}));
+    };
+    for (const kept_state::Table& table : kept_state::StateOf(s))
+      add(table.Name, table.Bytes.data(), table.Bytes.size());
+    const PerformStatus perform = s.GetPerformStatus();
+    add("PerformStatus", &perform, sizeof perform);
+    const int lines = std::clamp(+s.Run.AlertLinesUsed, 0, kAlertLines);
+    add("AlertLines", s.Run.AlertLines.data(), sizeof s.Run.AlertLines[0] * static_cast<size_t>(lines));
+    return moment;
+  }
+  // The tables that differ from the other moment's, by name.
+  std::string Differences(const Moment& other) const {
+    std::string names;
+    for (size_t t = 0; t < Tables.size(); ++t)
+      if (Tables[t] != other.Tables[t]) names += (names.empty() ? "" : ", ") + Tables[t].first;
+    return names;
+  }
+};
+
 class ReplayRegressionTest : public StoreFixture {
  protected:
   // Random draws reseed from the wall clock: one that moves on with every look gives the same varied run on
@@ -86,9 +113,11 @@ class ReplayRegressionTest : public StoreFixture {
   // Records `ticks` ticks of the demonstration territory from `start` into run.ply, with a dispatcher that
   // lines up routes and clears signals, so that signals and switches change during the run and their records
   // are recorded too. `afterTick` sees each tick's number; `settings` changes the store's settings before the
-  // run is prepared. The recording's path.
+  // run is prepared; `dispatch`, when given, dispatches after each tick in the dispatcher's place. The
+  // recording's path.
   std::string RecordRun(int32_t start, int ticks, const std::function<void(int)>& afterTick = {},
-                        const std::function<void(Corvane3Data&)>& settings = {}) {
+                        const std::function<void(Corvane3Data&)>& settings = {},
+                        const std::function<void(demo::DemoDispatcher&, Engine&)>& dispatch = {}) {
     Corvane3Data& rec = store();
     PrepareRun(rec, start);
     if (settings) settings(rec);
@@ -102,7 +131,11 @@ class ReplayRegressionTest : public StoreFixture {
     demo::DemoDispatcher dispatcher(rec, engine);
     for (int i = 0; i < ticks; ++i) {
       engine.Tick();
-      dispatcher.ClearForWaitingTrains();
+      if (dispatch) {
+        dispatch(dispatcher, engine);
+      } else {
+        dispatcher.ClearForWaitingTrains();
+      }
       if (afterTick) afterTick(i);
     }
     EXPECT_EQ(rec.SimClock, start + ticks * 10);
@@ -134,6 +167,44 @@ class ReplayRegressionTest : public StoreFixture {
     TheStore = &store();
     EXPECT_TRUE(rep.Messages.Calls.empty());
     return result;
+  }
+
+  // Replays the recording at `path` a tick at a time and by jumps of an hour's tenth from `start`, and names
+  // each clock at which the replay shows other tables than `live`, the run's moments by clock.
+  struct Differing {
+    std::vector<std::string> Ticks, Jumps;
+    int JumpsMade = 0;
+  };
+  Differing CompareWithRun(const std::string& path, int32_t start, const std::map<int32_t, Moment>& live) {
+    Differing found;
+    const auto differs = [&](const Corvane3Data& s, int32_t clock, std::vector<std::string>& into) {
+      const std::string names = live.at(clock).Differences(Moment::Of(s));
+      if (!names.empty()) into.push_back(std::to_string(clock) + ": " + names);
+    };
+    {
+      ReplayStore replay(folder());
+      Replay(replay, path, start, [&](int32_t clock) {
+        if (live.count(clock) != 0) differs(*replay.Store, clock, found.Ticks);
+      });
+    }
+    const int32_t last = live.empty() ? start : live.rbegin()->first;
+    for (int32_t target = start + 360; target < last; target += 360, ++found.JumpsMade) {
+      ReplayStore replay(folder());
+      Corvane3Data& s = *replay.Store;
+      TheStore = &s;
+      PrepareRun(s, start);
+      s.SetSimClock(target);
+      s.OperatingMode = 2;
+      s.PlaybackIn = std::fopen(path.c_str(), "rb");
+      EXPECT_NE(s.PlaybackIn, nullptr);
+      if (!s.PlaybackIn) break;
+      EXPECT_EQ(std::fseek(s.PlaybackIn, sizeof(PlaybackHeader), SEEK_SET), 0);
+      s.NextPlaybackTime = -1;
+      EXPECT_EQ(PlaybackFile(s).Read(target), 8);
+      if (live.count(target) != 0) differs(s, target, found.Jumps);
+      TheStore = &store();
+    }
+    return found;
   }
 };
 
@@ -186,33 +257,6 @@ TEST_F(ReplayRegressionTest, HoursOnTheDemonstrationTerritoryReplayToTheRecorded
   ExpectSameTable<OSHit>("OSHit", rec.GetOSHitCount(), pairOf(&Corvane3Data::GetOSHit));
 }
 
-// What a moment of a run shows, table by table: every run-time table the replay restores (the running
-// performance record and the alert lines with them), each as a hash of its records.
-struct Moment {
-  std::vector<std::pair<std::string, size_t>> Tables;
-
-  static Moment Of(const Corvane3Data& s) {
-    Moment moment;
-    const auto add = [&](const char* name, const void* bytes, size_t size) {
-      moment.Tables.emplace_back(name, std::hash<std::string_view>{}({static_cast<const char*>(bytes), size}));
-    };
-    for (const kept_state::Table& table : kept_state::StateOf(s))
-      add(table.Name, table.Bytes.data(), table.Bytes.size());
-    const PerformStatus perform = s.GetPerformStatus();
-    add("PerformStatus", &perform, sizeof perform);
-    const int lines = std::clamp(+s.Run.AlertLinesUsed, 0, kAlertLines);
-    add("AlertLines", s.Run.AlertLines.data(), sizeof s.Run.AlertLines[0] * static_cast<size_t>(lines));
-    return moment;
-  }
-  // The tables that differ from the other moment's, by name.
-  std::string Differences(const Moment& other) const {
-    std::string names;
-    for (size_t t = 0; t < Tables.size(); ++t)
-      if (Tables[t] != other.Tables[t]) names += (names.empty() ? "" : ", ") + Tables[t].first;
-    return names;
-  }
-};
-
 // The recorded run shown again, as its replay shows it at each clock: a tick at a time and by a jump from the
 // start, every run-time table must be what the run held at that clock, with the random failures and repairs
 // of a dispatched run on the way.
@@ -240,40 +284,63 @@ TEST_F(ReplayRegressionTest, EveryTickAndEveryJumpOfADispatchedRunShowTheRunAsIt
         random.MaintainerVariationPercent = 50;
         s.UpdateRandomData(random);
       });
-  // A clock that differs, and the tables that do.
-  const auto differs = [&](const Corvane3Data& s, int32_t clock, std::vector<std::string>& found) {
-    const Moment replayed = Moment::Of(s);
-    const std::string names = live.at(clock).Differences(replayed);
-    if (!names.empty()) found.push_back(std::to_string(clock) + ": " + names);
-  };
-  std::vector<std::string> ticks;
-  {
-    ReplayStore replay(folder());
-    Replay(replay, path, kMondayMorning, [&](int32_t clock) {
-      if (live.count(clock) != 0) differs(*replay.Store, clock, ticks);
-    });
-  }
-  std::vector<std::string> jumps;
-  int jumpsMade = 0;
-  for (int32_t target = kMondayMorning + 360; target < kMondayMorning + kTwoHours * 10; target += 360, ++jumpsMade) {
-    ReplayStore replay(folder());
-    Corvane3Data& s = *replay.Store;
-    TheStore = &s;
-    PrepareRun(s, kMondayMorning);
-    s.SetSimClock(target);
-    s.OperatingMode = 2;
-    s.PlaybackIn = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(s.PlaybackIn, nullptr);
-    ASSERT_EQ(std::fseek(s.PlaybackIn, sizeof(PlaybackHeader), SEEK_SET), 0);
-    s.NextPlaybackTime = -1;
-    EXPECT_EQ(PlaybackFile(s).Read(target), 8);
-    differs(s, target, jumps);
-    TheStore = &store();
-  }
-  EXPECT_TRUE(ticks.empty()) << ticks.size() << " of " << live.size() << " ticks differ, the first at "
-                             << ticks.front();
-  EXPECT_TRUE(jumps.empty()) << jumps.size() << " of " << jumpsMade << " jumps differ, the first at " << jumps.front();
+  const Differing found = CompareWithRun(path, kMondayMorning, live);
+  EXPECT_TRUE(found.Ticks.empty()) << found.Ticks.size() << " of " << live.size() << " ticks differ, the first at "
+                                   << found.Ticks.front();
+  EXPECT_TRUE(found.Jumps.empty()) << found.Jumps.size() << " of " << found.JumpsMade << " jumps differ, the first at "
+                                   << found.Jumps.front();
   EXPECT_GT(failedDevices, 0) << "random failures must have come in the run";
+}
+
+// A dispatcher that stacks its routes: each train waiting at a signal gets its switches lined and a stack command
+// from that signal to the next one on its way, which the tick carries out once the route is free. The replay
+// shows each carried-out command with the tick that carried it out, not with the moment before.
+TEST_F(ReplayRegressionTest, StackCommandsCarriedOutByTheTickReplayWithThatTick) {
+  constexpr int32_t kMondayMorning = 86400 + 5 * 3600;
+  constexpr int kHour = 360;
+  std::map<int32_t, Moment> live;
+  Corvane3Data& rec = store();
+  int carriedOut = 0;  // stack commands gone from the stack in a tick
+  int before = 0;
+  const auto stacked = [&] {
+    int used = 0;
+    for (int i = 0; i < kMaxStack; ++i) used += rec.StackDataRef(i).InUse == 1;
+    return used;
+  };
+  const std::string path = RecordRun(
+      kMondayMorning, 2 * kHour,
+      [&](int) {
+        live.emplace(rec.SimClock, Moment::Of(rec));
+        before = stacked();
+      },
+      {},
+      [&](demo::DemoDispatcher& dispatcher, Engine& engine) {
+        carriedOut += std::max(0, before - stacked());
+        for (int slot = rec.NextLiveTrainSlot(-1); slot >= 0; slot = rec.NextLiveTrainSlot(slot)) {
+          const TrainStatus& train = rec.TrainStatusRef(slot);
+          const int entrance = demo::SignalAtStopAhead(rec, train);
+          if (entrance < 0) continue;
+          bool waiting = false;
+          for (int i = 0; i < kMaxStack; ++i)
+            waiting = waiting || (rec.StackDataRef(i).InUse == 1 && rec.StackDataRef(i).EntranceSignal == entrance);
+          if (waiting) continue;
+          const std::vector<demo::Step> way = dispatcher.WayOut(train);
+          if (way.empty() || !dispatcher.LineUp(way, 1)) continue;
+          int exit = -1;
+          for (size_t k = 1; k < way.size() && exit < 0; ++k) {
+            if (!device::IsBlock(way[k].Device)) continue;
+            const BlockData& data = rec.BlockDataRef(way[k].Device);
+            if (data.PassThrough != 1) exit = train.HeadDirection == 1 ? data.RightSignal : data.LeftSignal;
+          }
+          if (exit >= 0) engine.AddStackCommand(entrance, exit);
+        }
+      });
+  ASSERT_GT(carriedOut, 0) << "the tick must have carried out stack commands";
+  const Differing found = CompareWithRun(path, kMondayMorning, live);
+  EXPECT_TRUE(found.Ticks.empty()) << found.Ticks.size() << " of " << live.size() << " ticks differ, the first at "
+                                   << found.Ticks.front();
+  EXPECT_TRUE(found.Jumps.empty()) << found.Jumps.size() << " of " << found.JumpsMade << " jumps differ, the first at "
+                                   << found.Jumps.front();
 }
 
 // 131 becomes 931 at Bexley: the hits 131 made move to the slot that keeps its old identity. The replay
