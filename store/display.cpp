@@ -73,9 +73,19 @@ void Corvane3Data::WalkDeviceCells(int device, Visit visit) const {
     // A layout whose track does not lead to the right end stops the walk where the track ends. A loop's
     // joint ends the track at the block's right end cell itself (its code leads nowhere on the grid): that
     // cell is the block's all the same.
+    // A joint at the left end does the same there: the end cell's code leads off the row, and the block goes
+    // on in the cell beside it.
+    const int leftCode =
+        InsideGridCell(block.LeftCellX, block.LeftCellY) ? GetGridTrack(block.LeftCellX, block.LeftCellY) : 0;
+    const bool leftJoint = block.LeftCellY == block.RightCellY && block.LeftCellX < block.RightCellX &&
+                           leftCode >= track::kVertical && leftCode <= track::kVerticalBranch;
     for (int steps = 0; steps < kGridCells; ++steps) {
       visit(cell.X, cell.Y);
       if (cell.X == block.RightCellX && cell.Y == block.RightCellY) return beyond(cell, true);
+      if (steps == 0 && leftJoint && carries(cell.X + 1, cell.Y)) {
+        ++cell.X;
+        continue;
+      }
       const TrackCell next = GetRightTrackCell(cell);
       if (next.Connection < 1 || next.Connection > 3 || (next.X == cell.X && next.Y == cell.Y)) {
         if (next.X == block.RightCellX && next.Y == block.RightCellY && carries(next.X, next.Y)) visit(next.X, next.Y);

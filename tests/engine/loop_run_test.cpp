@@ -243,23 +243,37 @@ TEST_F(LoopTest, CrossingTrainsOverADiamondLoopRunRoundItFromEitherEnd) {
   EXPECT_EQ(seen.size(), 2u) << "the crossing trains come from one end of the loop only";
 }
 
-// The blocks of a joint marked by end codes are repainted to their right end cells: the code there leads
-// nowhere on the grid, and a walk along the track alone would leave the cell showing the train that left it.
-TEST_F(LoopTest, AJointsBlocksRepaintTheirEndCells) {
-  const std::vector<LoopWay> ways = TerminalLoop(LoopMark::EndCodes);
+class LoopRepaintTest : public LoopTest, public testing::WithParamInterface<std::tuple<LoopMark, End>> {};
+
+// The blocks of a joint marked by end codes are repainted whole, their end cells too: the code at a joint leads
+// nowhere along the row, and a walk along the track alone would leave the cells past it (or the end cell
+// itself) showing the train that left them. Joints of right ends and of left ends, 15 with 16 and with 17.
+TEST_P(LoopRepaintTest, AJointsBlocksRepaintEveryCell) {
+  const auto [mark, at] = GetParam();
+  const std::vector<LoopWay> ways = TerminalLoop(mark, false, false, 4, at);
   Run(ways[0]);
   for (const int block : {ways[0].Blocks[1].Block, ways[0].Blocks[2].Block}) {
-    SCOPED_TRACE(block);
     shell.Invalidated.clear();
     store().InvalidateDevice(block, 0, 1);
     const BlockData& data = store().BlockDataRef(block);
-    // Rectangles start at a cell and run so many pixels, 16 to a cell: the end cell's middle lies in one.
-    const int x = data.RightCellX * 16 + 8, y = data.RightCellY * 16 + 8;
-    const bool endCell = std::any_of(shell.Invalidated.begin(), shell.Invalidated.end(), [&](const auto& r) {
-      return r.X * 16 <= x && x < r.X * 16 + r.Width && r.Y * 16 <= y && y < r.Y * 16 + r.Height;
-    });
-    EXPECT_TRUE(endCell) << "the right end cell " << data.RightCellX << "," << data.RightCellY;
+    SCOPED_TRACE(FieldText(data.Name));
+    // Rectangles start at a cell and run so many pixels, 16 to a cell: each cell's middle lies in one.
+    for (int cx = data.LeftCellX; cx <= data.RightCellX; ++cx) {
+      const int x = cx * 16 + 8, y = data.LeftCellY * 16 + 8;
+      const bool repainted = std::any_of(shell.Invalidated.begin(), shell.Invalidated.end(), [&](const auto& r) {
+        return r.X * 16 <= x && x < r.X * 16 + r.Width && r.Y * 16 <= y && y < r.Y * 16 + r.Height;
+      });
+      EXPECT_TRUE(repainted) << "cell " << cx << "," << data.LeftCellY;
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Loops, LoopRepaintTest,
+                         testing::Combine(testing::Values(LoopMark::EndCodes, LoopMark::BranchCode),
+                                          testing::Values(End::Right, End::Left)),
+                         [](const testing::TestParamInfo<std::tuple<LoopMark, End>>& info) {
+                           return MarkName(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) == End::Left ? "_LeftEnds" : "_RightEnds");
+                         });
 
 }  // namespace
