@@ -72,6 +72,20 @@ class OwnedWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(Desktop && Desktop->Started()) << (Desktop ? Desktop->Problem() : ""); }
 
+  // The program started in `folder`, its start-up load (of no file) done, on the demonstration territory
+  // with its run set up and not started.
+  static std::unique_ptr<TCorvane3App> StartOnTheDemonstration(const ShortTempDir& folder,
+                                                               FakeMessageService& messages) {
+    auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")}, &messages);
+    app->InitMainWindow();
+    TheStore = &app->Store();
+    QCoreApplication::processEvents();
+    territory::BuildDemonstrationTerritory(app->Store());
+    app->Store().InitSimulationStatus();
+    app->Store().Run.Loading = 0;
+    return app;
+  }
+
   // Every window is up once the window manager has taken it (and shows it).
   static void ExpectMapped(const std::vector<Owned>& windows, unsigned long owner) {
     ASSERT_TRUE(WaitFor([&] {
@@ -139,13 +153,8 @@ class OwnedWindowsTest : public ::testing::Test {
 TEST_F(OwnedWindowsTest, EveryWindowTheMainFrameOpensStaysAboveItWhileTheLayoutIsClicked) {
   ShortTempDir folder;
   FakeMessageService messages;
-  auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")}, &messages);
-  app->InitMainWindow();
-  TheStore = &app->Store();
+  auto app = StartOnTheDemonstration(folder, messages);
   Corvane3Data& store = app->Store();
-  territory::BuildDemonstrationTerritory(store);
-  store.InitSimulationStatus();
-  store.Run.Loading = 0;
   store.Run.RunStarted = 1;  // the train graph opens on a run begun
   TheMainFrame->setGeometry(40, 60, 1100, 800);
   app->ShowFrame();
@@ -256,14 +265,8 @@ void ShowAgain(int command, QWidget* window) {
 TEST_F(OwnedWindowsTest, WindowsSetAsideComeBackInPlaceAndNoneCoversWhatFindShows) {
   ShortTempDir folder;
   FakeMessageService messages;
-  auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")}, &messages);
-  app->InitMainWindow();
-  TheStore = &app->Store();
+  auto app = StartOnTheDemonstration(folder, messages);
   Corvane3Data& store = app->Store();
-  QCoreApplication::processEvents();  // the start-up load, of no file here
-  territory::BuildDemonstrationTerritory(store);
-  store.InitSimulationStatus();
-  store.Run.Loading = 0;
   TheLayoutWindow->ComputeLayoutExtent();
   // A train standing in a block, for Find a Train to find.
   int block = 0;
@@ -399,14 +402,8 @@ void WhenActiveModal(std::function<void(QDialog*)> act) {
 TEST_F(OwnedWindowsTest, DialogsTakeTheKeysTypedAtOnceAndTheSheetsPageKeys) {
   ShortTempDir folder;
   FakeMessageService messages;
-  auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")}, &messages);
-  app->InitMainWindow();
-  TheStore = &app->Store();
+  auto app = StartOnTheDemonstration(folder, messages);
   Corvane3Data& store = app->Store();
-  QCoreApplication::processEvents();  // the start-up load, before the territory is built
-  territory::BuildDemonstrationTerritory(store);
-  store.InitSimulationStatus();
-  store.Run.Loading = 0;
   TheMainFrame->setGeometry(40, 60, 1100, 800);
   app->ShowFrame();
   ASSERT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));

@@ -107,6 +107,15 @@ class LayoutDisplayTest : public ::testing::Test {
     ClickWidget(layout().viewport(), button, at);
   }
 
+  // The first switch the dispatcher throws from the panel (not by hand), -1 when none.
+  int FirstPoweredSwitch() {
+    for (int i = 0; i < kMaxSwitches; ++i) {
+      const SwitchData data = store().GetSwitchData(i);
+      if (data.InUse != 0 && data.HandThrown == 0) return i;
+    }
+    return -1;
+  }
+
   int SignalNamed(const std::string& name) {
     for (int s = 0; s < kMaxSignals; ++s) {
       const SignalData& data = store().SignalDataRef(s);
@@ -461,11 +470,7 @@ TEST_F(LayoutDisplayTest, ADeviceThatFailsOnAClickShowsItsFailureAtOnce) {
   random.SwitchFailuresPer1000 = 1000;  // every throw and every clear fails
   random.SignalFailuresPer1000 = 1000;
   store().UpdateRandomData(random);
-  int sw = -1;
-  for (int i = 0; i < kMaxSwitches && sw < 0; ++i) {
-    const SwitchData data = store().GetSwitchData(i);
-    if (data.InUse != 0 && data.HandThrown == 0) sw = i;
-  }
+  const int sw = FirstPoweredSwitch();
   ASSERT_GE(sw, 0);
   const int signal = SignalNamed("2T02L");
   ASSERT_GE(signal, 0);
@@ -523,11 +528,7 @@ TEST_F(LayoutDisplayTest, ADeviceTheMaintainerMendsShowsItsWorkingColourAgain) {
   OptionData options = store().GetOptionData();
   options.AutoScroll = 0;  // the view stays on the device while trains run
   store().UpdateOptionData(options);
-  int sw = -1;
-  for (int i = 0; i < kMaxSwitches && sw < 0; ++i) {
-    const SwitchData data = store().GetSwitchData(i);
-    if (data.InUse != 0 && data.HandThrown == 0) sw = i;
-  }
+  const int sw = FirstPoweredSwitch();
   ASSERT_GE(sw, 0);
   const int signal = SignalNamed("2T02L");
   ASSERT_GE(signal, 0);
