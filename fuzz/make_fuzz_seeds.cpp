@@ -186,9 +186,10 @@ enum class Means { Clicks, EntranceExit, Stack };
 
 // The input of dispatch_fuzz that runs the trains of the loaded loop territory round their loops, giving each
 // waiting train its route by `means`: the actions are carried out as they are written, so the seed holds what
-// the run did.
+// the run did. `complete` tells whether every train left the territory: a seed that runs a train part of the
+// way only has lost what lies beyond.
 std::vector<uint8_t> DispatchSeed(Corvane3Data& store, const fuzz::LoopTerritory& territory, Means means,
-                                  int territoryByte) {
+                                  int territoryByte, bool& complete) {
   std::vector<uint8_t> input{static_cast<uint8_t>(territoryByte)};
   Engine engine(store);
   fuzz::StartDispatchRun(store);
@@ -227,12 +228,13 @@ std::vector<uint8_t> DispatchSeed(Corvane3Data& store, const fuzz::LoopTerritory
     ++ticks;
   }
   for (; ticks > 0; ticks -= 32) fuzz::PutAction(input, fuzz::Action::Tick, std::min(ticks, 32) - 1);
-  // A train still on the territory is worth a word: its seed runs it part of the way only.
+  complete = true;
   for (int slot = store.NextLiveTrainSlot(-1); slot >= 0; slot = store.NextLiveTrainSlot(slot)) {
     const TrainStatus& train = store.TrainStatusRef(slot);
-    if (train.State != TrainState::Gone)
-      std::fprintf(stderr, "make_fuzz_seeds: loop territory %d: train %s is still on the territory (state %d)\n",
-                   territoryByte, FieldText(train.TrainId).c_str(), +train.State);
+    if (train.State == TrainState::Gone) continue;
+    std::fprintf(stderr, "make_fuzz_seeds: loop territory %d: train %s is still on the territory (state %d)\n",
+                 territoryByte, FieldText(train.TrainId).c_str(), +train.State);
+    complete = false;
   }
   return input;
 }
@@ -537,7 +539,9 @@ int main(int argc, char** argv) {
     for (const Means means : {Means::Clicks, Means::EntranceExit, Means::Stack}) {
       loops.InitTerritoryData();
       if (TrackFile(loops).Load(file.string(), -1) != 0) return 1;
-      const std::vector<uint8_t> seed = DispatchSeed(loops, territory, means, static_cast<int>(i) + 1);
+      bool complete = false;
+      const std::vector<uint8_t> seed = DispatchSeed(loops, territory, means, static_cast<int>(i) + 1, complete);
+      if (!complete) return 1;
       file_bytes::WriteBytes(root / "dispatch" / ("loops" + std::to_string(i) + "_" + names[static_cast<int>(means)]),
                              seed);
       // The seed read back as dispatch_fuzz reads it must run the trains as far.

@@ -303,7 +303,10 @@ TEST_F(OwnedWindowsTest, WindowsSetAsideComeBackInPlaceAndNoneCoversWhatFindShow
   // Placed by the user, set aside, shown again by its command: in its place.
   const std::pair<QPointer<QWidget>, int> commands[] = {{alert, res::CM_ALERT_WINDOW}, {trains, res::CM_ACTIVE_TRAINS}};
   QPoint place(700, 420);
-  for (const auto& [window, command] : commands) {
+  for (const auto& entry : commands) {
+    // Named apart, not bound: a lambda below takes the window, and clang 14 captures no structured binding.
+    const QPointer<QWidget>& window = entry.first;
+    const int command = entry.second;
     SCOPED_TRACE(window->windowTitle().toStdString());
     ASSERT_NO_FATAL_FAILURE(MoveByWindowManager(window, place));
     const QRect placed = window->geometry();

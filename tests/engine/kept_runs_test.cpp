@@ -48,6 +48,7 @@
 #include "store/device_numbers.h"
 #include "store/file_commands.h"
 #include "store/fixed_text.h"
+#include "store/playback_recorder.h"
 #include "store/status_codes.h"
 #include "store/stop_status.h"
 #include "store/track_codes.h"
@@ -852,6 +853,18 @@ TEST_F(KeptRunTest, DISABLED_WriteTheKeptRun) {
 TEST_F(KeptRunTest, TheDispatchersRunPassesTheKeptStates) {
   kept_state::Checkpoints checkpoints(kData / "dispatcher_run.states", false);
   RunStraightThrough(kData / "kept_runs.trk", checkpoints);
+}
+
+// With the store's own recorder and no recording open, as the program runs, a train's step into the next block
+// writes the train once rather than at each change; the run passes the same kept states.
+TEST_F(KeptRunTest, TheDispatchersRunWithItsStepsWrittenOncePassesTheKeptStates) {
+  store().SetPlaybackSink(&store().Recorder());
+  kept_state::Checkpoints checkpoints(kData / "dispatcher_run.states", false);
+  ASSERT_NO_FATAL_FAILURE(Open(kData / "kept_runs.trk"));
+  ASSERT_TRUE(store().TrainWritesMerge());
+  ASSERT_NO_FATAL_FAILURE(RunUntil(kEnd, checkpoints));
+  ExpectTheWholeScript();
+  checkpoints.Finish();
 }
 
 // Saved half-way and reopened (File > Open Saved Simulation), the run goes on as if it had never stopped.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "store/playback_recorder.h"
 #include "tests/engine/loop_fixture.h"
 #include "tests/support/kept_state.h"
 
@@ -100,6 +101,14 @@ TEST_F(LoopKeptRunTest, DISABLED_WriteTheKeptRun) {
 }
 
 TEST_F(LoopKeptRunTest, TheMorningRoundTheLoopsPassesTheKeptStates) {
+  kept_state::Checkpoints checkpoints(kData / "loop_run.states", false);
+  RunTheMorning(checkpoints);
+}
+
+// As the program runs it, each step writing its train once (the store's own recorder, no recording open).
+TEST_F(LoopKeptRunTest, TheMorningWithItsStepsWrittenOncePassesTheKeptStates) {
+  store().SetPlaybackSink(&store().Recorder());
+  ASSERT_TRUE(store().TrainWritesMerge());
   kept_state::Checkpoints checkpoints(kData / "loop_run.states", false);
   RunTheMorning(checkpoints);
 }

@@ -191,7 +191,7 @@ TEST_F(DialogKeyboardTest, AValueTypedAtOnceIsTheValueStored) {
       {"Train Type Descriptions, Edit", editIn(res::CM_TRAIN_TYPES, w.TrainTypes, res::CM_LIST_EDIT),
        res::IDC_TYPE_DESCRIPTION, "Coal", shownOnly(), "Coal"},
       {"Wayside Detectors, right click",
-       [this, &w] {
+       [this] {
          auto* list = qobject_cast<TListFrame*>(ListWithFirstRow(res::CM_WAYSIDE_DETECTORS, w.Detectors));
          ASSERT_NE(list, nullptr);
          ClickWidget(list->List()->viewport(), Qt::RightButton,
