@@ -743,6 +743,8 @@ class Corvane3Data {
   bool UpdateRecord(std::array<Record, N>& table, int index, const Record& record, const char* kind, const char* name);
   void ReportIndexError(int32_t value, const char* kind, const char* name) const;
   void RefreshListIfOpen(ListWindow list);
+  // Every open list, arrival and platform window refilled from the store.
+  void RefreshOpenLists();
   // status.cpp
   bool GridCellValid(int x, int y, bool pause) const;
   int BlockTrainCount(int block) const;

@@ -70,12 +70,16 @@ int Corvane3Data::CheckBitmapBytes(const uint8_t* data, size_t size, int width, 
 
 // ---------------------------------------------------------------- list windows
 
-void Corvane3Data::RefreshAllWindows() {
+void Corvane3Data::RefreshOpenLists() {
   for (const ListWindow list : kSingleLists) RefreshListIfOpen(list);
   for (int i = 0; i < kArrivalWindows; ++i)
     if (lists_->IsArrivalWindowOpen(i)) lists_->RefreshArrivalWindow(i);
   for (int i = 0; i < kPlatformWindows; ++i)
     if (lists_->IsPlatformWindowOpen(i)) lists_->RefreshPlatformWindow(i);
+}
+
+void Corvane3Data::RefreshAllWindows() {
+  RefreshOpenLists();
   // Each of these clears its own slot when deleted, so a later request opens a fresh one.
   lists_->CloseTrainGraph();
   dialogs_->CloseTrainEntryDialogs();
@@ -83,11 +87,7 @@ void Corvane3Data::RefreshAllWindows() {
 }
 
 void Corvane3Data::ShowReplacedRun() {
-  for (const ListWindow list : kSingleLists) RefreshListIfOpen(list);
-  for (int i = 0; i < kArrivalWindows; ++i)
-    if (lists_->IsArrivalWindowOpen(i)) lists_->RefreshArrivalWindow(i);
-  for (int i = 0; i < kPlatformWindows; ++i)
-    if (lists_->IsPlatformWindowOpen(i)) lists_->RefreshPlatformWindow(i);
+  RefreshOpenLists();
   lists_->RefillRunWindows();
   dialogs_->CloseTrainEntryDialogs();
   dialogs_->ClosePermitRequestDialogs();
