@@ -20,8 +20,8 @@ qint64 Sixtyfourths(qreal v) { return qRound64(v * 64); }
 // decimals a 64th needs (1/64 = 0.015625); a whole part of four digits keeps five, of five digits four.
 qint64 CutOff(qint64 n) {
   const qint64 size = n < 0 ? -n : n;
+  if (size < 1000 * 64) return 0;
   const qint64 whole = size / 64;
-  if (whole < 1000) return 0;
   qint64 unit = 10;  // a millionth times ten for each decimal dropped
   for (qint64 digits = whole / 10000; digits > 0; digits /= 10) unit *= 10;
   const qint64 cut = size % 64 * 15625 % unit;
@@ -132,12 +132,17 @@ bool GlyphLines::Run::Add(const GlyphLines& lines, const QPainter& painter, QPoi
   }
   const qint64 x = Sixtyfourths(positions_[at].x()), y = Sixtyfourths(positions_[at].y());
   // How far short the offsets written up to the piece's first glyph fall.
-  qint64 shortX = CutOff(x), shortY = CutOff(y);  // from the text object's origin, at a run's start
+  qint64 shortX = 0, shortY = 0;
   if (at > 0 && y == lastY_) {
     // The next piece of the line, put down from the one before, as always.
     shortX = shortX_ + CutOff(x - lastX_);
     shortY = shortY_;
-  } else if (at > 0) {
+  } else {
+    // From the text object's origin, as at a run's start.
+    shortX = CutOff(x);
+    shortY = CutOff(y);
+  }
+  if (at > 0 && y != lastY_) {
     // Another line: it joins where the offsets written to its first glyph fall exactly as short of it as
     // a run of its own falls.
     if (!lines.asPlaced_) return false;
