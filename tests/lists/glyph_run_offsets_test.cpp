@@ -1,14 +1,19 @@
-// Lines of text gathered into one glyph run on a PDF page land on exactly the
-// positions a run of each line's own gives them: the page's content is read
-// back and every glyph's position added up from the offsets as written, to
-// the last digit.
+// Lines of text gathered into glyph runs on a PDF page, as the printed tables
+// gather them, go down each in a text object of its own: the page's content is
+// read back and every glyph's position added up from the offsets as written.
+//
+// A viewer reads each offset written into a binary number of its own making
+// (poppler, for one, adds up a decimal's digits times tenths) and adds them up:
+// a line put down from the line before lands on another number than the one it
+// reads for a line's start from the text object's origin, however exactly the
+// decimals add up. Glyphs at whole device units then fall into another
+// sub-pixel position on the screen; so a new line starts a new run.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
-#include <QSet>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -89,7 +94,7 @@ struct Piece {
   QString Text;
 };
 
-TEST(GlyphRunOffsets, LinesGatheredInOneRunLandWhereEachLineAloneWould) {
+TEST(GlyphRunOffsets, EachLineOfAPageGoesDownFromTheTextObjectsOrigin) {
   EnsureQApplication();
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
@@ -100,30 +105,21 @@ TEST(GlyphRunOffsets, LinesGatheredInOneRunLandWhereEachLineAloneWould) {
   font.setPixelSize(150);  // nine points: an advance of an odd number of 64ths of a unit
   const GlyphLines lines(font, &device);
   ASSERT_TRUE(lines.Usable());
-  ASSERT_EQ(qRound(lines.Advance() * 64) % 2, 1);
 
-  // Lines down the page on baselines a 64th off the whole unit, so that a line's start loses its last digit
-  // in a run of its own from a thousand units down and two from ten thousand; starts at a whole unit, at
-  // 64ths, and over a thousand units in (losing a digit too); gaps within a line of over a thousand units
-  // (losing one each), and ends at either last digit. The first line sets every character used.
-  const QString all = "0123456789:-ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  // Lines down the page in pieces, some of them over a thousand units apart (an offset that loses a digit),
+  // starting at a whole unit, at 64ths and over a thousand units in.
   std::vector<std::vector<Piece>> page;
-  for (int line = 0; line < 68; ++line) {
+  for (int line = 0; line < 40; ++line) {
     const qreal y = 300 + 59 / 64.0 + line * 174;
-    std::vector<Piece> pieces;
-    const qreal start = line % 4 == 0 ? 0 : line % 4 == 1 ? 450 : line % 4 == 2 ? 7 / 64.0 : 1234 + 1 / 64.0;
-    pieces.push_back({start, y, line == 0 ? all : QString("T%1").arg(line * 7)});
-    if (line % 3 != 0) pieces.push_back({start + 1349 + 35 / 64.0, y, "Through"});
-    if (line % 5 != 1) pieces.push_back({start + 3000 + 17 / 64.0, y, "12:34-056"});
-    pieces.push_back({6000 + 3 / 64.0 * (line % 2), y, QString(line % 6 + 1, QChar('W'))});
-    page.push_back(pieces);
+    const qreal start = line % 3 == 0 ? 0 : line % 3 == 1 ? 7 / 64.0 : 1234 + 1 / 64.0;
+    page.push_back({{start, y, QString("T%1").arg(line * 7)},
+                    {start + 1349 + 35 / 64.0, y, "Through"},
+                    {6000 + 3 / 64.0 * (line % 2), y, QString(line % 6 + 1, QChar('W'))}});
   }
-  ASSERT_GT(page.back().front().Y, 10000);
 
-  // Each line in a run of its own, as lines always went down; then all of them gathered, a line joining the
-  // run where it can.
-  const QString alone = folder.filePath("alone.pdf"), gathered = folder.filePath("gathered.pdf");
-  for (const QString& file : {alone, gathered}) {
+  // Gathered as the printed tables gather them, and each line drawn alone.
+  const QString gathered = folder.filePath("gathered.pdf"), alone = folder.filePath("alone.pdf");
+  for (const QString& file : {gathered, alone}) {
     device.setOutputFileName(file);
     QPainter dc(&device);
     dc.setFont(font);
@@ -140,29 +136,13 @@ TEST(GlyphRunOffsets, LinesGatheredInOneRunLandWhereEachLineAloneWould) {
     run.Draw(dc);
   }
 
-  const Page expected = ReadBack(alone), printed = ReadBack(gathered);
-  ASSERT_EQ(expected.TextObjects, static_cast<int>(page.size()));
-  // The fixture is of use only where a line's start as written loses digits.
-  int cut = 0;
-  for (const Placed& glyph : expected.Glyphs) cut += glyph.X % 15625000 != 0 || glyph.Y % 15625000 != 0;
-  EXPECT_GT(cut, 500);
-  // The glyphs set by the first line; any other is a blank space on the way between two lines.
-  QSet<int> used;
-  for (const Placed& glyph : expected.Glyphs) used.insert(glyph.Glyph);
-  std::vector<Placed> inked;
-  int blanks = 0;
-  for (const Placed& glyph : printed.Glyphs) {
-    if (used.contains(glyph.Glyph))
-      inked.push_back(glyph);
-    else
-      ++blanks;
-  }
-  EXPECT_GT(blanks, 0);
-  EXPECT_LT(printed.TextObjects, 5) << "lines that could join the run went down in runs of their own";
-  ASSERT_EQ(inked.size(), expected.Glyphs.size());
-  for (size_t i = 0; i < inked.size(); ++i) {
+  const Page printed = ReadBack(gathered), expected = ReadBack(alone);
+  EXPECT_EQ(printed.TextObjects, static_cast<int>(page.size()));
+  ASSERT_EQ(printed.Glyphs.size(), expected.Glyphs.size());
+  ASSERT_GT(printed.Glyphs.size(), 400u);
+  for (size_t i = 0; i < printed.Glyphs.size(); ++i) {
     SCOPED_TRACE("glyph " + std::to_string(i));
-    ASSERT_EQ(inked[i], expected.Glyphs[i]);
+    ASSERT_EQ(printed.Glyphs[i], expected.Glyphs[i]);
   }
 }
 
