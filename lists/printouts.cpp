@@ -288,7 +288,7 @@ void TTabularPrintout::Text(const QFont& font, int left, int top, int right, int
     } else if (gathered_.Add(face->Lines, *dc_, origin, text)) {
       return;
     } else {
-      DrawGathered();  // another face's glyphs, or a line the run cannot take exactly
+      DrawGathered();  // another face's glyphs, or another line's
       if (gathered_.Add(face->Lines, *dc_, origin, text)) return;
     }
   }
