@@ -33,8 +33,11 @@ class GlyphLines {
   // glyphs (an opaque background, an underlined font).
   bool Draw(QPainter& painter, QPointF origin, const QString& text) const;
 
-  // Lines gathered to be put down in one run: a printer's page description then carries one text object
-  // for many lines, not one for each. Each glyph lies where Draw would put it.
+  // Pieces of a line gathered to be put down in one run: a printer's page description then carries one text
+  // object for the line, not one for each piece. Each glyph lies where Draw would put it. A PDF page puts a
+  // run's glyphs down each by its offset from the one before, and a viewer adds the offsets up as it reads
+  // them: a later line in the same run would land a hair off where its own run puts it (on screen, in
+  // another sub-pixel position), so each line takes a run of its own.
   class Run {
    public:
     // Adds the line as Draw would draw it, under the same conditions; false, adding nothing, where Draw
