@@ -172,6 +172,20 @@ TTabularPrintout::Face TTabularPrintout::MeasureFace(const QFont& font) const {
   }
   // A line of them is as wide as their advances: no kerning, nothing joined.
   face.Fixed = fixed && std::abs(metrics.horizontalAdvance(all) - all.size() * face.Advance) < 0.01;
+  qreal minLeft = std::numeric_limits<qreal>::max(), maxLeft = std::numeric_limits<qreal>::lowest();
+  qreal minRight = minLeft, maxRight = maxLeft;
+  for (size_t c = 0; c < kPrintables; ++c) {
+    const QRectF& ink = face.Ink[c];
+    face.Inked[c] = !ink.isEmpty();
+    if (!face.Inked[c]) continue;
+    face.InkTop[c] = ink.top();
+    face.InkBottom[c] = ink.bottom();
+    minLeft = std::min(minLeft, ink.left());
+    maxLeft = std::max(maxLeft, ink.left());
+    minRight = std::min(minRight, ink.right());
+    maxRight = std::max(maxRight, ink.right());
+  }
+  face.InkInOrder = minLeft + face.Advance >= maxLeft && maxRight - face.Advance <= minRight;
   if (face.Fixed) face.Lines = GlyphLines(font, dc_->device());
   return face;
 }
@@ -206,18 +220,32 @@ bool TTabularPrintout::InkInside(const QFont& font, const QRect& cell, const QSt
   // The ink's bounds, character by character (the sums are exact: fractions of a dot in 64ths).
   qreal left = std::numeric_limits<qreal>::max(), right = std::numeric_limits<qreal>::lowest();
   qreal top = left, bottom = right;
+  const char16_t* const chars = reinterpret_cast<const char16_t*>(text.constData());
+  qsizetype firstInk = -1, lastInk = -1;
   for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i].unicode();
-    if (c < kFirstPrintable || c > kLastPrintable) return false;
-    const QRectF& glyph = face->Ink[c - kFirstPrintable];
-    if (glyph.isEmpty()) continue;
-    const qreal at = x + i * face->Advance;
-    left = std::min(left, at + glyph.left());
-    right = std::max(right, at + glyph.right());
-    top = std::min(top, baseline + glyph.top());
-    bottom = std::max(bottom, baseline + glyph.bottom());
+    const unsigned c = unsigned{chars[i]} - kFirstPrintable;
+    if (c >= kPrintables) return false;
+    if (!face->Inked[c]) continue;
+    if (firstInk < 0) firstInk = i;
+    lastInk = i;
+    top = std::min(top, face->InkTop[c]);
+    bottom = std::max(bottom, face->InkBottom[c]);
   }
-  if (left > right) return false;  // no ink
+  if (firstInk < 0) return false;  // no ink
+  top += baseline;
+  bottom += baseline;
+  if (face->InkInOrder) {
+    left = x + firstInk * face->Advance + face->Ink[chars[firstInk] - kFirstPrintable].left();
+    right = x + lastInk * face->Advance + face->Ink[chars[lastInk] - kFirstPrintable].right();
+  } else {
+    for (qsizetype i = firstInk; i <= lastInk; ++i) {
+      const QRectF& glyph = face->Ink[chars[i] - kFirstPrintable];
+      if (glyph.isEmpty()) continue;
+      const qreal at = x + i * face->Advance;
+      left = std::min(left, at + glyph.left());
+      right = std::max(right, at + glyph.right());
+    }
+  }
   // Two device dots to spare cover rounding and the glyphs' hinting on another device.
   constexpr qreal kSpare = 2;
   return QRectF(cell)
@@ -260,7 +288,7 @@ void TTabularPrintout::Text(const QFont& font, int left, int top, int right, int
     } else if (gathered_.Add(face->Lines, *dc_, origin, text)) {
       return;
     } else {
-      DrawGathered();  // another face's glyphs
+      DrawGathered();  // another face's glyphs, or another line's
       if (gathered_.Add(face->Lines, *dc_, origin, text)) return;
     }
   }

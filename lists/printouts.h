@@ -120,12 +120,19 @@ class TTabularPrintout : public TPrintout {
   // the same advance and a line of them is as wide as its advances add up to, where a text's ink lies in its
   // cells follows from its length.
   static constexpr char16_t kFirstPrintable = 0x20, kLastPrintable = 0x7E;
+  static constexpr size_t kPrintables = kLastPrintable - kFirstPrintable + 1;
   struct Face {
     QFont Font;
     bool Fixed = false;
     qreal Advance = 0, Ascent = 0, Height = 0;
-    std::array<QRectF, kLastPrintable - kFirstPrintable + 1> Ink;  // of each character, from its origin
-    GlyphLines Lines;                                              // used where they set the characters at Advance
+    std::array<QRectF, kPrintables> Ink;  // of each character, from its origin
+    // Of the characters with ink: whether each has some, and their tops and bottoms.
+    std::array<bool, kPrintables> Inked{};
+    std::array<qreal, kPrintables> InkTop{}, InkBottom{};
+    // No character's ink reaches an advance beyond another's on either side: a text's ink starts with its
+    // first character with ink and ends with its last.
+    bool InkInOrder = false;
+    GlyphLines Lines;  // used where they set the characters at Advance
   };
   Face MeasureFace(const QFont& font) const;
   // Draws the lines gathered so far.

@@ -35,34 +35,35 @@ GlyphLines::GlyphLines(const QFont& font, const QPaintDevice* device) {
   usable_ = advance_ > 0;
 }
 
-bool GlyphLines::Drawable(const QPainter& painter, const QString& text) const {
+bool GlyphLines::GlyphsAlone(const QPainter& painter) const {
   // drawText fills an opaque background behind the line and draws a font's lines through it; a run does not.
   const QFont& font = painter.font();
-  if (!usable_ || painter.backgroundMode() == Qt::OpaqueMode || font.underline() || font.overline() || font.strikeOut())
-    return false;
-  for (const QChar c : text)
-    if (c.unicode() < kFirst || c.unicode() > kLast) return false;
-  return true;
+  return usable_ && painter.backgroundMode() != Qt::OpaqueMode && !font.underline() && !font.overline() &&
+         !font.strikeOut();
 }
 
 qsizetype GlyphLines::Place(QPointF origin, const QString& text, quint32* glyphs, QPointF* positions) const {
   // drawText cuts the line's start to 64ths of a device unit, toward zero, and adds whole advances to it.
   const auto sixtyFourths = [](qreal v) { return std::trunc(v * 64) / 64; };
   const QPointF start(sixtyFourths(origin.x()), sixtyFourths(origin.y()));
+  const char16_t* const chars = reinterpret_cast<const char16_t*>(text.constData());
   qsizetype placed = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
-    if (blankSpace_ && text[i] == QChar(' ')) continue;
-    glyphs[placed] = glyphs_[text[i].unicode() - kFirst];
+    const unsigned code = unsigned{chars[i]} - kFirst;
+    if (code > unsigned{kLast - kFirst}) return -1;
+    if (blankSpace_ && code == 0) continue;
+    glyphs[placed] = glyphs_[code];
     positions[placed++] = QPointF(start.x() + i * advance_, start.y());
   }
   return placed;
 }
 
 bool GlyphLines::Draw(QPainter& painter, QPointF origin, const QString& text) const {
-  if (!Drawable(painter, text)) return false;
+  if (!GlyphsAlone(painter)) return false;
   QVarLengthArray<quint32, 128> glyphs(text.size());
   QVarLengthArray<QPointF, 128> positions(text.size());
   const qsizetype placed = Place(origin, text, glyphs.data(), positions.data());
+  if (placed < 0) return false;
   if (placed == 0) return true;
   QGlyphRun run;
   run.setRawFont(raw_);
@@ -72,26 +73,27 @@ bool GlyphLines::Draw(QPainter& painter, QPointF origin, const QString& text) co
 }
 
 bool GlyphLines::Run::Add(const GlyphLines& lines, const QPainter& painter, QPointF origin, const QString& text) {
-  if ((!glyphs_.empty() && lines_ != &lines) || !lines.Drawable(painter, text)) return false;
-  if (!positions_.empty() && positions_.back().y() != std::trunc(origin.y() * 64) / 64) return false;
+  if ((used_ > 0 && lines_ != &lines) || !lines.GlyphsAlone(painter)) return false;
+  if (used_ > 0 && positions_[used_ - 1].y() != std::trunc(origin.y() * 64) / 64) return false;
+  if (glyphs_.size() < used_ + static_cast<size_t>(text.size())) {
+    const size_t room = std::max(used_ + static_cast<size_t>(text.size()), 2 * glyphs_.size());
+    glyphs_.resize(room);
+    positions_.resize(room);
+  }
+  const qsizetype placed = lines.Place(origin, text, glyphs_.data() + used_, positions_.data() + used_);
+  if (placed < 0) return false;
   lines_ = &lines;
-  const size_t at = glyphs_.size();
-  glyphs_.resize(at + static_cast<size_t>(text.size()));
-  positions_.resize(glyphs_.size());
-  const qsizetype placed = lines.Place(origin, text, glyphs_.data() + at, positions_.data() + at);
-  glyphs_.resize(at + static_cast<size_t>(placed));
-  positions_.resize(glyphs_.size());
+  used_ += static_cast<size_t>(placed);
   return true;
 }
 
 void GlyphLines::Run::Draw(QPainter& painter) {
-  if (!glyphs_.empty()) {
+  if (used_ > 0) {
     QGlyphRun run;
     run.setRawFont(lines_->raw_);
-    run.setRawData(glyphs_.data(), positions_.data(), static_cast<int>(glyphs_.size()));
+    run.setRawData(glyphs_.data(), positions_.data(), static_cast<int>(used_));
     painter.drawGlyphRun(QPointF(), run);
   }
   lines_ = nullptr;
-  glyphs_.clear();
-  positions_.clear();
+  used_ = 0;
 }

@@ -33,8 +33,11 @@ class GlyphLines {
   // glyphs (an opaque background, an underlined font).
   bool Draw(QPainter& painter, QPointF origin, const QString& text) const;
 
-  // Lines gathered to be put down in one run: a printer's page description then carries one text object
-  // for many lines, not one for each. Each glyph lies where Draw would put it.
+  // Pieces of a line gathered to be put down in one run: a printer's page description then carries one text
+  // object for the line, not one for each piece. Each glyph lies where Draw would put it. A PDF page puts a
+  // run's glyphs down each by its offset from the one before, and a viewer adds the offsets up as it reads
+  // them: a later line in the same run would land a hair off where its own run puts it (on screen, in
+  // another sub-pixel position), so each line takes a run of its own.
   class Run {
    public:
     // Adds the line as Draw would draw it, under the same conditions; false, adding nothing, where Draw
@@ -42,19 +45,23 @@ class GlyphLines {
     bool Add(const GlyphLines& lines, const QPainter& painter, QPointF origin, const QString& text);
     // Draws what was gathered in the painter's pen and empties the run.
     void Draw(QPainter& painter);
-    bool Empty() const { return glyphs_.empty(); }
+    bool Empty() const { return used_ == 0; }
 
    private:
     const GlyphLines* lines_ = nullptr;
+    // The first used_ hold the run; the room beyond is kept from one run to the next.
     std::vector<quint32> glyphs_;
     std::vector<QPointF> positions_;
+    size_t used_ = 0;
   };
 
  private:
-  // Whether Draw draws the text: the face usable, the text printable ASCII, the painter drawing only glyphs.
-  bool Drawable(const QPainter& painter, const QString& text) const;
+  // Whether the face is usable and the painter draws the glyphs alone: no background behind them and no line
+  // through them.
+  bool GlyphsAlone(const QPainter& painter) const;
   // The text's glyphs and their positions, written from glyphs and positions on (room for the text's length);
-  // a space is left out where its glyph draws nothing. Returns the number written.
+  // a space is left out where its glyph draws nothing. Returns the number written, or -1 when the text holds
+  // a character other than printable ASCII.
   qsizetype Place(QPointF origin, const QString& text, quint32* glyphs, QPointF* positions) const;
 
   static constexpr char16_t kFirst = 0x20, kLast = 0x7E;
