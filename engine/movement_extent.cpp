@@ -209,12 +209,12 @@ void Engine::MoveTrain(int train) {
   BlockStatusEdit rearEdit(store, rear);
   BlockStatus& rearStatus = *rearEdit;
   const int held = CountTrains(rearStatus);
-  if (RemoveFromSlots(rearStatus, train)) rearEdit.Write();
   const BlockData& rearData = store.BlockDataRef(rear);
 
   const bool leavesLeft = rearStatus.Occupancy == occupancy::kOccupiedLeft && rearData.LeftNeighbour == -1;
   const bool leavesRight = rearStatus.Occupancy == occupancy::kOccupiedRight && rearData.RightNeighbour == -1;
   if (leavesLeft || leavesRight) {
+    if (RemoveFromSlots(rearStatus, train)) rearEdit.Write();
     PerformStatus perform = store.GetPerformStatus();
     --perform.Trains;
     store.FormatPerformanceLine(perform);
@@ -335,12 +335,17 @@ void Engine::MoveTrain(int train) {
   const DevicePath& path = kept.Path;
   TraceKeptPath(rearDirection, rear, kept, {.UnclearedBlock = true});
   const int next = NextBlockAhead(path.Ids);
+  const bool othersRemain = held - (FindSlot(rearStatus, train) >= 0 ? 1 : 0) > 0;
+  // A block the rear leaves empty is released below, which takes the train out of it too: the write that took
+  // it out first, with the block still marked occupied, repaints what the release repaints and sends nothing,
+  // so only a recording, which keeps every write, needs it.
+  const bool releaseTakesTrainOut = ValidBlock(next) && !othersRemain && !store.StatusWritesRecorded();
+  if (!releaseTakesTrainOut && RemoveFromSlots(rearStatus, train)) rearEdit.Write();
   if (!ValidBlock(next)) {
     status.RearEventTime = -1;
     store.UpdateTrainStatus(train, status);
     return;
   }
-  const bool othersRemain = CountTrains(rearStatus) > 0;
   const int start = othersRemain ? path.Ids[1] : rear;
   const int startDirection = othersRemain ? path.Dirs[1] : rearDirection;
   // Nothing is written since the trace: from the rear, the walk to `next` is the one just checked.

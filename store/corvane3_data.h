@@ -167,7 +167,9 @@ class Corvane3Data {
   // marks, the lists' refresh) comes out the same for the changes made one write at a time as for all of
   // them at once, so a step writes its train once; but while a recording runs each write is a record, in
   // the order the writes come, and in CTC control mode each refreshes every window: then every write is made.
-  bool TrainWritesMerge() const { return playbackToRecorder_ && !RecordsPlayback() && options_.CTCControlOn != 1; }
+  bool TrainWritesMerge() const { return !StatusWritesRecorded() && options_.CTCControlOn != 1; }
+  // Whether each status write is handed on as a record of the run (a recording runs, or writes go elsewhere).
+  bool StatusWritesRecorded() const { return !playbackToRecorder_ || RecordsPlayback(); }
 
   // ------------------------------------------------------------ table accessors
   // Read-only views of the records the tick and the painter read most, without a copy: the same
