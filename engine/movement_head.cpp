@@ -2,7 +2,6 @@
 // event lies, and the step into the next block.
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -116,19 +115,26 @@ Engine::BlockEvent Engine::BlockEventOf(int block, int train, const TrainStatus&
 
 PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int32_t timeBase, KeptPath* ahead,
                                        TrainStatusEdit* step) {
-  Corvane3Data& store = Store();
-  PathCheckResult result;
-  result.AllowedSpeed = 0;
   if (!ValidTrain(train) || !ValidBlock(block)) {
-    store.InternalErrorTrap(ValidTrain(train) ? block : train, "Index error - EnterNextBlock");
+    Store().InternalErrorTrap(ValidTrain(train) ? block : train, "Index error - EnterNextBlock");
+    PathCheckResult result;
+    result.AllowedSpeed = 0;
     return result;
   }
-  const int32_t clock = store.GetSimClock();
+  if (step != nullptr) return EnterNextBlock(*step, true, block, firstEntry, timeBase, ahead);
   // Changed in its slot and written there: nothing the step calls before a write reads the fields it
   // changes, or writes the train.
-  std::optional<TrainStatusEdit> ownEdit;
-  if (step == nullptr) ownEdit.emplace(store, train);
-  TrainStatusEdit& edit = step != nullptr ? *step : *ownEdit;
+  TrainStatusEdit edit(Store(), train);
+  return EnterNextBlock(edit, false, block, firstEntry, timeBase, ahead);
+}
+
+PathCheckResult Engine::EnterNextBlock(TrainStatusEdit& edit, bool writtenAgain, int block, int firstEntry,
+                                       int32_t timeBase, KeptPath* ahead) {
+  Corvane3Data& store = Store();
+  const int train = edit.Index();
+  PathCheckResult result;
+  result.AllowedSpeed = 0;
+  const int32_t clock = store.GetSimClock();
   TrainStatus& status = *edit;
   const bool validData = status.TrainIndex >= 0 && status.TrainIndex < kMaxTrains;
   const TrainData& data = validData ? store.TrainDataRef(status.TrainIndex) : kNoTrainData;
@@ -261,8 +267,8 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
     status.HeadPosition = event.Point;
   }
   ++status.BlockEntries;
-  if (step != nullptr)
-    step->WriteOrMerge();
+  if (writtenAgain)
+    edit.WriteOrMerge();
   else
     edit.Write();
   store.CheckOSHits(next, train);
