@@ -138,13 +138,17 @@ PathCheckResult Engine::EnterNextBlock(TrainStatusEdit& edit, bool writtenAgain,
   TrainStatus& status = *edit;
   const bool validData = status.TrainIndex >= 0 && status.TrainIndex < kMaxTrains;
   const TrainData& data = validData ? store.TrainDataRef(status.TrainIndex) : kNoTrainData;
-  const BlockData& here = store.BlockDataRef(block);
+  // A block's name, read where it is set: most blocks have none, and their names lie apart from what a step
+  // reads of a block.
+  const auto nameOf = [&store](int device, uint8_t set, const auto& field) {
+    return (store.BlockNamesSet(device) & set) != 0 ? FieldView(field) : std::string_view();
+  };
 
   // Local work due in the block the head is leaving.
   bool work = false;
   int32_t workSeconds = 0;
   // Views of the territory's and the train's fixed records, which a step leaves as they are.
-  const std::string_view area = FieldView(here.AreaName);
+  const std::string_view area = nameOf(block, Corvane3Data::kAreaNameSet, store.BlockDataRef(block).AreaName);
   if (!area.empty() && status.LocalWorkIndex < kTrainLocalWork && status.LastLocalWorkBlock != block) {
     for (int k = status.LocalWorkIndex; validData && k < kTrainLocalWork; ++k) {
       if (FieldView(data.LocalWork[k].AreaName) != area) continue;
@@ -163,7 +167,8 @@ PathCheckResult Engine::EnterNextBlock(TrainStatusEdit& edit, bool writtenAgain,
   CheckPathAhead(result, train, kept.Path.Ids, kept.Path.Dirs, firstEntry, 1, 0);
   status.LocalWorkDue = 0;
   if (ValidBlock(result.NextBlock) && status.LocalWorkIndex < kTrainLocalWork && validData) {
-    const std::string_view nextArea = FieldView(store.BlockDataRef(result.NextBlock).AreaName);
+    const std::string_view nextArea =
+        nameOf(result.NextBlock, Corvane3Data::kAreaNameSet, store.BlockDataRef(result.NextBlock).AreaName);
     if (!nextArea.empty() && nextArea == FieldView(data.LocalWork[status.LocalWorkIndex].AreaName))
       status.LocalWorkDue = 1;
   }
@@ -205,8 +210,8 @@ PathCheckResult Engine::EnterNextBlock(TrainStatusEdit& edit, bool writtenAgain,
   // What is due at the stop block: becoming or splitting, a platform stop, a crew change.
   const int stopBlock = ValidBlock(result.StopBlock) ? result.StopBlock : next;
   const BlockData& stop = store.BlockDataRef(stopBlock);
-  const std::string_view stopArea = FieldView(stop.AreaName);
-  const std::string_view stopPlatform = FieldView(stop.PlatformName);
+  const std::string_view stopArea = nameOf(stopBlock, Corvane3Data::kAreaNameSet, stop.AreaName);
+  const std::string_view stopPlatform = nameOf(stopBlock, Corvane3Data::kPlatformNameSet, stop.PlatformName);
   if (data.BecomesTrain != -1 || data.SplitTrain != -1) {
     const std::string_view place = FieldView(data.ChangePlaceName);
     if (!place.empty() &&
@@ -231,7 +236,8 @@ PathCheckResult Engine::EnterNextBlock(TrainStatusEdit& edit, bool writtenAgain,
   // Wayside detectors: the first that finds something stops the train.
   status.Detector = -1;
   const RandomData& random = store.RandomDataRef();
-  for (int k = 0; k < 3; ++k) {
+  const bool detectors = (store.BlockNamesSet(stopBlock) & Corvane3Data::kDetectorNameSet) != 0;
+  for (int k = 0; detectors && k < 3; ++k) {
     if (stop.DetectorNames[k][0] == '\0') continue;
     const int r = Random().Next(1000);
     const int detector = store.DetectorOfBlock(stopBlock, k);
