@@ -436,6 +436,9 @@ class Engine {
  private:
   // The limits' blocks and diamonds from the left end to the right end, each with the device before it.
   void ForEachPermitDevice(const PermitLimits& limits, const std::function<void(int device, int before)>& visit);
+  // EnterNextBlock of the train `edit` changes; `writtenAgain` as for a `step` given.
+  PathCheckResult EnterNextBlock(TrainStatusEdit& edit, bool writtenAgain, int block, int firstEntry, int32_t timeBase,
+                                 KeptPath* ahead);
   // SetRouteStatus over a path listed from the start to at least `end`.
   void MarkRouteStatus(const DevicePath& path, int direction, int end, int code, int train, int mode, uint8_t useHeld);
 

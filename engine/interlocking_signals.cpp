@@ -48,6 +48,30 @@ int HeldClearedCode(int code) {
   return code == occupancy::kOccupiedRight ? occupancy::kClearedRight : occupancy::kClearedLeft;
 }
 
+// A block of a route marked `own`: freed of the train (and of a held route, useHeld) or marked.
+void MarkBlock(Corvane3Data& store, int block, int own, int train, uint8_t useHeld) {
+  // A mark that leaves the block as it is (the block a train's head has just entered, marked with it) is not
+  // written: such a write changes nothing, repaints nothing and sends nothing; only a recording keeps it.
+  if (own != occupancy::kFree && store.BlockStatusRef(block).Occupancy == own && !store.StatusWritesRecorded()) return;
+  BlockStatusEdit edit(store, block);  // changed in its slot, for the tick's steps
+  BlockStatus& status = *edit;
+  if (own == occupancy::kFree) {
+    int result = 0;
+    if (useHeld == 1 && status.HeldRoutes > 0) {
+      --status.HeldRoutes;
+      result = HeldClearedCode(status.Occupancy);
+    }
+    int kept = 0;
+    for (int k = 0; k < kBlockTrainSlots; ++k)
+      if (status.Trains[k] != kEmptyTrainSlot && status.Trains[k] != train) status.Trains[kept++] = status.Trains[k];
+    for (int k = kept; k < kBlockTrainSlots; ++k) status.Trains[k] = kEmptyTrainSlot;
+    if (kept == 0) status.Occupancy = static_cast<int16_t>(result);
+  } else {
+    status.Occupancy = static_cast<int16_t>(own);
+  }
+  edit.Write();
+}
+
 // The distance of a train's head from the signal at the end of its block,
 // from the head position it has reached by now.
 int32_t HeadDistanceToSignal(Corvane3Data& store, const TrainStatus& train) {
@@ -450,24 +474,7 @@ void Engine::MarkRouteStatus(const DevicePath& path, int direction, int end, int
     if (mode == 1 && device == end) break;
     const int own = path.Dirs[i] == direction ? code : TurnCode(code);
     if (IsBlock(device)) {
-      BlockStatusEdit edit(store, device);  // changed in its slot, for the tick's steps
-      BlockStatus& status = *edit;
-      if (own == occupancy::kFree) {
-        int result = 0;
-        if (useHeld == 1 && status.HeldRoutes > 0) {
-          --status.HeldRoutes;
-          result = HeldClearedCode(status.Occupancy);
-        }
-        int kept = 0;
-        for (int k = 0; k < kBlockTrainSlots; ++k)
-          if (status.Trains[k] != kEmptyTrainSlot && status.Trains[k] != train)
-            status.Trains[kept++] = status.Trains[k];
-        for (int k = kept; k < kBlockTrainSlots; ++k) status.Trains[k] = kEmptyTrainSlot;
-        if (kept == 0) status.Occupancy = static_cast<int16_t>(result);
-      } else {
-        status.Occupancy = static_cast<int16_t>(own);
-      }
-      edit.Write();
+      MarkBlock(store, device, own, train, useHeld);
     } else if (IsSwitch(device)) {
       SwitchStatus status = store.GetSwitchStatus(device - kSwitchBase);
       int result = own;

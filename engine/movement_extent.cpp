@@ -200,21 +200,24 @@ void Engine::MoveTrain(int train) {
     store.InternalErrorTrap(train, "Train index error - MoveTrain");
     return;
   }
-  TrainStatus status = store.GetTrainStatus(train);
-  const int rear = status.RearBlock;
+  // Read in place: the rear's step into the next block copies the train no more than it must.
+  const TrainStatus& now = store.TrainStatusRef(train);
+  const int rear = now.RearBlock;
   if (!ValidBlock(rear)) return;
   const int32_t clock = store.GetSimClock();
 
-  // The rear's block, changed in its slot: nothing below writes it before this edit's writes.
-  BlockStatusEdit rearEdit(store, rear);
-  BlockStatus& rearStatus = *rearEdit;
-  const int held = CountTrains(rearStatus);
-  if (RemoveFromSlots(rearStatus, train)) rearEdit.Write();
+  const BlockStatus& rearNow = store.BlockStatusRef(rear);
+  const int held = CountTrains(rearNow);
   const BlockData& rearData = store.BlockDataRef(rear);
 
-  const bool leavesLeft = rearStatus.Occupancy == occupancy::kOccupiedLeft && rearData.LeftNeighbour == -1;
-  const bool leavesRight = rearStatus.Occupancy == occupancy::kOccupiedRight && rearData.RightNeighbour == -1;
+  const bool leavesLeft = rearNow.Occupancy == occupancy::kOccupiedLeft && rearData.LeftNeighbour == -1;
+  const bool leavesRight = rearNow.Occupancy == occupancy::kOccupiedRight && rearData.RightNeighbour == -1;
   if (leavesLeft || leavesRight) {
+    TrainStatus status = now;
+    // The rear's block, changed in its slot: nothing below writes it before this edit's writes.
+    BlockStatusEdit rearEdit(store, rear);
+    BlockStatus& rearStatus = *rearEdit;
+    if (RemoveFromSlots(rearStatus, train)) rearEdit.Write();
     PerformStatus perform = store.GetPerformStatus();
     --perform.Trains;
     store.FormatPerformanceLine(perform);
@@ -330,17 +333,26 @@ void Engine::MoveTrain(int train) {
   }
 
   // The rear moves into the next block of its path.
-  const int rearDirection = status.RearDirection == 1 ? 1 : 0;
+  const int rearDirection = now.RearDirection == 1 ? 1 : 0;
   KeptPath kept;
   const DevicePath& path = kept.Path;
   TraceKeptPath(rearDirection, rear, kept, {.UnclearedBlock = true});
   const int next = NextBlockAhead(path.Ids);
+  const bool othersRemain = held - (FindSlot(rearNow, train) >= 0 ? 1 : 0) > 0;
+  // A block the rear leaves empty is released below, which takes the train out of it too: the write that took
+  // it out first, with the block still marked occupied, repaints what the release repaints and sends nothing,
+  // so only a recording, which keeps every write, needs it.
+  const bool releaseTakesTrainOut = ValidBlock(next) && !othersRemain && !store.StatusWritesRecorded();
+  if (!releaseTakesTrainOut) {
+    BlockStatusEdit rearEdit(store, rear);
+    if (RemoveFromSlots(*rearEdit, train)) rearEdit.Write();
+  }
   if (!ValidBlock(next)) {
+    TrainStatus status = now;
     status.RearEventTime = -1;
     store.UpdateTrainStatus(train, status);
     return;
   }
-  const bool othersRemain = CountTrains(rearStatus) > 0;
   const int start = othersRemain ? path.Ids[1] : rear;
   const int startDirection = othersRemain ? path.Dirs[1] : rearDirection;
   // Nothing is written since the trace: from the rear, the walk to `next` is the one just checked.

@@ -2,7 +2,6 @@
 // event lies, and the step into the next block.
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -116,29 +115,40 @@ Engine::BlockEvent Engine::BlockEventOf(int block, int train, const TrainStatus&
 
 PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int32_t timeBase, KeptPath* ahead,
                                        TrainStatusEdit* step) {
-  Corvane3Data& store = Store();
-  PathCheckResult result;
-  result.AllowedSpeed = 0;
   if (!ValidTrain(train) || !ValidBlock(block)) {
-    store.InternalErrorTrap(ValidTrain(train) ? block : train, "Index error - EnterNextBlock");
+    Store().InternalErrorTrap(ValidTrain(train) ? block : train, "Index error - EnterNextBlock");
+    PathCheckResult result;
+    result.AllowedSpeed = 0;
     return result;
   }
-  const int32_t clock = store.GetSimClock();
+  if (step != nullptr) return EnterNextBlock(*step, true, block, firstEntry, timeBase, ahead);
   // Changed in its slot and written there: nothing the step calls before a write reads the fields it
   // changes, or writes the train.
-  std::optional<TrainStatusEdit> ownEdit;
-  if (step == nullptr) ownEdit.emplace(store, train);
-  TrainStatusEdit& edit = step != nullptr ? *step : *ownEdit;
+  TrainStatusEdit edit(Store(), train);
+  return EnterNextBlock(edit, false, block, firstEntry, timeBase, ahead);
+}
+
+PathCheckResult Engine::EnterNextBlock(TrainStatusEdit& edit, bool writtenAgain, int block, int firstEntry,
+                                       int32_t timeBase, KeptPath* ahead) {
+  Corvane3Data& store = Store();
+  const int train = edit.Index();
+  PathCheckResult result;
+  result.AllowedSpeed = 0;
+  const int32_t clock = store.GetSimClock();
   TrainStatus& status = *edit;
   const bool validData = status.TrainIndex >= 0 && status.TrainIndex < kMaxTrains;
   const TrainData& data = validData ? store.TrainDataRef(status.TrainIndex) : kNoTrainData;
-  const BlockData& here = store.BlockDataRef(block);
+  // A block's name, read where it is set: most blocks have none, and their names lie apart from what a step
+  // reads of a block.
+  const auto nameOf = [&store](int device, uint8_t set, const auto& field) {
+    return (store.BlockNamesSet(device) & set) != 0 ? FieldView(field) : std::string_view();
+  };
 
   // Local work due in the block the head is leaving.
   bool work = false;
   int32_t workSeconds = 0;
   // Views of the territory's and the train's fixed records, which a step leaves as they are.
-  const std::string_view area = FieldView(here.AreaName);
+  const std::string_view area = nameOf(block, Corvane3Data::kAreaNameSet, store.BlockDataRef(block).AreaName);
   if (!area.empty() && status.LocalWorkIndex < kTrainLocalWork && status.LastLocalWorkBlock != block) {
     for (int k = status.LocalWorkIndex; validData && k < kTrainLocalWork; ++k) {
       if (FieldView(data.LocalWork[k].AreaName) != area) continue;
@@ -157,7 +167,8 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
   CheckPathAhead(result, train, kept.Path.Ids, kept.Path.Dirs, firstEntry, 1, 0);
   status.LocalWorkDue = 0;
   if (ValidBlock(result.NextBlock) && status.LocalWorkIndex < kTrainLocalWork && validData) {
-    const std::string_view nextArea = FieldView(store.BlockDataRef(result.NextBlock).AreaName);
+    const std::string_view nextArea =
+        nameOf(result.NextBlock, Corvane3Data::kAreaNameSet, store.BlockDataRef(result.NextBlock).AreaName);
     if (!nextArea.empty() && nextArea == FieldView(data.LocalWork[status.LocalWorkIndex].AreaName))
       status.LocalWorkDue = 1;
   }
@@ -199,8 +210,8 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
   // What is due at the stop block: becoming or splitting, a platform stop, a crew change.
   const int stopBlock = ValidBlock(result.StopBlock) ? result.StopBlock : next;
   const BlockData& stop = store.BlockDataRef(stopBlock);
-  const std::string_view stopArea = FieldView(stop.AreaName);
-  const std::string_view stopPlatform = FieldView(stop.PlatformName);
+  const std::string_view stopArea = nameOf(stopBlock, Corvane3Data::kAreaNameSet, stop.AreaName);
+  const std::string_view stopPlatform = nameOf(stopBlock, Corvane3Data::kPlatformNameSet, stop.PlatformName);
   if (data.BecomesTrain != -1 || data.SplitTrain != -1) {
     const std::string_view place = FieldView(data.ChangePlaceName);
     if (!place.empty() &&
@@ -225,7 +236,8 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
   // Wayside detectors: the first that finds something stops the train.
   status.Detector = -1;
   const RandomData& random = store.RandomDataRef();
-  for (int k = 0; k < 3; ++k) {
+  const bool detectors = (store.BlockNamesSet(stopBlock) & Corvane3Data::kDetectorNameSet) != 0;
+  for (int k = 0; detectors && k < 3; ++k) {
     if (stop.DetectorNames[k][0] == '\0') continue;
     const int r = Random().Next(1000);
     const int detector = store.DetectorOfBlock(stopBlock, k);
@@ -261,8 +273,8 @@ PathCheckResult Engine::EnterNextBlock(int train, int block, int firstEntry, int
     status.HeadPosition = event.Point;
   }
   ++status.BlockEntries;
-  if (step != nullptr)
-    step->WriteOrMerge();
+  if (writtenAgain)
+    edit.WriteOrMerge();
   else
     edit.Write();
   store.CheckOSHits(next, train);

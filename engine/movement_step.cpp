@@ -229,8 +229,10 @@ void Engine::StartOrMoveTrain(int train) {
     moved.StandingSince = -1;
   }
   const BlockData& enteredData = store.BlockDataRef(entered);
-  int32_t lost =
-      TravelTime(result.NominalSpeed, enteredData.Length) - TravelTime(result.MaximumSpeed, enteredData.Length);
+  // No time is lost where the train may run as fast as it is timetabled to, as most steps do.
+  int32_t lost = result.NominalSpeed == result.MaximumSpeed ? 0
+                                                            : TravelTime(result.NominalSpeed, enteredData.Length) -
+                                                                  TravelTime(result.MaximumSpeed, enteredData.Length);
   if (lost < 0) lost = 0;
   PerformStatus& perform = store.PerformStatusToChange();
   perform.StoppedTime = ClampedSum(perform.StoppedTime, stopped);

@@ -122,7 +122,7 @@ void Engine::CheckPathAhead(PathCheckResult& out, int train, std::span<const int
       }
       if (result.StopBlock == -1) result.StopBlock = static_cast<int16_t>(device);
       ++cleared;
-      if (result.PlatformDistance == -1 && block.PlatformName[0] != '\0') {
+      if (result.PlatformDistance == -1 && (store.BlockNamesSet(device) & Corvane3Data::kPlatformNameSet) != 0) {
         const int platform = store.FindPlatformData(FieldText(block.PlatformName));
         if (platform >= 0 && platform < kTrainStations && store.GetTrainStop(train).Stops[platform] == 0 &&
             store.GetTrainStationTime(train).Times[platform] != -1)

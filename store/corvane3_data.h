@@ -167,13 +167,20 @@ class Corvane3Data {
   // marks, the lists' refresh) comes out the same for the changes made one write at a time as for all of
   // them at once, so a step writes its train once; but while a recording runs each write is a record, in
   // the order the writes come, and in CTC control mode each refreshes every window: then every write is made.
-  bool TrainWritesMerge() const { return playbackToRecorder_ && !RecordsPlayback() && options_.CTCControlOn != 1; }
+  bool TrainWritesMerge() const { return !StatusWritesRecorded() && options_.CTCControlOn != 1; }
+  // Whether each status write is handed on as a record of the run (a recording runs, or writes go elsewhere).
+  bool StatusWritesRecorded() const { return !playbackToRecorder_ || RecordsPlayback(); }
 
   // ------------------------------------------------------------ table accessors
   // Read-only views of the records the tick and the painter read most, without a copy: the same
   // index check and report as the Get accessors (a bad index reads record 0). A view shows later
   // Updates of its record; take a copy (Get) to keep a record as it was.
   const BlockData& BlockDataRef(int index) const { return RecordRef(blockData_, index, "Block", "GetBlockData"); }
+  // Which of a block's names are set, as BlockName bits: a train's every step asks this of the blocks it
+  // leaves and enters, whose names lie apart from everything else the step reads of them. Kept with the
+  // block's definition; a bad index reads block 0, as BlockDataRef does.
+  enum BlockName : uint8_t { kAreaNameSet = 1, kPlatformNameSet = 2, kDetectorNameSet = 4 };
+  uint8_t BlockNamesSet(int index) const { return blockNamesSet_[&BlockDataRef(index) - blockData_.data()]; }
   const BlockStatus& BlockStatusRef(int index) const {
     return RecordRef(blockStatus_, index, "Block", "GetBlockStatus");
   }
@@ -1043,13 +1050,22 @@ class Corvane3Data {
   // The definitions in use of the devices a run reset sets up, a bit each, kept by the one writer of their
   // tables (UpdateRecord): the reset visits these, not every slot.
   SlotBitsOf<kMaxBlocks> blocksInUse_{};
+  std::array<uint8_t, kMaxBlocks> blockNamesSet_{};  // BlockNamesSet, kept by the same writer
   SlotBitsOf<kMaxSwitches> switchesInUse_{};
   SlotBitsOf<kMaxSignals> signalsInUse_{};
   SlotBitsOf<kMaxCrossings> crossesInUse_{};
   SlotBitsOf<kMaxLocations> locationsInUse_{};
   template <class Record>
   void NoteRecordWritten(int index) {
-    if constexpr (std::is_same_v<Record, BlockData>) SetSlotBit(blocksInUse_, index, blockData_[index].InUse != 0);
+    if constexpr (std::is_same_v<Record, BlockData>) {
+      const BlockData& block = blockData_[index];
+      SetSlotBit(blocksInUse_, index, block.InUse != 0);
+      const bool detectors =
+          block.DetectorNames[0][0] != '\0' || block.DetectorNames[1][0] != '\0' || block.DetectorNames[2][0] != '\0';
+      blockNamesSet_[index] = static_cast<uint8_t>((block.AreaName[0] != '\0' ? kAreaNameSet : 0) |
+                                                   (block.PlatformName[0] != '\0' ? kPlatformNameSet : 0) |
+                                                   (detectors ? kDetectorNameSet : 0));
+    }
     if constexpr (std::is_same_v<Record, SwitchData>) SetSlotBit(switchesInUse_, index, switchData_[index].InUse != 0);
     if constexpr (std::is_same_v<Record, SignalData>) SetSlotBit(signalsInUse_, index, signalData_[index].InUse != 0);
     if constexpr (std::is_same_v<Record, CrossData>) SetSlotBit(crossesInUse_, index, crossData_[index].InUse != 0);

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "interface/xfer_msg.h"
 #include "store/playback_recorder.h"
 #include "tests/engine/movement_fixture.h"
 
@@ -126,9 +127,10 @@ TEST_F(StepTest, ATickRepaintsEveryCellTheTrainChangedOnce) {
   EXPECT_TRUE(askedAt(passed.CellX - 2, passed.CellY)) << "the signal passed is not repainted";
 }
 
-// While nothing is recorded a step writes its train once; while every write is taken (here by the fixture's
-// playback sink, as by a recording) it writes it at each change. Either way the tick leaves the same train,
-// blocks and marks, and asks for the same repaints.
+// While nothing is recorded a step writes its train once, the block its head enters once and the block its rear
+// leaves empty once; while every write is taken (here by the fixture's playback sink, as by a recording) each
+// change is written. Either way the tick leaves the same trains, blocks and marks, asks for the same repaints and
+// sends the external interface the same messages.
 TEST_F(StepTest, AStepWrittenOnceLeavesWhatItsWritesOneByOneLeave) {
   struct Outcome {
     std::vector<std::tuple<int, int, int, int>> Asked;
@@ -138,9 +140,24 @@ TEST_F(StepTest, AStepWrittenOnceLeavesWhatItsWritesOneByOneLeave) {
     int32_t HeadEvent = 0;
     int32_t RearEvent = 0;
     int RearWalk = 0;
+    std::vector<uint8_t> Behind;
+    std::vector<std::pair<int, int>> Sent;
   };
-  const auto tick = [&](bool merge, int head, int rear, int32_t length) {
+  struct Case {
+    const char* what;
+    int head;
+    int rear;
+    int32_t length;
+    bool rearDue;  // the rear's event comes in the tick: it leaves its block
+    bool behind;   // a second train stands in the rear's block
+  };
+  OptionData options = store().GetOptionData();
+  options.ExternalIOOn = 1;
+  store().UpdateOptionData(options);
+  const auto tick = [&](bool merge, const Case& c) {
+    const int head = c.head, rear = c.rear;
     store().SimClock = kStart;
+    store().ClearTrainStatus(1);
     for (int block : b) {
       BlockStatus status = store().GetBlockStatus(block);
       std::fill(std::begin(status.Trains), std::end(status.Trains), uint16_t{0xFFFF});
@@ -148,7 +165,16 @@ TEST_F(StepTest, AStepWrittenOnceLeavesWhatItsWritesOneByOneLeave) {
       store().UpdateBlockStatus(block, status);
     }
     store().ClearTrainStatus(0);  // the distance run and the blocks entered counted afresh
-    Put(0, head, 1, kMile, rear, TrainState::Moving, 60, length);
+    TrainStatus moving = Put(0, head, 1, kMile, rear, TrainState::Moving, 60, c.length);
+    if (c.rearDue) {
+      moving.RearEventTime = kStart;
+      Store(0, moving);
+    }
+    if (c.behind) {
+      TrainStatus standing = Put(1, rear, 1, 100, rear, TrainState::Stopped);
+      standing.HeadEventTime = kStart + 3600;
+      Store(1, standing);
+    }
     ClearRight({b[head == b[0] ? 1 : 2]});
     SignalStatus signal = store().GetSignalStatus(right[head == b[0] ? 0 : 1]);
     signal.Aspect = 1;
@@ -161,9 +187,14 @@ TEST_F(StepTest, AStepWrittenOnceLeavesWhatItsWritesOneByOneLeave) {
     store().SimStartTime = kStart - 3600;
     store().SimEndTime = -1;
     shell.Invalidated.clear();
+    interface.EIOMessages.clear();
     engine.Tick();
     store().SetPlaybackSink(&playback);
     Outcome outcome;
+    outcome.Sent = interface.EIOMessages;
+    const TrainStatus behind = Train(1);
+    const auto* behindBytes = reinterpret_cast<const uint8_t*>(&behind);
+    outcome.Behind.assign(behindBytes, behindBytes + sizeof behind);
     for (const FakeShellService::Rect& r : shell.Invalidated) outcome.Asked.emplace_back(r.X, r.Y, r.Width, r.Height);
     std::sort(outcome.Asked.begin(), outcome.Asked.end());
     const TrainStatus train = Train(0);
@@ -178,19 +209,15 @@ TEST_F(StepTest, AStepWrittenOnceLeavesWhatItsWritesOneByOneLeave) {
     outcome.RearWalk = store().NextRearEventTrainSlot(-1);
     return outcome;
   };
-  struct Case {
-    const char* what;
-    int head;
-    int rear;
-    int32_t length;
-  };
   const Case cases[] = {
-      {"a train inside its block", b[0], b[0], 1000},
-      {"a train over two blocks", b[1], b[0], 6000},
+      {"a train inside its block", b[0], b[0], 1000, false, false},
+      {"a train over two blocks", b[1], b[0], 6000, false, false},
+      {"a train whose rear leaves its block", b[1], b[0], 6000, true, false},
+      {"a train whose rear leaves a train behind", b[1], b[0], 6000, true, true},
   };
   for (const Case& c : cases) {
-    const Outcome each = tick(false, c.head, c.rear, c.length);
-    const Outcome once = tick(true, c.head, c.rear, c.length);
+    const Outcome each = tick(false, c);
+    const Outcome once = tick(true, c);
     ASSERT_NE(each.Train, std::vector<uint8_t>{}) << c.what;
     EXPECT_EQ(+Train(0).HeadBlock, c.head == b[0] ? b[1] : b[2]) << c.what << ": the head did not move";
     EXPECT_EQ(once.Asked, each.Asked) << c.what;
@@ -200,6 +227,16 @@ TEST_F(StepTest, AStepWrittenOnceLeavesWhatItsWritesOneByOneLeave) {
     EXPECT_EQ(once.HeadEvent, each.HeadEvent) << c.what;
     EXPECT_EQ(once.RearEvent, each.RearEvent) << c.what;
     EXPECT_EQ(once.RearWalk, each.RearWalk) << c.what;
+    EXPECT_EQ(once.Behind, each.Behind) << c.what;
+    EXPECT_EQ(once.Sent, each.Sent) << c.what;
+    if (c.rearDue) {
+      EXPECT_EQ(+Train(0).RearBlock, b[1]) << c.what << ": the rear did not move";
+      EXPECT_EQ(Slots(b[0]), c.behind ? std::vector<int>{1} : std::vector<int>{}) << c.what;
+      EXPECT_EQ(BlockCode(b[0]), c.behind ? occupancy::kOccupiedRight : occupancy::kFree) << c.what;
+      EXPECT_NE(std::find(each.Sent.begin(), each.Sent.end(), std::pair<int, int>{xfer::kEIOBlock, b[0]}),
+                each.Sent.end())
+          << c.what << ": the block left is not reported";
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include "shell/corvane3_window.h"
 #include "shell/display_pictures.h"
 #include "shell/picture_art.h"
+#include "store/playback_recorder.h"
 #include "store/train_codes.h"
 #include "tests/shell/gui_app.h"
 #include "tests/shell/image_difference.h"
@@ -83,6 +84,28 @@ class LayoutImageTest : public StoreFixture {
     }
   }
 
+  // The engine runs the layout for a while; the kept image must equal a full paint after each stretch.
+  void ExpectKeptImageFollowsTheRun() {
+    ASSERT_TRUE(Kept() == FullPaint());
+    store().SimStartTime = store().SimClock = 86400 + 6 * 3600;  // Monday 06:00, the first passenger train due
+    store().Run.SimStopped = store().Run.SimPaused = 0;
+    store().Run.OutputHold = 1;
+    Engine engine(store());
+    int changed = 0;
+    for (int step = 0; step < 16; ++step) {
+      Run(engine, 60);
+      changed += !image_->UpToDate();
+      const QImage& kept = Kept();
+      const QImage full = FullPaint();
+      ASSERT_TRUE(kept == full) << "after " << 60 * (step + 1) << " ticks: " << FirstDifference(kept, full);
+    }
+    for (const MessageCall& call : messages.Calls) EXPECT_NE(call.Caption, "Internal Error Trap") << call.Text;
+    int trains = 0;
+    for (int slot = 0; slot < kMaxTrainStatus; ++slot) trains += store().TrainStatusRef(slot).State != 0;
+    EXPECT_GT(trains, 0);
+    EXPECT_GE(changed, 4) << "the run must change the layout for the comparison to prove anything";
+  }
+
   DisplayPictures pictures_;
   LayoutPainter painter_{store(), pictures_};
   WindowShell windowShell_;
@@ -90,25 +113,14 @@ class LayoutImageTest : public StoreFixture {
   std::unique_ptr<LayoutImage> image_;
 };
 
-TEST_F(LayoutImageTest, KeptImageFollowsTheRunPixelForPixel) {
-  ASSERT_TRUE(Kept() == FullPaint());
-  store().SimStartTime = store().SimClock = 86400 + 6 * 3600;  // Monday 06:00, the first passenger train due
-  store().Run.SimStopped = store().Run.SimPaused = 0;
-  store().Run.OutputHold = 1;
-  Engine engine(store());
-  int changed = 0;
-  for (int step = 0; step < 16; ++step) {
-    Run(engine, 60);
-    changed += !image_->UpToDate();
-    const QImage& kept = Kept();
-    const QImage full = FullPaint();
-    ASSERT_TRUE(kept == full) << "after " << 60 * (step + 1) << " ticks: " << FirstDifference(kept, full);
-  }
-  for (const MessageCall& call : messages.Calls) EXPECT_NE(call.Caption, "Internal Error Trap") << call.Text;
-  int trains = 0;
-  for (int slot = 0; slot < kMaxTrainStatus; ++slot) trains += store().TrainStatusRef(slot).State != 0;
-  EXPECT_GT(trains, 0);
-  EXPECT_GE(changed, 4) << "the run must change the layout for the comparison to prove anything";
+TEST_F(LayoutImageTest, KeptImageFollowsTheRunPixelForPixel) { ExpectKeptImageFollowsTheRun(); }
+
+// As the program runs, with the store's own recorder and nothing recorded: a train's step then leaves out the
+// writes that change nothing on the layout, and the blocks it enters and leaves must be repainted all the same.
+TEST_F(LayoutImageTest, KeptImageFollowsTheRunWhileNothingIsRecorded) {
+  store().SetPlaybackSink(&store().Recorder());
+  ASSERT_FALSE(store().StatusWritesRecorded());
+  ExpectKeptImageFollowsTheRun();
 }
 
 // A change the image cannot see (here the option of the label texts) paints it whole again; so does

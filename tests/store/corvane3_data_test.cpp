@@ -30,6 +30,40 @@ TEST_F(StoreTest, ConstructorSetsCaptionsTypeNamesAndStartValues) {
   EXPECT_NE(store().MaintImage(99), nullptr);
 }
 
+// The byte that tells a train's step which of a block's names are set follows every write of the block's
+// definition, names set and cleared again, and a bad index reads block 0's, as the record's own view does.
+TEST_F(StoreTest, ABlocksNamesSetFollowEveryWriteOfItsDefinition) {
+  struct Case {
+    const char* area;
+    const char* platform;
+    const char* detector;  // the second of the three
+    uint8_t set;
+  };
+  const Case cases[] = {
+      {"Yard", "", "", Corvane3Data::kAreaNameSet},
+      {"", "Centre 1", "", Corvane3Data::kPlatformNameSet},
+      {"", "", "HBD 4", Corvane3Data::kDetectorNameSet},
+      {"Yard", "Centre 1", "HBD 4",
+       Corvane3Data::kAreaNameSet | Corvane3Data::kPlatformNameSet | Corvane3Data::kDetectorNameSet},
+      {"", "", "", 0},
+  };
+  for (const int block : {0, 7, kMaxBlocks - 1}) {
+    for (const Case& c : cases) {
+      BlockData data = store().GetBlockData(block);
+      data.InUse = 1;
+      SetFieldText(data.AreaName, c.area);
+      SetFieldText(data.PlatformName, c.platform);
+      SetFieldText(data.DetectorNames[1], c.detector);
+      store().UpdateBlockData(block, data);
+      EXPECT_EQ(+store().BlockNamesSet(block), +c.set) << block << " " << c.area << c.platform << c.detector;
+    }
+  }
+  BlockData first = store().GetBlockData(0);
+  SetFieldText(first.PlatformName, "Centre 1");
+  store().UpdateBlockData(0, first);
+  EXPECT_EQ(+store().BlockNamesSet(kMaxBlocks), +Corvane3Data::kPlatformNameSet);
+}
+
 TEST_F(StoreTest, BadIndexIsReportedStopsTheRunAndReturnsRecordZero) {
   BlockData zero{};
   zero.Length = 777;
