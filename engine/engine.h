@@ -182,6 +182,10 @@ class Engine {
   // positions, blocks' path reversal) has changed since.
   void SetRouteStatus(const KeptPath& kept, int direction, int start, int end, int code, int train, int mode,
                       uint8_t useHeld);
+  // Whether that SetRouteStatus (mode 0, no held route) would change nothing after the step that entered
+  // `end`, which wrote it, checked its OS point and asked for its repaint: `end` follows the start directly on
+  // the kept walk, is marked with the code already, and no recording keeps each write.
+  bool RouteMarkedByEntry(const KeptPath& kept, int direction, int start, int end, int code);
 
   // Sets the fleet of a signal (3000 + index or 13000 + index), clearing it first when it is at stop,
   // or removes it; the switches of its route up to the next signal are locked or freed with it.

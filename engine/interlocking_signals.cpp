@@ -466,6 +466,15 @@ void Engine::SetRouteStatus(const KeptPath& kept, int direction, int start, int 
   MarkRouteStatus(kept.Path, direction, end, code, train, mode, useHeld);
 }
 
+bool Engine::RouteMarkedByEntry(const KeptPath& kept, int direction, int start, int end, int code) {
+  Corvane3Data& store = Store();
+  if (kept.Start != start || kept.Direction != direction || kept.FirstMain != 1 || kept.Path.Ids[1] != end ||
+      !IsBlock(end) || store.StatusWritesRecorded())
+    return false;
+  const int own = kept.Path.Dirs[1] == direction ? code : TurnCode(code);
+  return store.BlockStatusRef(end).Occupancy == own;
+}
+
 void Engine::MarkRouteStatus(const DevicePath& path, int direction, int end, int code, int train, int mode,
                              uint8_t useHeld) {
   Corvane3Data& store = Store();

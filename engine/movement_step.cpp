@@ -250,8 +250,10 @@ void Engine::StartOrMoveTrain(int train) {
     store.InvalidateDevice(device::SignalNumber(signal));
   }
   // Entering the next block wrote the train, its OS passing, the block's occupancy and trains, and the exit
-  // signal's aspect: nothing the walk ahead reads, so it is the walk the entry checked.
-  SetRouteStatus(ahead, direction, head, entered, code, train, 0, 0);
+  // signal's aspect: nothing the walk ahead reads, so it is the walk the entry checked. With nothing between
+  // the two blocks, that entry has done all the marking does but a write that changes nothing.
+  if (!RouteMarkedByEntry(ahead, direction, head, entered, code))
+    SetRouteStatus(ahead, direction, head, entered, code, train, 0, 0);
   store.InvalidateDevice(head);
   if (ValidBlock(moved.RearBlock) && moved.RearBlock != head) store.InvalidateDevice(moved.RearBlock);
   store.DrawBlock(head);

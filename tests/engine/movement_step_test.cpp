@@ -129,8 +129,8 @@ TEST_F(StepTest, ATickRepaintsEveryCellTheTrainChangedOnce) {
 
 // While nothing is recorded a step writes its train once, the block its head enters once and the block its rear
 // leaves empty once; while every write is taken (here by the fixture's playback sink, as by a recording) each
-// change is written. Either way the tick leaves the same trains, blocks and marks, asks for the same repaints and
-// sends the external interface the same messages.
+// change is written. Either way the tick leaves the same trains, blocks and marks, asks for the same repaints,
+// sends the external interface the same messages and finds the same OS passings (every block is an OS point).
 TEST_F(StepTest, AStepWrittenOnceLeavesWhatItsWritesOneByOneLeave) {
   struct Outcome {
     std::vector<std::tuple<int, int, int, int>> Asked;
@@ -142,6 +142,7 @@ TEST_F(StepTest, AStepWrittenOnceLeavesWhatItsWritesOneByOneLeave) {
     int RearWalk = 0;
     std::vector<uint8_t> Behind;
     std::vector<std::pair<int, int>> Sent;
+    std::vector<std::pair<int, int>> Passed;
   };
   struct Case {
     const char* what;
@@ -154,6 +155,12 @@ TEST_F(StepTest, AStepWrittenOnceLeavesWhatItsWritesOneByOneLeave) {
   OptionData options = store().GetOptionData();
   options.ExternalIOOn = 1;
   store().UpdateOptionData(options);
+  for (int i = 0; i < std::ssize(b); ++i) {
+    OSData point = store().GetOSData(i);
+    point.InUse = 1;
+    SetFieldText(point.Name, "B" + std::to_string(i));
+    store().UpdateOSData(i, point);
+  }
   const auto tick = [&](bool merge, const Case& c) {
     const int head = c.head, rear = c.rear;
     store().SimClock = kStart;
@@ -188,10 +195,16 @@ TEST_F(StepTest, AStepWrittenOnceLeavesWhatItsWritesOneByOneLeave) {
     store().SimEndTime = -1;
     shell.Invalidated.clear();
     interface.EIOMessages.clear();
+    TrainStop stops = store().GetTrainStop(0);
+    std::fill(std::begin(stops.OSRecorded), std::end(stops.OSRecorded), uint8_t{0});
+    store().UpdateTrainStop(0, stops);
+    const int hitsBefore = store().GetOSHitCount();
     engine.Tick();
     store().SetPlaybackSink(&playback);
     Outcome outcome;
     outcome.Sent = interface.EIOMessages;
+    for (int hit = hitsBefore; hit != store().GetOSHitCount(); hit = (hit + 1) % kMaxOSHits)
+      outcome.Passed.emplace_back(store().GetOSHit(hit).Device, store().GetOSHit(hit).TrainSlot);
     const TrainStatus behind = Train(1);
     const auto* behindBytes = reinterpret_cast<const uint8_t*>(&behind);
     outcome.Behind.assign(behindBytes, behindBytes + sizeof behind);
@@ -229,6 +242,9 @@ TEST_F(StepTest, AStepWrittenOnceLeavesWhatItsWritesOneByOneLeave) {
     EXPECT_EQ(once.RearWalk, each.RearWalk) << c.what;
     EXPECT_EQ(once.Behind, each.Behind) << c.what;
     EXPECT_EQ(once.Sent, each.Sent) << c.what;
+    EXPECT_EQ(once.Passed, each.Passed) << c.what;
+    EXPECT_EQ(each.Passed, (std::vector<std::pair<int, int>>{{+Train(0).HeadBlock, 0}}))
+        << c.what << ": the OS point entered is not passed once";
     if (c.rearDue) {
       EXPECT_EQ(+Train(0).RearBlock, b[1]) << c.what << ": the rear did not move";
       EXPECT_EQ(Slots(b[0]), c.behind ? std::vector<int>{1} : std::vector<int>{}) << c.what;
