@@ -103,6 +103,9 @@ void TTrainEntryDialog::Destroy() {
   if (destroyed_) return;
   destroyed_ = true;
   TrainStatus status = store_.GetTrainStatus(slot_);
+  // A run that replaced the one this window was opened in may have emptied the slot, or hold another train
+  // there with no window marked open: it is not written.
+  if (status.InUse != 1 || status.EntryDialogOpen == 0) return;
   status.EntryDialogOpen = 0;
   store_.UpdateTrainStatus(slot_, status);
 }

@@ -444,6 +444,8 @@ class Corvane3Data {
   // and emptied it): every open window shows it at once, the request dialogs close, and nothing the pointer
   // chose, the message line said or the status bar named of the run before stays.
   void ShowReplacedRun();
+  // Clears every train's mark of an open entry request window: no window is open for the run shown now.
+  void ForgetEntryRequestWindows();
   // Refills the open arrival window of the entrance/exit location with that name.
   void RefreshArrivalWindow(std::string_view name);
   void BuildTrackNameList(TrackNameList& out) const;

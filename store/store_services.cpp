@@ -90,10 +90,21 @@ void Corvane3Data::ShowReplacedRun() {
   RefreshOpenLists();
   lists_->RefillRunWindows();
   dialogs_->CloseTrainEntryDialogs();
+  ForgetEntryRequestWindows();
   dialogs_->ClosePermitRequestDialogs();
   shell_->ForgetRunMarks();
   shell_->ShowTrackFileName();
   FormatClockText();
+}
+
+void Corvane3Data::ForgetEntryRequestWindows() {
+  // A run saved while a request window was open keeps its mark, and a train marked so would never ask again.
+  for (int slot = 0; slot < kMaxTrainStatus; ++slot) {
+    if (trainStatus_[slot].InUse != 1 || trainStatus_[slot].EntryDialogOpen == 0) continue;
+    TrainStatus status = trainStatus_[slot];
+    status.EntryDialogOpen = 0;
+    UpdateTrainStatus(slot, status);
+  }
 }
 
 void Corvane3Data::RefreshArrivalWindow(std::string_view name) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -24,6 +25,7 @@
 #include "shell/globals.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "store/simulation_file.h"
 #include "store/track_file.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
@@ -147,6 +149,43 @@ TEST_F(TrainEntryWindowTest, RequestLaterBringsTheRequestBackFifteenMinutesLater
   for (int tick = 0; tick < 12 && Entries().Window(train) == nullptr; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
   ASSERT_NE(Entries().Window(train), nullptr) << "the request came back";
   EXPECT_TRUE(Entries().Window(train)->isVisible());
+}
+
+// A request window belongs to the run it was opened in. When another run replaces it the window closes without
+// writing into the new run (Restart has emptied the train's slot), and a run saved while a window was open
+// comes back with no window marked open, so its train asks again.
+TEST_F(TrainEntryWindowTest, ARequestOpenWhenTheRunIsReplacedClosesAndTheNewRunsTrainsAskAgain) {
+  StartRun();
+  const int train = WaitForRequest(720);
+  ASSERT_GE(train, 0);
+  Corvane3Data& store = *TheStore;
+  const std::string saved = folder_.filePath("asking.ssm").toStdString();
+  ASSERT_EQ(SimulationFile(store).Save(saved), 0);
+  ASSERT_EQ(+store.GetTrainStatus(train).EntryDialogOpen, 1) << "saved with the window marked open";
+
+  const auto errors = [this] {
+    std::vector<std::string> said;
+    for (const MessageCall& call : messages.Calls)
+      if (call.Icon == MessageIcon::Error) said.push_back(call.Text);
+    return said;
+  };
+  // Restart: the run starts afresh from the territory, every train slot emptied.
+  messages.ScriptAnswers({MessageResult::Yes});
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_RESTART_SIMULATION));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(errors(), std::vector<std::string>{}) << "closing the window wrote the emptied slot";
+  EXPECT_EQ(Entries().Window(train), nullptr);
+  EXPECT_EQ(+store.GetTrainStatus(train).InUse, 0);
+
+  // The run saved with the window open, opened in a session where no window is open for it.
+  messages.Calls.clear();
+  OnModal<QFileDialog>([saved](QFileDialog* dialog) { AnswerFileDialog(dialog, QString::fromStdString(saved)); });
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_OPEN_SAVED_SIMULATION));
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+  ASSERT_EQ(+store.GetTrainStatus(train).InUse, 1);
+  EXPECT_EQ(+store.GetTrainStatus(train).EntryDialogOpen, 0) << "no window is open for the train";
+  store.Run.SimStopped = store.Run.SimPaused = 0;
+  EXPECT_EQ(WaitForRequest(400), train) << "the train asks again";
 }
 
 }  // namespace
