@@ -305,7 +305,7 @@ class Engine {
   // blocks the rear has left and sets the rear event from timeBase.
   // keepRearTime = 0: no rear event while the rear is in the head block.
   void UpdateTrainRear(int train, int32_t timeBase, int keepRearTime);
-  // The same for a step's changes not yet written: the train is written once, with its rear.
+  // The same for a step's changes not yet written: the train is written with its rear, the edit's last write.
   void UpdateTrainRear(TrainStatusEdit& status, int32_t timeBase, int keepRearTime);
   // One rear event: the rear leaves its block, or the train leaves the territory.
   void MoveTrain(int train);

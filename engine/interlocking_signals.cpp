@@ -69,7 +69,7 @@ void MarkBlock(Corvane3Data& store, int block, int own, int train, uint8_t useHe
   } else {
     status.Occupancy = static_cast<int16_t>(own);
   }
-  edit.Write();
+  edit.WriteLast();
 }
 
 // The distance of a train's head from the signal at the end of its block,

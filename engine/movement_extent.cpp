@@ -160,7 +160,7 @@ void Engine::UpdateTrainRear(TrainStatusEdit& edit, int32_t timeBase, int keepRe
   TrainStatus& status = *edit;
   const int train = edit.Index();
   if (!ValidBlock(status.HeadBlock)) {
-    edit.Write();
+    edit.WriteLast();
     return;
   }
   const int direction = status.HeadDirection == 1 ? 1 : 0;
@@ -191,7 +191,7 @@ void Engine::UpdateTrainRear(TrainStatusEdit& edit, int32_t timeBase, int keepRe
   status.RearDirection = static_cast<uint8_t>(newRear == -1 ? direction : rearDirection);
   status.RearEventTime = status.Speed == 0 ? -1 : TimeAfter(timeBase, TravelTime(status.Speed, distance));
   if (newRear == status.HeadBlock && keepRearTime == 0) status.RearEventTime = -1;
-  edit.Write();
+  edit.WriteLast();
 }
 
 void Engine::MoveTrain(int train) {
@@ -345,7 +345,7 @@ void Engine::MoveTrain(int train) {
   const bool releaseTakesTrainOut = ValidBlock(next) && !othersRemain && !store.StatusWritesRecorded();
   if (!releaseTakesTrainOut) {
     BlockStatusEdit rearEdit(store, rear);
-    if (RemoveFromSlots(*rearEdit, train)) rearEdit.Write();
+    if (RemoveFromSlots(*rearEdit, train)) rearEdit.WriteLast();
   }
   if (!ValidBlock(next)) {
     TrainStatus status = now;
@@ -363,7 +363,7 @@ void Engine::MoveTrain(int train) {
     if (remaining->Trains[0] != kEmptyTrainSlot) {
       const TrainStatus first = store.GetTrainStatus(remaining->Trains[0]);
       remaining->Occupancy = static_cast<int16_t>(occupancy::Occupied(first.HeadDirection));
-      remaining.Write();
+      remaining.WriteLast();
     }
   }
   store.InvalidateDevice(rear);
@@ -384,7 +384,7 @@ void Engine::MoveTrain(int train) {
       moved.Speed = 0;
       moved.HeadEventTime = clock + (work.Minutes == 0xFFFF ? 0 : work.Minutes) * 60;
       moved.State = TrainState::InWorkArea;
-      edit.Write();
+      edit.WriteLast();
       if (ValidBlock(moved.HeadBlock)) store.InvalidateDevice(moved.HeadBlock);
       return;
     }
@@ -395,7 +395,7 @@ void Engine::MoveTrain(int train) {
     moved.RearEventTime = -1;
   else
     moved.RearEventTime = TimeAfter(moved.RearEventTime, TravelTime(moved.Speed, store.BlockDataRef(next).Length));
-  edit.Write();
+  edit.WriteLast();
 }
 
 void Engine::RelinkOSHits(int fromTrain, int toTrain) { Store().RelinkTrainOSHits(fromTrain, toTrain); }

@@ -276,7 +276,7 @@ PathCheckResult Engine::EnterNextBlock(TrainStatusEdit& edit, bool writtenAgain,
   if (writtenAgain)
     edit.WriteOrMerge();
   else
-    edit.Write();
+    edit.WriteLast();
   store.CheckOSHits(next, train);
 
   // The block the head enters, written in its slot; nothing above writes it.
@@ -295,7 +295,7 @@ PathCheckResult Engine::EnterNextBlock(TrainStatusEdit& edit, bool writtenAgain,
       nextStatus.Trains[0] = static_cast<uint16_t>(train);
     }
   }
-  nextEdit.Write();
+  nextEdit.WriteLast();
   store.InvalidateDevice(next);
   store.Shell().EraseBlockLabels(next);
   return result;

@@ -348,12 +348,22 @@ TrainStatusEdit::TrainStatusEdit(Corvane3Data& store, int index) : store_(store)
 }
 
 void TrainStatusEdit::Write(int recordPlayback) {
+  Written(recordPlayback);
+  if (record_ != &copy_) store_.TakeTrainStatusBefore(index_, before_);
+}
+
+void TrainStatusEdit::WriteLast(int recordPlayback) {
+  Written(recordPlayback);
+  ended_ = true;
+}
+
+void TrainStatusEdit::Written(int recordPlayback) {
+  assert(!ended_ && "an edit written last is written again");
   if (record_ == &copy_) {
     store_.UpdateTrainStatus(index_, copy_, 0, recordPlayback);
     return;
   }
   store_.TrainStatusWritten(index_, before_, *record_, 0, recordPlayback);
-  store_.TakeTrainStatusBefore(index_, before_);
 }
 
 BlockStatusEdit::BlockStatusEdit(Corvane3Data& store, int index) : store_(store), index_(index) {
@@ -367,12 +377,22 @@ BlockStatusEdit::BlockStatusEdit(Corvane3Data& store, int index) : store_(store)
 }
 
 void BlockStatusEdit::Write(int forceTrainRepaint, int noOutput) {
+  Written(forceTrainRepaint, noOutput);
+  if (record_ != &copy_) store_.TakeBlockStatusBefore(index_, before_);
+}
+
+void BlockStatusEdit::WriteLast(int forceTrainRepaint, int noOutput) {
+  Written(forceTrainRepaint, noOutput);
+  ended_ = true;
+}
+
+void BlockStatusEdit::Written(int forceTrainRepaint, int noOutput) {
+  assert(!ended_ && "an edit written last is written again");
   if (record_ == &copy_) {
     store_.UpdateBlockStatus(index_, copy_, forceTrainRepaint, noOutput);
     return;
   }
   store_.BlockStatusWritten(index_, Corvane3Data::CompareBlockStatus(before_, *record_, forceTrainRepaint), noOutput);
-  store_.TakeBlockStatusBefore(index_, before_);
 }
 
 // ---------------------------------------------------------------- train slots

@@ -9,7 +9,11 @@
 // the slot sees them, and a write of the same slot by other code meanwhile must not happen (it would be
 // compared against the edit's state before, not its own). A slot the updater refuses (a bad index, a
 // train slot not in use) is changed in a copy that Write() hands to the updater, which refuses it as ever.
+// WriteLast() is the edit's last write: it does not take the slot as written for a write to come, which most
+// edits of a step, written once, would take for nothing.
 #pragma once
+
+#include <cassert>
 
 #include "store/corvane3_data.h"
 #include "store/records.h"
@@ -24,6 +28,7 @@ class TrainStatusEdit {
   TrainStatus* operator->() const { return record_; }
   int Index() const { return index_; }
   void Write(int recordPlayback = 1);
+  void WriteLast(int recordPlayback = 1);
   // Write() when train writes do not merge (Corvane3Data::TrainWritesMerge); else nothing, and the
   // edit's next Write() writes these changes with its own. Only for an edit that is written again.
   void WriteOrMerge() {
@@ -31,9 +36,12 @@ class TrainStatusEdit {
   }
 
  private:
+  void Written(int recordPlayback);
+
   Corvane3Data& store_;
   int index_;
   TrainStatus* record_;
+  bool ended_ = false;  // written last
   Corvane3Data::TrainStatusBefore before_;
   TrainStatus copy_;  // only for a slot the updater refuses
 };
@@ -47,11 +55,15 @@ class BlockStatusEdit {
   BlockStatus& operator*() const { return *record_; }
   BlockStatus* operator->() const { return record_; }
   void Write(int forceTrainRepaint = 0, int noOutput = 0);
+  void WriteLast(int forceTrainRepaint = 0, int noOutput = 0);
 
  private:
+  void Written(int forceTrainRepaint, int noOutput);
+
   Corvane3Data& store_;
   int index_;
   BlockStatus* record_;
+  bool ended_ = false;  // written last
   Corvane3Data::BlockStatusBefore before_;
   BlockStatus copy_;  // only for a bad index
 };
