@@ -246,9 +246,14 @@ int PlaybackFile::Read(int32_t clock) {
     }
     if (!recordFits(kind, record)) return damaged();
     switch (kind) {
-      case PlaybackKind::TrainStatus:
-        store_.UpdateTrainStatus(index, ImageAs<TrainStatus>(record), 1, 1);
+      case PlaybackKind::TrainStatus: {
+        // A replay opens no entry request window: a train recorded while its window was open is shown with none,
+        // so that in a run taken on from the replay it asks again.
+        auto status = ImageAs<TrainStatus>(record);
+        status.EntryDialogOpen = 0;
+        store_.UpdateTrainStatus(index, status, 1, 1);
         break;
+      }
       case PlaybackKind::BlockStatus: {
         const auto status = ImageAs<BlockStatus>(record);
         store_.UpdateBlockStatus(index, status, 0, 0);

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "dialogs/playback_time_dialog.h"
 #include "dialogs/qt_dialog_service.h"
 #include "dialogs/run_dialogs.h"
 #include "dialogs/train_entry_dialog.h"
@@ -25,6 +26,7 @@
 #include "shell/globals.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "store/operating_mode.h"
 #include "store/simulation_file.h"
 #include "store/track_file.h"
 #include "tests/shell/gui_app.h"
@@ -186,6 +188,62 @@ TEST_F(TrainEntryWindowTest, ARequestOpenWhenTheRunIsReplacedClosesAndTheNewRuns
   EXPECT_EQ(+store.GetTrainStatus(train).EntryDialogOpen, 0) << "no window is open for the train";
   store.Run.SimStopped = store.Run.SimPaused = 0;
   EXPECT_EQ(WaitForRequest(400), train) << "the train asks again";
+}
+
+// A recording keeps a request window's mark on its train, but a replay opens no window. A run taken on from a
+// replay, at its end or part way through, has no window open for that train, which asks again.
+TEST_F(TrainEntryWindowTest, ATrainAskingInARecordingAsksAgainInTheRunTakenOnFromItsReplay) {
+  Corvane3Data& store = *TheStore;
+  auto& commands = TheMainFrame->Commands();
+  const std::string recording = folder_.filePath("asking.ply").toStdString();
+  const auto answerFileDialog = [](const std::string& path) {
+    OnModal<QFileDialog>([path](QFileDialog* dialog) { AnswerFileDialog(dialog, QString::fromStdString(path)); });
+  };
+  ASSERT_TRUE(commands.Dispatch(res::CM_MODE_RECORDING));
+  answerFileDialog(recording);
+  StartRun();
+  const int train = WaitForRequest(720);
+  ASSERT_GE(train, 0);
+  const int32_t asked = store.SimClock;
+  for (int tick = 0; tick < 10; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  ASSERT_EQ(+store.GetTrainStatus(train).EntryDialogOpen, 1);
+  // The recording ends with the window open: back to a simulation, restarted from the territory.
+  messages.ScriptAnswers({MessageResult::Yes, MessageResult::Yes});
+  ASSERT_TRUE(commands.Dispatch(res::CM_MODE_SIMULATION));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  struct Case {
+    const char* what;
+    bool toTheEnd;  // else the replay is taken on as the train asks
+  };
+  for (const Case c : {Case{"the replay played to its end", true}, Case{"the replay taken on part way", false}}) {
+    SCOPED_TRACE(c.what);
+    answerFileDialog(recording);
+    OnModal<TPlayBackTimeDialog>([](TPlayBackTimeDialog* dialog) { FindControl<QPushButton>(dialog, 1)->click(); });
+    ASSERT_TRUE(commands.Dispatch(res::CM_MODE_PLAYBACK));
+    ASSERT_EQ(store.OperatingMode, operating_mode::kPlayback);
+    if (c.toTheEnd) {
+      for (int tick = 0; tick < 2000 && store.OperatingMode == operating_mode::kPlayback; ++tick)
+        TheLayoutWindow->EvTimer(res::TIMER_TICK);
+      ASSERT_NE(store.OperatingMode, operating_mode::kPlayback) << "the replay did not end";
+    } else {
+      while (store.OperatingMode == operating_mode::kPlayback && store.SimClock <= asked)
+        TheLayoutWindow->EvTimer(res::TIMER_TICK);
+      ASSERT_EQ(store.OperatingMode, operating_mode::kPlayback);
+      messages.ScriptAnswers({MessageResult::Yes});  // go on from the replayed run, not restarting
+      ASSERT_TRUE(commands.Dispatch(res::CM_MODE_SIMULATION));
+      ASSERT_EQ(store.OperatingMode, operating_mode::kSimulation);
+    }
+    ASSERT_EQ(+store.GetTrainStatus(train).InUse, 1);
+    EXPECT_EQ(Entries().Window(train), nullptr);
+    EXPECT_EQ(+store.GetTrainStatus(train).EntryDialogOpen, 0) << "no window is open for the train";
+    ASSERT_TRUE(commands.Dispatch(res::CM_START));
+    EXPECT_EQ(WaitForRequest(400), train) << "the train asks again";
+    // The next case replays the same recording from a run with no window open.
+    Entries().CloseAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    messages.Calls.clear();
+  }
 }
 
 }  // namespace
