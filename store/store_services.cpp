@@ -99,12 +99,10 @@ void Corvane3Data::ShowReplacedRun() {
 
 void Corvane3Data::ForgetEntryRequestWindows() {
   // A run saved while a request window was open keeps its mark, and a train marked so would never ask again.
-  for (int slot = 0; slot < kMaxTrainStatus; ++slot) {
-    if (trainStatus_[slot].InUse != 1 || trainStatus_[slot].EntryDialogOpen == 0) continue;
-    TrainStatus status = trainStatus_[slot];
-    status.EntryDialogOpen = 0;
-    UpdateTrainStatus(slot, status);
-  }
+  // Cleared in place: the mark is nothing a window shows or a replay takes, and a train write under CTC control
+  // would refresh every window, closing the train graph the replacement leaves open.
+  for (TrainStatus& train : trainStatus_)
+    if (train.InUse == 1) train.EntryDialogOpen = 0;
 }
 
 void Corvane3Data::RefreshArrivalWindow(std::string_view name) {

@@ -25,6 +25,7 @@
 #include "shell/corvane3_window.h"
 #include "shell/globals.h"
 #include "store/corvane3_data.h"
+#include "store/file_commands.h"
 #include "store/fixed_text.h"
 #include "store/operating_mode.h"
 #include "store/simulation_file.h"
@@ -244,6 +245,32 @@ TEST_F(TrainEntryWindowTest, ATrainAskingInARecordingAsksAgainInTheRunTakenOnFro
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     messages.Calls.clear();
   }
+}
+
+// Under CTC control a Restart reloads a saved run in CTC control. A run saved while a request window was open comes
+// back with no window marked open as any saved run does, and the windows the replacement leaves open stay open.
+TEST_F(TrainEntryWindowTest, ARestartUnderCTCControlOntoARunSavedAskingLeavesTheTrainGraphOpen) {
+  StartRun();
+  const int train = WaitForRequest(720);
+  ASSERT_GE(train, 0);
+  Corvane3Data& store = *TheStore;
+  auto& commands = TheMainFrame->Commands();
+  const std::string saved = folder_.filePath("asking.ssm").toStdString();
+  ASSERT_EQ(SimulationFile(store).Save(saved), 0);
+  ASSERT_TRUE(commands.Dispatch(res::CM_MODE_CTC));
+  ASSERT_EQ(+store.GetOptionData().CTCControlOn, 1);
+  ASSERT_TRUE(commands.Dispatch(res::CM_TRAIN_GRAPH));
+  ASSERT_TRUE(TheDataWindows.TrainGraph);
+  messages.Calls.clear();
+
+  FileCommands(store).AddOldFile(saved);
+  messages.ScriptAnswers({MessageResult::Yes});
+  ASSERT_TRUE(commands.Dispatch(res::CM_RESTART_SIMULATION));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(+store.GetOptionData().CTCControlOn, 1);
+  ASSERT_EQ(+store.GetTrainStatus(train).InUse, 1) << "the saved run is shown";
+  EXPECT_EQ(+store.GetTrainStatus(train).EntryDialogOpen, 0);
+  EXPECT_TRUE(TheDataWindows.TrainGraph) << "the replacement closed the train graph";
 }
 
 }  // namespace
