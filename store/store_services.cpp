@@ -89,8 +89,9 @@ void Corvane3Data::RefreshAllWindows() {
 void Corvane3Data::ShowReplacedRun() {
   RefreshOpenLists();
   lists_->RefillRunWindows();
-  dialogs_->CloseTrainEntryDialogs();
+  // The marks first: the windows of the run before, closing, then find no mark of theirs to write back.
   ForgetEntryRequestWindows();
+  dialogs_->CloseTrainEntryDialogs();
   dialogs_->ClosePermitRequestDialogs();
   shell_->ForgetRunMarks();
   shell_->ShowTrackFileName();
