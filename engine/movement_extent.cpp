@@ -341,8 +341,11 @@ void Engine::MoveTrain(int train) {
   const bool othersRemain = held - (FindSlot(rearNow, train) >= 0 ? 1 : 0) > 0;
   // A block the rear leaves empty is released below, which takes the train out of it too: the write that took
   // it out first, with the block still marked occupied, repaints what the release repaints and sends nothing,
-  // so only a recording, which keeps every write, needs it.
-  const bool releaseTakesTrainOut = ValidBlock(next) && !othersRemain && !store.StatusWritesRecorded();
+  // so only a recording, which keeps every write, needs it. A block holding a route behind the train is
+  // released to that route, cleared with no count ahead yet, which is sent to the field only once counted: there
+  // the release, finding the train gone already, sends nothing either, and taking it out there would send it.
+  const bool releaseTakesTrainOut =
+      ValidBlock(next) && !othersRemain && rearNow.HeldRoutes == 0 && !store.StatusWritesRecorded();
   if (!releaseTakesTrainOut) {
     BlockStatusEdit rearEdit(store, rear);
     if (RemoveFromSlots(*rearEdit, train)) rearEdit.WriteLast();

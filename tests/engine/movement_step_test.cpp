@@ -149,8 +149,9 @@ TEST_F(StepTest, AStepWrittenOnceLeavesWhatItsWritesOneByOneLeave) {
     int head;
     int rear;
     int32_t length;
-    bool rearDue;  // the rear's event comes in the tick: it leaves its block
-    bool behind;   // a second train stands in the rear's block
+    bool rearDue;       // the rear's event comes in the tick: it leaves its block
+    bool behind;        // a second train stands in the rear's block
+    bool held = false;  // a route cleared through the rear's block waits for the train to leave it
   };
   OptionData options = store().GetOptionData();
   options.ExternalIOOn = 1;
@@ -169,6 +170,7 @@ TEST_F(StepTest, AStepWrittenOnceLeavesWhatItsWritesOneByOneLeave) {
       BlockStatus status = store().GetBlockStatus(block);
       std::fill(std::begin(status.Trains), std::end(status.Trains), uint16_t{0xFFFF});
       status.Occupancy = 0;
+      status.HeldRoutes = 0;
       store().UpdateBlockStatus(block, status);
     }
     store().ClearTrainStatus(0);  // the distance run and the blocks entered counted afresh
@@ -176,6 +178,12 @@ TEST_F(StepTest, AStepWrittenOnceLeavesWhatItsWritesOneByOneLeave) {
     if (c.rearDue) {
       moving.RearEventTime = kStart;
       Store(0, moving);
+    }
+    if (c.held) {
+      BlockStatus status = store().GetBlockStatus(rear);
+      status.HeldRoutes = 1;
+      status.ClearedValue = -1;
+      store().UpdateBlockStatus(rear, status);
     }
     if (c.behind) {
       TrainStatus standing = Put(1, rear, 1, 100, rear, TrainState::Stopped);
@@ -227,6 +235,7 @@ TEST_F(StepTest, AStepWrittenOnceLeavesWhatItsWritesOneByOneLeave) {
       {"a train over two blocks", b[1], b[0], 6000, false, false},
       {"a train whose rear leaves its block", b[1], b[0], 6000, true, false},
       {"a train whose rear leaves a train behind", b[1], b[0], 6000, true, true},
+      {"a train whose rear leaves a block to the route held behind it", b[1], b[0], 6000, true, false, true},
   };
   for (const Case& c : cases) {
     const Outcome each = tick(false, c);
@@ -248,10 +257,16 @@ TEST_F(StepTest, AStepWrittenOnceLeavesWhatItsWritesOneByOneLeave) {
     if (c.rearDue) {
       EXPECT_EQ(+Train(0).RearBlock, b[1]) << c.what << ": the rear did not move";
       EXPECT_EQ(Slots(b[0]), c.behind ? std::vector<int>{1} : std::vector<int>{}) << c.what;
-      EXPECT_EQ(BlockCode(b[0]), c.behind ? occupancy::kOccupiedRight : occupancy::kFree) << c.what;
-      EXPECT_NE(std::find(each.Sent.begin(), each.Sent.end(), std::pair<int, int>{xfer::kEIOBlock, b[0]}),
-                each.Sent.end())
-          << c.what << ": the block left is not reported";
+      EXPECT_EQ(BlockCode(b[0]), c.behind ? occupancy::kOccupiedRight
+                                 : c.held ? occupancy::kClearedRight
+                                          : occupancy::kFree)
+          << c.what;
+      // A block left to a held route is reported once it is known how far it is cleared ahead.
+      if (!c.held) {
+        EXPECT_NE(std::find(each.Sent.begin(), each.Sent.end(), std::pair<int, int>{xfer::kEIOBlock, b[0]}),
+                  each.Sent.end())
+            << c.what << ": the block left is not reported";
+      }
     }
   }
 }
