@@ -408,9 +408,14 @@ class Corvane3Data {
   // the device repaints are only noted; when the last hold ends the layout is repainted once, whole.
   class RepaintHold {
    public:
-    explicit RepaintHold(Corvane3Data& store) : store_(store) { ++store_.repaintHolds_; }
+    explicit RepaintHold(Corvane3Data& store) : store_(store) {
+      ++store_.repaintHolds_;
+      store_.NoteRepaintState();
+    }
     ~RepaintHold() {
-      if (--store_.repaintHolds_ == 0 && store_.repaintHeld_) {
+      --store_.repaintHolds_;
+      store_.NoteRepaintState();
+      if (store_.repaintHolds_ == 0 && store_.repaintHeld_) {
         store_.repaintHeld_ = false;
         store_.shell_->InvalidateLayout(true);
       }
@@ -557,13 +562,11 @@ class Corvane3Data {
   DisplayService& Display() const { return *display_; }
   // Marks a device's cells for repainting; labelLines > 1 widens a block's area for train labels.
   void InvalidateDevice(int device, int erase = 0, int labelLines = 1) {
-    // A tick asks again and again for the devices its trains are in: under its batch, an ask for a device
-    // already noted only widens what was noted, here; every other ask goes out of line.
-    if (repaintBatches_ > 0 && repaintHolds_ == 0 && device::IsDevice(device) && !batchedRepaints_.empty() &&
-        batchedRepaints_[device].Noted) {
-      NoteBatchedAsk(batchedRepaints_[device], erase, labelLines);
+    // A tick asks again and again for the devices its trains are in, mostly for what its batch has noted
+    // already: such an ask changes nothing and ends here; every other ask goes out of line.
+    if (notingMarks_ && static_cast<unsigned>(device) < unsigned{device::kDeviceLimit} && erase == 0 &&
+        labelLines < notingMarks_[device].RepaintBelow)
       return;
-    }
     InvalidateDeviceAsked(device, erase, labelLines);
   }
   // Gathers the device repaints and the blocks' label strip clearings (DrawBlock) for its life (the tick
@@ -572,9 +575,14 @@ class Corvane3Data {
   // last batch ends, or a message is about to let the window paint, each noted device is repainted once.
   class RepaintBatch {
    public:
-    explicit RepaintBatch(Corvane3Data& store) : store_(store) { ++store_.repaintBatches_; }
+    explicit RepaintBatch(Corvane3Data& store) : store_(store) {
+      ++store_.repaintBatches_;
+      store_.NoteRepaintState();
+    }
     ~RepaintBatch() {
-      if (--store_.repaintBatches_ == 0) store_.FlushRepaints();
+      --store_.repaintBatches_;
+      store_.NoteRepaintState();
+      if (store_.repaintBatches_ == 0) store_.FlushRepaints();
     }
     RepaintBatch(const RepaintBatch&) = delete;
     RepaintBatch& operator=(const RepaintBatch&) = delete;
@@ -590,7 +598,13 @@ class Corvane3Data {
   void PaintCell(int left, int top, int right, int bottom);
   void PaintSignal(int signal);
   // Clears and invalidates a block's train-label strip; at zoom 1 only.
-  void DrawBlock(int block, int labelLines = 1);
+  void DrawBlock(int block, int labelLines = 1) {
+    // As for InvalidateDevice: one line asked for again, under a batch that has noted a strip, changes nothing.
+    if (notingMarks_ && static_cast<unsigned>(block) < unsigned{kMaxBlocks} && labelLines == 1 &&
+        notingMarks_[block].StripLines != kNoStrip)
+      return;
+    DrawBlockAsked(block, labelLines);
+  }
   void RefreshCursor();
 
   // ------------------------------------------------------------ playback file (playback_file.h)
@@ -858,23 +872,37 @@ class Corvane3Data {
   // The repaints noted under a RepaintBatch: the devices in the order first asked, and for each device
   // what was asked (Noted false: nothing).
   static constexpr int16_t kNoStrip = INT16_MIN;  // DrawBlock not asked for
+  static constexpr int32_t kNoRepaint = INT32_MIN;  // InvalidateDevice not asked for
   struct BatchedRepaint {
     bool Noted = false;
-    bool Repaint = false;  // InvalidateDevice asked for
     bool Erase = false;
-    int16_t LabelLines = 1;
     int16_t StripLines = kNoStrip;  // the DrawBlock label lines that clear the most
+    // One more than the label lines of the widest InvalidateDevice asked for: an ask for fewer lines than
+    // this, without erasing, adds nothing to what is noted. No value is below kNoRepaint.
+    int32_t RepaintBelow = kNoRepaint;
+    bool Repaint() const { return RepaintBelow != kNoRepaint; }
+    int LabelLines() const { return RepaintBelow - 1; }
   };
   BatchedRepaint& NoteBatched(int device);
+  BatchedRepaint& MakeBatchMarks(int device);
   static void NoteBatchedAsk(BatchedRepaint& noted, int erase, int labelLines) {
-    noted.Repaint = true;
     noted.Erase = noted.Erase || erase != 0;
-    noted.LabelLines = static_cast<int16_t>(std::clamp(labelLines, +noted.LabelLines, int{INT16_MAX}));
+    noted.RepaintBelow = std::clamp(labelLines, noted.Repaint() ? noted.LabelLines() : 1, int{INT16_MAX}) + 1;
   }
   void InvalidateDeviceAsked(int device, int erase, int labelLines);
+  void DrawBlockAsked(int block, int labelLines);
   void ClearLabelStrips(int block, int labelLines);
-  std::vector<int> batchedDevices_;
-  std::vector<BatchedRepaint> batchedRepaints_;  // a slot for each device number once a batch noted one
+  // The devices noted under the batch in the order first asked (room for every device), and how many.
+  std::unique_ptr<int[]> batchedDevices_;
+  int batchedCount_ = 0;
+  // A slot for each device number once a batch noted one; a noted mark is taken off when the batch is flushed.
+  std::unique_ptr<BatchedRepaint[]> batchedRepaints_;
+  // batchedRepaints_ while a batch notes the asks (no hold lives), else null: an ask that finds what it
+  // asks for noted here changes nothing.
+  BatchedRepaint* notingMarks_ = nullptr;
+  void NoteRepaintState() {
+    notingMarks_ = repaintBatches_ > 0 && repaintHolds_ == 0 ? batchedRepaints_.get() : nullptr;
+  }
   void RepaintDevice(int device, bool erase, int labelLines);
   bool repaintHeld_ = false;  // a repaint was asked for under a RepaintHold
   // A bit for each of N slots of a table.

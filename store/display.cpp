@@ -2,6 +2,8 @@
 // needs repainted, and the few places painted at once in the background
 // colour. The layout window does the drawing (DisplayService, ShellService).
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "store/corvane3_data.h"
@@ -27,21 +29,6 @@ TrackCell DivergingStep(int code) {
   step.DX = code == track::kSwitchUpRight || code == track::kSwitchDownRight ? 1 : -1;
   step.DY = code == track::kSwitchUpRight || code == track::kSwitchUpLeft ? -1 : 1;
   return step;
-}
-
-// A device's first ask under a repaint batch: its mark set afresh and the device listed. Kept out of line so
-// that the asks after it, most of a tick's, stay a test of the mark.
-template <class Noted>
-[[gnu::noinline]] Noted& NoteFirstAsk(std::vector<Noted>& noted, std::vector<int>& devices, int device) {
-  // On the heap: the store is large already and often lives on the stack.
-  if (noted.empty()) noted.resize(device::kDeviceLimit);
-  Noted& mark = noted[device];
-  if (!mark.Noted) {
-    mark = {};
-    mark.Noted = true;
-    devices.push_back(device);
-  }
-  return mark;
 }
 
 }  // namespace
@@ -182,27 +169,46 @@ void Corvane3Data::InvalidateDeviceAsked(int device, int erase, int labelLines) 
 }
 
 void Corvane3Data::FlushRepaints() {
-  std::vector<int> devices;
-  devices.swap(batchedDevices_);
-  for (const int device : devices) {
+  // Asks that the repaints below may lead to list their devices afresh.
+  std::unique_ptr<int[]> devices = std::move(batchedDevices_);
+  const int count = std::exchange(batchedCount_, 0);
+  for (int i = 0; i < count; ++i) {
+    const int device = devices[i];
     const BatchedRepaint noted = batchedRepaints_[device];
     batchedRepaints_[device] = {};
     // A hold begun since the ask repaints the whole layout when it ends; labels are drawn at zoom 1 only.
     if (HoldRepaint()) continue;
     if (noted.StripLines != kNoStrip && ZoomDivisor == 1) ClearLabelStrips(device, noted.StripLines);
-    if (noted.Repaint) RepaintDevice(device, noted.Erase, noted.LabelLines);
+    if (noted.Repaint()) RepaintDevice(device, noted.Erase, noted.LabelLines());
   }
-  // Kept for the next batch, emptied.
-  if (batchedDevices_.empty()) {
-    devices.clear();
-    batchedDevices_.swap(devices);
-  }
+  // Kept for the next batch.
+  if (!batchedDevices_) batchedDevices_ = std::move(devices);
 }
 
+// A device's mark under a repaint batch; its first ask sets it afresh and lists the device.
 Corvane3Data::BatchedRepaint& Corvane3Data::NoteBatched(int device) {
-  // A tick asks again and again for the few devices its trains are in: the asks after the first only find the mark.
-  if (!batchedRepaints_.empty() && batchedRepaints_[device].Noted) return batchedRepaints_[device];
-  return NoteFirstAsk(batchedRepaints_, batchedDevices_, device);
+  if (!batchedRepaints_ || !batchedDevices_) [[unlikely]]
+    return MakeBatchMarks(device);
+  BatchedRepaint& mark = batchedRepaints_[device];
+  if (!mark.Noted) {
+    mark = {};
+    mark.Noted = true;
+    // A device is listed once while it is noted, and its mark is taken off only as the list it is on is
+    // flushed: the list never holds more than every device.
+    batchedDevices_[batchedCount_++] = device;
+  }
+  return mark;
+}
+
+// Once for a store, out of line: the asks that note a mark do not pay for the setting up. Notes the device.
+[[gnu::noinline]] Corvane3Data::BatchedRepaint& Corvane3Data::MakeBatchMarks(int device) {
+  // On the heap: the store is large already and often lives on the stack.
+  if (!batchedRepaints_) {
+    batchedRepaints_ = std::make_unique<BatchedRepaint[]>(device::kDeviceLimit);
+    NoteRepaintState();
+  }
+  if (!batchedDevices_) batchedDevices_ = std::make_unique_for_overwrite<int[]>(device::kDeviceLimit);
+  return NoteBatched(device);
 }
 
 void Corvane3Data::RepaintDevice(int device, bool eraseFirst, int labelLines) {
@@ -255,7 +261,7 @@ void Corvane3Data::PaintSignal(int signal) {
   display_->FillClientRect(left, top, left + cell, top + 15 / zoom, LayoutBackground());
 }
 
-void Corvane3Data::DrawBlock(int block, int labelLines) {
+void Corvane3Data::DrawBlockAsked(int block, int labelLines) {
   if (block < 0 || block >= kMaxBlocks) {
     ReportIndexError(block, "Block", "DrawBlock");
     return;

@@ -69,13 +69,14 @@ struct Step {
 };
 
 // The neighbour codes a cell accepts on one side.
+// A bit for each code: every step of a walk asks, and the first repaints of a drawn layout walk every block.
 struct CodeSet {
   constexpr CodeSet(std::initializer_list<int> codes) {
-    for (int code : codes) Codes[Count++] = static_cast<int8_t>(code);
+    for (int code : codes) Bits |= uint64_t{1} << code;  // codes below 64: a constant past them does not compile
   }
-  bool Has(int code) const { return std::find(Codes.begin(), Codes.begin() + Count, code) != Codes.begin() + Count; }
-  std::array<int8_t, 13> Codes{};
-  int Count = 0;
+  // A grid's code with bit 7 set, or out of range, is in no set.
+  bool Has(int code) const { return static_cast<unsigned>(code) < 64 && ((Bits >> code) & 1) != 0; }
+  uint64_t Bits = 0;
 };
 
 struct WalkRule {

@@ -1,6 +1,8 @@
 // What the display routines ask the layout window to repaint.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/support/store_fixture.h"
 
 namespace {
@@ -257,6 +259,36 @@ TEST_F(DisplayTest, ABatchRepaintsEachDeviceOnceOverAllItWasAskedFor) {
   }
   EXPECT_EQ(shell.Invalidated, (std::vector<Rect>{switch1, switch1}));
   ASSERT_EQ(messages.Calls.size(), 1u);
+}
+
+// A hold begun under a batch: an ask for what the batch noted before it is an ask under the hold all the same,
+// and the whole layout is repainted at the hold's end.
+TEST_F(DisplayTest, AnAskUnderAHoldForWhatTheBatchNotedRepaintsTheLayout) {
+  BlockStatus status = store().GetBlockStatus(3);
+  status.InUse = 1;
+  store().UpdateBlockStatus(3, status, 0, 1);
+  struct Case {
+    std::function<void()> ask;
+    size_t areas;  // what the batch's end repaints
+  };
+  const Case cases[] = {{[&] { store().InvalidateDevice(3, 0, 1); }, 2}, {[&] { store().DrawBlock(3, 1); }, 1}};
+  for (const auto& [ask, areas] : cases) {
+    shell.LayoutInvalidations.clear();
+    shell.Invalidated.clear();
+    display.Invalidated.clear();
+    {
+      const Corvane3Data::RepaintBatch batch(store());
+      ask();
+      {
+        const Corvane3Data::RepaintHold hold(store());
+        ask();
+      }
+      EXPECT_EQ(shell.LayoutInvalidations, std::vector<bool>{true});
+      ask();
+    }
+    // Noted before the hold, repainted once at the batch's end.
+    EXPECT_EQ(shell.Invalidated.size() + display.Invalidated.size(), areas);
+  }
 }
 
 }  // namespace

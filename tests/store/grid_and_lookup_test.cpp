@@ -81,6 +81,7 @@ TEST_F(GridTest, TrackWalkStepsByTheCellsCodeAndClassifiesTheNeighbour) {
       {1, 6, false, -1, 0, 5},     // ... but not on the left
       {1, 10, true, 1, 0, 0},      // a switch: class 0
       {1, 0x81, true, 1, 0, 5},    // a flagged neighbour never connects
+      {1, 65, true, 1, 0, 5},      // nor one past every code (65 is not 1 again)
       {4, 4, true, 1, -1, 1},      //
       {5, 14, true, 1, 1, 3},      //
       {14, 15, true, 0, 1, 1},     //
