@@ -222,9 +222,29 @@ bool RouteEndsAt(const BlockData& block, int d);
 class PathTrace {
  public:
   PathTrace(const Corvane3Data& store, int direction, int start, int32_t* ids, int32_t* dirs, int count,
-            const PathEnd& end);
+            const PathEnd& end)
+      : store_(store),
+        ids_(ids),
+        dirs_(dirs),
+        count_(count),
+        end_(end),
+        readsMainBlocks_(end.UnclearedBlock || end.BlockLength >= 0),
+        lastEnd_(StartEnd(start)) {  // the start's own end counts: a loop's joint may be the first thing crossed
+    ids[0] = start;
+    dirs[0] = direction;
+    if (IsDiamond(start)) StartOnDiamond(direction, start);
+  }
   // Lists the next device: false once the walk has ended and lists no more.
   bool Step();
+  // The whole walk listed into `ids` and `dirs`: how many entries are listed (the start's included), the
+  // switch that refused the way on (-1 none) and the entry of the first main block beyond the start (-1 none).
+  struct Listing {
+    int Listed;
+    int Blocking;
+    int FirstMain;
+  };
+  static Listing List(const Corvane3Data& store, int direction, int start, int32_t* ids, int32_t* dirs, int count,
+                      const PathEnd& end);
   // Walks on until entry i is listed; false when the walk ended before it.
   bool Reach(int i) {
     while (!ended_ && listed_ <= i) Step();
@@ -234,9 +254,19 @@ class PathTrace {
   int Listed() const { return listed_; }
   // The switch whose position refused the walk's way on, -1 none: known once the walk has ended.
   int Blocking() const { return blocking_; }
+  // The entry of the first main block listed beyond the start, -1 none yet.
+  int FirstMain() const { return firstMain_; }
 
  private:
-  bool Ends(int device, int d);
+  void Append(int device, int d) {
+    ids_[listed_] = device;
+    dirs_[listed_] = d;
+    ++listed_;
+  }
+  void StartOnDiamond(int direction, int start);
+  bool Next();
+  // Lists the block, run in direction d: true when it ends the caller's use of the path.
+  bool ListBlock(int device, const BlockData& block, int d);
   bool Finish(int blocking) {
     blocking_ = blocking;
     ended_ = true;
@@ -248,10 +278,13 @@ class PathTrace {
   int32_t* dirs_;
   int count_;
   PathEnd end_;
+  // Whether a main block's occupancy or length can end the walk: most walks end at a device or at neither.
+  bool readsMainBlocks_;
+  LastEnd lastEnd_;
   int listed_ = 1;
   bool ended_ = false;
   int blocking_ = -1;
-  LastEnd lastEnd_;
+  int firstMain_ = -1;
   int64_t length_ = 0;  // of the main blocks listed beyond the start
 };
 
