@@ -254,8 +254,6 @@ class PathTrace {
   int Listed() const { return listed_; }
   // The switch whose position refused the walk's way on, -1 none: known once the walk has ended.
   int Blocking() const { return blocking_; }
-  // The entry of the first main block listed beyond the start, -1 none yet.
-  int FirstMain() const { return firstMain_; }
 
  private:
   void Append(int device, int d) {

@@ -337,7 +337,8 @@ void Engine::MoveTrain(int train) {
   KeptPath kept;
   const DevicePath& path = kept.Path;
   TraceKeptPath(rearDirection, rear, kept, {.UnclearedBlock = true});
-  const int next = NextBlockAhead(path.Ids);
+  // A first main block listed straight after the rear's block is the next block: no diamond lies before it.
+  const int next = kept.FirstMain == 1 ? path.Ids[1] : NextBlockAhead(path.Ids);
   const bool othersRemain = held - (FindSlot(rearNow, train) >= 0 ? 1 : 0) > 0;
   // A block the rear leaves empty is released below, which takes the train out of it too: the write that took
   // it out first, with the block still marked occupied, repaints what the release repaints and sends nothing,
