@@ -125,6 +125,18 @@ inline int EnterBlock(const Corvane3Data& store, int current, const BlockData& b
 // diamond's cell; none for a switch.
 inline LastEnd StartEnd(int start) { return {IsBlock(start) || IsDiamond(start) ? start : -1}; }
 
+// The first step of the trace from block `start` heading `d`, where it lists
+// the start's neighbour block: that block, with `d` set to the way the walk
+// runs in it; -1 (and `d` as it was) when the neighbour is no block.
+inline int FirstBlockStep(const Corvane3Data& store, int start, int& d) {
+  const BlockData& from = store.BlockDataRef(start);
+  const int next = d == 1 ? from.RightNeighbour : from.LeftNeighbour;
+  if (!IsBlock(next)) return -1;
+  LastEnd last = StartEnd(start);
+  d = EnterBlock(store, next, store.BlockDataRef(next), start, last, d);
+  return next;
+}
+
 // Occupancy codes for a move in direction d (0 left, 1 right).
 inline int ClearedCode(int d) { return occupancy::Cleared(d); }
 inline int OccupiedCode(int d) { return occupancy::Occupied(d); }

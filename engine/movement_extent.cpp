@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/interlocking_devices.h"
 #include "engine/movement_common.h"
 #include "store/fixed_text.h"
 #include "store/run_times.h"
@@ -48,6 +49,21 @@ RearPlace FindRear(Engine& engine, int headBlock, int direction, int32_t positio
   // Rear to the block end ahead: the whole train plus what lies ahead of the head.
   place.InBlock = ClampToInt32(length + (direction == 0 ? position : headLength - position));
   if (length <= room) return place;
+
+  // Most trains end in the main block the walk back lists first, the head block's neighbour: that step is taken
+  // here, and the walk made only when the rear lies further back or elsewhere.
+  int back = 1 - direction;
+  const int first = interlocking::FirstBlockStep(store, headBlock, back);
+  if (first != -1) {
+    const BlockData& data = store.BlockDataRef(first);
+    if (data.InUse != 0 && data.PassThrough != 1 && length <= room + data.Length) {
+      place.Block = first;
+      place.PathDirection = back == 0 ? 0 : 1;
+      place.InBlock = ClampToInt32(length - room);
+      place.InHeadBlock = false;
+      return place;
+    }
+  }
 
   DevicePath path;
   engine.TraceListedPath(1 - direction, headBlock, path, {.BlockLength = int64_t{length} - room});
