@@ -142,6 +142,28 @@ int Engine::TraceKeptPath(int direction, int start, KeptPath& kept, const PathEn
   return listing.Listed;
 }
 
+bool Engine::TraceKeptFirstStep(int direction, int start, KeptPath& kept) {
+  if (!IsBlock(start)) return false;
+  const Corvane3Data& store = Store();
+  int d = direction;
+  const int first = FirstBlockStep(store, start, d);
+  if (first == -1) return false;
+  // A main block not cleared the way the walk runs in it ends the walk, and is its first main block.
+  const BlockData& block = store.BlockDataRef(first);
+  if (block.InUse == 0 || block.PassThrough == 1 || store.BlockStatusRef(first).Occupancy == occupancy::Cleared(d))
+    return false;
+  kept.Start = start;
+  kept.Direction = direction;
+  kept.FirstMain = 1;
+  DevicePath& path = kept.Path;
+  path.Ids[0] = start;
+  path.Dirs[0] = direction;
+  path.Ids[1] = first;
+  path.Dirs[1] = d;
+  path.Ids[2] = path.Dirs[2] = -1;
+  return true;
+}
+
 int Engine::FindCrewTrainAlongPath(int direction, int switchIndex, int legDevice, int32_t* positions, int32_t* ids,
                                    int32_t* dirs, int count) {
   if (ids == nullptr || dirs == nullptr || positions == nullptr || count < 3) return -1;

@@ -352,7 +352,7 @@ void Engine::MoveTrain(int train) {
   const int rearDirection = now.RearDirection == 1 ? 1 : 0;
   KeptPath kept;
   const DevicePath& path = kept.Path;
-  TraceKeptPath(rearDirection, rear, kept, {.UnclearedBlock = true});
+  if (!TraceKeptFirstStep(rearDirection, rear, kept)) TraceKeptPath(rearDirection, rear, kept, {.UnclearedBlock = true});
   // A first main block listed straight after the rear's block is the next block: no diamond lies before it.
   const int next = kept.FirstMain == 1 ? path.Ids[1] : NextBlockAhead(path.Ids);
   const bool othersRemain = held - (FindSlot(rearNow, train) >= 0 ? 1 : 0) > 0;
