@@ -375,8 +375,10 @@ void Engine::MoveTrain(int train) {
   }
   const int start = othersRemain ? path.Ids[1] : rear;
   const int startDirection = othersRemain ? path.Dirs[1] : rearDirection;
-  // Nothing is written since the trace: from the rear, the walk to `next` is the one just checked.
-  if (start != -1) SetRouteStatus(kept, startDirection, start, next, 0, train, 1, 1);
+  // Nothing is written since the trace: from the rear, the walk to `next` is the one just checked. With other
+  // trains left in the rear's block and `next` straight after it, nothing lies between to release: a release
+  // from `next` up to `next` marks nothing, and is not walked.
+  if (start != -1 && start != next) SetRouteStatus(kept, startDirection, start, next, 0, train, 1, 1);
   if (othersRemain) {
     // The route release above may have written the block: a new edit.
     BlockStatusEdit remaining(store, rear);
