@@ -146,6 +146,10 @@ class Engine {
   // TraceListedPath into `kept`, noting the walk and its first main block for
   // a SetRouteStatus of the same step.
   int TraceKeptPath(int direction, int start, KeptPath& kept, const PathEnd& end = {});
+  // TraceKeptPath to the first main block not cleared its way from block `start` when that block is the
+  // start's neighbour, which ends the walk at its first step (a rear's step mostly finds the train's own
+  // block there); false, with `kept` left as it was, when the walk would go on.
+  bool TraceKeptFirstStep(int direction, int start, KeptPath& kept);
   // The crew walk from a switch out through one of its legs, over pass-through
   // blocks, with chosen switch positions (one per path entry, updated for
   // trailing moves). Returns the first main block reached when a train waits

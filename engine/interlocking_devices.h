@@ -125,6 +125,18 @@ inline int EnterBlock(const Corvane3Data& store, int current, const BlockData& b
 // diamond's cell; none for a switch.
 inline LastEnd StartEnd(int start) { return {IsBlock(start) || IsDiamond(start) ? start : -1}; }
 
+// The first step of the trace from block `start` heading `d`, where it lists
+// the start's neighbour block: that block, with `d` set to the way the walk
+// runs in it; -1 (and `d` as it was) when the neighbour is no block.
+inline int FirstBlockStep(const Corvane3Data& store, int start, int& d) {
+  const BlockData& from = store.BlockDataRef(start);
+  const int next = d == 1 ? from.RightNeighbour : from.LeftNeighbour;
+  if (!IsBlock(next)) return -1;
+  LastEnd last = StartEnd(start);
+  d = EnterBlock(store, next, store.BlockDataRef(next), start, last, d);
+  return next;
+}
+
 // Occupancy codes for a move in direction d (0 left, 1 right).
 inline int ClearedCode(int d) { return occupancy::Cleared(d); }
 inline int OccupiedCode(int d) { return occupancy::Occupied(d); }
@@ -222,9 +234,29 @@ bool RouteEndsAt(const BlockData& block, int d);
 class PathTrace {
  public:
   PathTrace(const Corvane3Data& store, int direction, int start, int32_t* ids, int32_t* dirs, int count,
-            const PathEnd& end);
+            const PathEnd& end)
+      : store_(store),
+        ids_(ids),
+        dirs_(dirs),
+        count_(count),
+        end_(end),
+        readsMainBlocks_(end.UnclearedBlock || end.BlockLength >= 0),
+        lastEnd_(StartEnd(start)) {  // the start's own end counts: a loop's joint may be the first thing crossed
+    ids[0] = start;
+    dirs[0] = direction;
+    if (IsDiamond(start)) StartOnDiamond(direction, start);
+  }
   // Lists the next device: false once the walk has ended and lists no more.
   bool Step();
+  // The whole walk listed into `ids` and `dirs`: how many entries are listed (the start's included), the
+  // switch that refused the way on (-1 none) and the entry of the first main block beyond the start (-1 none).
+  struct Listing {
+    int Listed;
+    int Blocking;
+    int FirstMain;
+  };
+  static Listing List(const Corvane3Data& store, int direction, int start, int32_t* ids, int32_t* dirs, int count,
+                      const PathEnd& end);
   // Walks on until entry i is listed; false when the walk ended before it.
   bool Reach(int i) {
     while (!ended_ && listed_ <= i) Step();
@@ -236,7 +268,15 @@ class PathTrace {
   int Blocking() const { return blocking_; }
 
  private:
-  bool Ends(int device, int d);
+  void Append(int device, int d) {
+    ids_[listed_] = device;
+    dirs_[listed_] = d;
+    ++listed_;
+  }
+  void StartOnDiamond(int direction, int start);
+  bool Next();
+  // Lists the block, run in direction d: true when it ends the caller's use of the path.
+  bool ListBlock(int device, const BlockData& block, int d);
   bool Finish(int blocking) {
     blocking_ = blocking;
     ended_ = true;
@@ -248,10 +288,13 @@ class PathTrace {
   int32_t* dirs_;
   int count_;
   PathEnd end_;
+  // Whether a main block's occupancy or length can end the walk: most walks end at a device or at neither.
+  bool readsMainBlocks_;
+  LastEnd lastEnd_;
   int listed_ = 1;
   bool ended_ = false;
   int blocking_ = -1;
-  LastEnd lastEnd_;
+  int firstMain_ = -1;
   int64_t length_ = 0;  // of the main blocks listed beyond the start
 };
 

@@ -19,46 +19,47 @@ int interlocking::TurnAtLoop(const Corvane3Data& store, int current, const Block
   return d;
 }
 
-PathTrace::PathTrace(const Corvane3Data& store, int direction, int start, int32_t* ids, int32_t* dirs, int count,
-                     const PathEnd& end)
-    : store_(store), ids_(ids), dirs_(dirs), count_(count), end_(end) {
-  ids[0] = start;
-  dirs[0] = direction;
-  // The start's own end counts: a loop's joint may be the first thing the walk crosses.
-  lastEnd_ = StartEnd(start);
-  if (!IsDiamond(start)) return;
+// A walk starting on a diamond runs along the leg `direction` names and lists it.
+void PathTrace::StartOnDiamond(int direction, int start) {
   if (direction < 0 || direction > 3) {
     Finish(-1);
     return;
   }
-  const CrossData& cross = store.CrossDataRef(start - kDiamondBase);
+  const CrossData& cross = store_.CrossDataRef(start - kDiamondBase);
   const int legDirection = direction & 1;  // legs 1 and 3 lead right
-  dirs[0] = legDirection;
+  dirs_[0] = legDirection;
   const int leg = cross.Legs[direction];
   if (!IsPathDevice(leg)) {
     Finish(-1);
     return;
   }
-  ids[1] = leg;
-  dirs[1] =
-      IsBlock(leg) ? EnterBlock(store, leg, store.BlockDataRef(leg), start, lastEnd_, legDirection) : legDirection;
-  listed_ = 2;
-  if (Ends(leg, dirs[1])) Finish(-1);
+  if (IsBlock(leg)) {
+    const BlockData& block = store_.BlockDataRef(leg);
+    if (ListBlock(leg, block, EnterBlock(store_, leg, block, start, lastEnd_, legDirection))) Finish(-1);
+    return;
+  }
+  Append(leg, legDirection);
+  if (leg == end_.Device) Finish(-1);
 }
 
-// Whether the device just listed, run in direction d, ends the caller's use of the path.
-bool PathTrace::Ends(int device, int d) {
+// The main/pass-through test is made once per block listed: it both marks the first main block and decides
+// whether the block's occupancy and length are read.
+[[gnu::always_inline]] inline bool PathTrace::ListBlock(int device, const BlockData& block, int d) {
+  const int n = listed_;
+  Append(device, d);
+  const bool main = block.InUse != 0 && block.PassThrough != 1;
+  if (main && firstMain_ < 0) firstMain_ = n;
   if (device == end_.Device) return true;
-  if (!IsBlock(device)) return false;
-  const BlockData& block = store_.BlockDataRef(device);
   if (end_.RouteEnd && block.PassThrough != 1 && RouteEndsAt(block, d)) return true;
-  if ((!end_.UnclearedBlock && end_.BlockLength < 0) || block.InUse == 0 || block.PassThrough == 1) return false;
+  if (!main || !readsMainBlocks_) return false;
   if (end_.UnclearedBlock && store_.BlockStatusRef(device).Occupancy != occupancy::Cleared(d)) return true;
   length_ += block.Length;
   return end_.BlockLength >= 0 && length_ >= end_.BlockLength;
 }
 
-bool PathTrace::Step() {
+// One step of the walk, made in line both where a caller steps and in a whole walk: a whole walk, its trace
+// a local of one function, then keeps the trace's state in registers.
+[[gnu::always_inline]] inline bool PathTrace::Next() {
   if (ended_) return false;
   // Two entries stay unused: a full list ends with -1, and the last holds the blocking switch.
   if (listed_ >= count_ - 2) return Finish(-1);
@@ -78,64 +79,89 @@ bool PathTrace::Step() {
                            lastEnd_, d);
   }
 
+  if (IsBlock(next)) {
+    const BlockData& block = store_.BlockDataRef(next);
+    if (ListBlock(next, block, EnterBlock(store_, next, block, current, lastEnd_, d))) Finish(-1);
+    return true;
+  }
   if (IsSwitch(next)) {
     const SwitchStatus& status = store_.SwitchStatusRef(next - kSwitchBase);
     if (SwitchRefusesEntry(store_.SwitchDataRef(next - kSwitchBase), status.TrackCode, status.Position != 0, current,
                            d))
       return Finish(next);
+  } else if (!IsDiamond(next)) {
+    return Finish(-1);
   }
-  if (!IsPathDevice(next)) return Finish(-1);
-  if (IsBlock(next)) d = EnterBlock(store_, next, store_.BlockDataRef(next), current, lastEnd_, d);
-  ids_[n] = next;
-  dirs_[n] = d;
-  ++listed_;
-  if (Ends(next, d)) Finish(-1);
+  Append(next, d);
+  if (next == end_.Device) Finish(-1);
   return true;
+}
+
+bool PathTrace::Step() { return Next(); }
+
+PathTrace::Listing PathTrace::List(const Corvane3Data& store, int direction, int start, int32_t* ids, int32_t* dirs,
+                                   int count, const PathEnd& end) {
+  PathTrace trace(store, direction, start, ids, dirs, count, end);
+  while (trace.Next()) {
+  }
+  return {trace.listed_, trace.blocking_, trace.firstMain_};
 }
 
 int Engine::TraceDevicePath(int direction, int start, int32_t* ids, int32_t* dirs, int count, const PathEnd& end) {
   if (ids == nullptr || dirs == nullptr || count < 3) return 0;
   std::fill(ids, ids + count, -1);
   std::fill(dirs, dirs + count, -1);
-  PathTrace trace(Store(), direction, start, ids, dirs, count, end);
-  while (trace.Step()) {
-  }
-  ids[count - 1] = trace.Blocking();
-  return trace.Listed();
+  const PathTrace::Listing listing = PathTrace::List(Store(), direction, start, ids, dirs, count, end);
+  ids[count - 1] = listing.Blocking;
+  return listing.Listed;
 }
 
 namespace {
 
-// The walk listed up to its end, the entry after it -1; `listed` is called with each entry as the walk lists it.
-template <class Listed>
-int ListPath(const Corvane3Data& store, int direction, int start, DevicePath& path, const PathEnd& end, Listed listed) {
-  PathTrace trace(store, direction, start, path.Ids.data(), path.Dirs.data(), kPathEntries, end);
-  listed(trace.Listed() - 1);
-  while (trace.Step()) listed(trace.Listed() - 1);
+// The walk listed up to its end, the entry after it -1.
+PathTrace::Listing ListPath(const Corvane3Data& store, int direction, int start, DevicePath& path,
+                            const PathEnd& end) {
+  const PathTrace::Listing listing =
+      PathTrace::List(store, direction, start, path.Ids.data(), path.Dirs.data(), kPathEntries, end);
   // At most kPathEntries - 2 are listed: the entry after them is in range.
-  const int n = trace.Listed();
-  path.Ids[n] = path.Dirs[n] = -1;
-  return n;
+  path.Ids[listing.Listed] = path.Dirs[listing.Listed] = -1;
+  return listing;
 }
 
 }  // namespace
 
 int Engine::TraceListedPath(int direction, int start, DevicePath& path, const PathEnd& end) {
-  return ListPath(Store(), direction, start, path, end, [](int) {});
+  return ListPath(Store(), direction, start, path, end).Listed;
 }
 
 int Engine::TraceKeptPath(int direction, int start, KeptPath& kept, const PathEnd& end) {
-  const Corvane3Data& store = Store();
   kept.Start = start;
   kept.Direction = direction;
-  kept.FirstMain = -1;
-  const DevicePath& path = kept.Path;
-  return ListPath(store, direction, start, kept.Path, end, [&](int i) {
-    if (kept.FirstMain != -1 || i < 1 || !IsBlock(path.Ids[i])) return;
-    const BlockData& block = store.BlockDataRef(path.Ids[i]);
-    if (block.InUse == 0 || block.PassThrough == 1) return;
-    kept.FirstMain = i;
-  });
+  const PathTrace::Listing listing = ListPath(Store(), direction, start, kept.Path, end);
+  kept.FirstMain = listing.FirstMain;
+  return listing.Listed;
+}
+
+bool Engine::TraceKeptFirstStep(int direction, int start, KeptPath& kept) {
+  if (!IsBlock(start)) return false;
+  const Corvane3Data& store = Store();
+  int d = direction;
+  const int first = FirstBlockStep(store, start, d);
+  if (first == -1) return false;
+  // A main block not cleared the way the walk runs in it ends the walk, and is its first main block.
+  const BlockData& block = store.BlockDataRef(first);
+  if (block.InUse == 0 || block.PassThrough == 1 || store.BlockStatusRef(first).Occupancy == occupancy::Cleared(d))
+    return false;
+  kept.Start = start;
+  kept.Direction = direction;
+  kept.FirstMain = 1;
+  DevicePath& path = kept.Path;
+  path.Ids[0] = start;
+  path.Dirs[0] = direction;
+  path.Ids[1] = first;
+  path.Dirs[1] = d;
+  path.Ids[2] = path.Dirs[2] = -1;
+  return true;
 }
 
 int Engine::FindCrewTrainAlongPath(int direction, int switchIndex, int legDevice, int32_t* positions, int32_t* ids,

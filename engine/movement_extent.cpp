@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/interlocking_devices.h"
 #include "engine/movement_common.h"
 #include "store/fixed_text.h"
 #include "store/run_times.h"
@@ -48,6 +49,21 @@ RearPlace FindRear(Engine& engine, int headBlock, int direction, int32_t positio
   // Rear to the block end ahead: the whole train plus what lies ahead of the head.
   place.InBlock = ClampToInt32(length + (direction == 0 ? position : headLength - position));
   if (length <= room) return place;
+
+  // Most trains end in the main block the walk back lists first, the head block's neighbour: that step is taken
+  // here, and the walk made only when the rear lies further back or elsewhere.
+  int back = 1 - direction;
+  const int first = interlocking::FirstBlockStep(store, headBlock, back);
+  if (first != -1) {
+    const BlockData& data = store.BlockDataRef(first);
+    if (data.InUse != 0 && data.PassThrough != 1 && length <= room + data.Length) {
+      place.Block = first;
+      place.PathDirection = back == 0 ? 0 : 1;
+      place.InBlock = ClampToInt32(length - room);
+      place.InHeadBlock = false;
+      return place;
+    }
+  }
 
   DevicePath path;
   engine.TraceListedPath(1 - direction, headBlock, path, {.BlockLength = int64_t{length} - room});
@@ -336,8 +352,9 @@ void Engine::MoveTrain(int train) {
   const int rearDirection = now.RearDirection == 1 ? 1 : 0;
   KeptPath kept;
   const DevicePath& path = kept.Path;
-  TraceKeptPath(rearDirection, rear, kept, {.UnclearedBlock = true});
-  const int next = NextBlockAhead(path.Ids);
+  if (!TraceKeptFirstStep(rearDirection, rear, kept)) TraceKeptPath(rearDirection, rear, kept, {.UnclearedBlock = true});
+  // A first main block listed straight after the rear's block is the next block: no diamond lies before it.
+  const int next = kept.FirstMain == 1 ? path.Ids[1] : NextBlockAhead(path.Ids);
   const bool othersRemain = held - (FindSlot(rearNow, train) >= 0 ? 1 : 0) > 0;
   // A block the rear leaves empty is released below, which takes the train out of it too: the write that took
   // it out first, with the block still marked occupied, repaints what the release repaints and sends nothing,
@@ -358,8 +375,10 @@ void Engine::MoveTrain(int train) {
   }
   const int start = othersRemain ? path.Ids[1] : rear;
   const int startDirection = othersRemain ? path.Dirs[1] : rearDirection;
-  // Nothing is written since the trace: from the rear, the walk to `next` is the one just checked.
-  if (start != -1) SetRouteStatus(kept, startDirection, start, next, 0, train, 1, 1);
+  // Nothing is written since the trace: from the rear, the walk to `next` is the one just checked. With other
+  // trains left in the rear's block and `next` straight after it, nothing lies between to release: a release
+  // from `next` up to `next` marks nothing, and is not walked.
+  if (start != -1 && start != next) SetRouteStatus(kept, startDirection, start, next, 0, train, 1, 1);
   if (othersRemain) {
     // The route release above may have written the block: a new edit.
     BlockStatusEdit remaining(store, rear);

@@ -314,4 +314,40 @@ TEST_F(TracePathTest, AKeptWalkIsTheWalkToItsFirstMainBlock) {
   EXPECT_GT(mains, blocks) << "most walks reach a main block";
 }
 
+// On the demonstration territory, with its switches either way: from every block each way, a kept walk taken
+// as its first step alone is the walk a rear's step traces, and is taken only where that walk ends there: not
+// where the block it lists is cleared its way, which the walk goes on past.
+TEST_F(TracePathTest, AWalkEndedAtItsFirstStepIsTheWalkTraced) {
+  int taken = 0;
+  ForEveryDemonstrationWalk(store(), [&](int direction, int start) {
+    KeptPath walked;
+    engine.TraceKeptPath(direction, start, walked, {.UnclearedBlock = true});
+    const int first = walked.Path.Ids[1];
+    const BlockStatus before = store().GetBlockStatus(device::IsBlock(first) ? first : start);
+    for (const bool cleared : {false, true}) {
+      if (cleared) {
+        if (!device::IsBlock(first)) return;
+        BlockStatus status = before;
+        status.Occupancy = static_cast<int16_t>(occupancy::Cleared(walked.Path.Dirs[1]));
+        store().UpdateBlockStatus(first, status, 0, 1);
+      }
+      KeptPath whole, stepped;
+      stepped.Path.Ids.fill(7);
+      const int n = engine.TraceKeptPath(direction, start, whole, {.UnclearedBlock = true});
+      if (!engine.TraceKeptFirstStep(direction, start, stepped)) continue;
+      taken += !cleared;
+      ASSERT_EQ(n, 2) << (cleared ? "cleared" : "as it is");
+      EXPECT_EQ(stepped.Start, start);
+      EXPECT_EQ(stepped.Direction, direction);
+      EXPECT_EQ(stepped.FirstMain, whole.FirstMain);
+      for (int k = 0; k <= n; ++k) {
+        EXPECT_EQ(stepped.Path.Ids[k], whole.Path.Ids[k]) << k;
+        EXPECT_EQ(stepped.Path.Dirs[k], whole.Path.Dirs[k]) << k;
+      }
+    }
+    store().UpdateBlockStatus(first, before, 0, 1);
+  });
+  EXPECT_GT(taken, 0) << "some walks end at their first step";
+}
+
 }  // namespace

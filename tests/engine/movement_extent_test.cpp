@@ -28,6 +28,8 @@ TEST_F(ExtentTest, ExtentOfStandingMovingAndLeavingTrains) {
     int16_t Speed;
     int32_t EventIn;  // head event (or rear event, head -1) after the clock
     TrainExtent Want;
+    int32_t Length = 1000;
+    int PassedThrough = -1;  // a block made pass-through for the case
   };
   // 60 mph is 88 ft/s, 20 mph 29 1/3 ft/s.
   const Case cases[] = {
@@ -37,12 +39,22 @@ TEST_F(ExtentTest, ExtentOfStandingMovingAndLeavingTrains) {
       {"rear in the block behind, left", 1, 0, 5000, 2, 3, 0, 0, {5000, 720, 1, 2, 0}},
       {"moving: set back by the distance still to run", 1, 1, 3000, 1, 5, 60, 10, {2120, 1120, 1, 1, 1}},
       {"head gone, rear heading right", -1, 1, 0, 3, 11, 20, 30, {-1, 4400, -1, 3, 1}},
+      // The rear lies beyond the block behind: longer than it, or past a block passed through.
+      {"longer than the block behind", 2, 1, 500, 0, 3, 0, 0, {500, 5060, 2, 0, 1}, 6000},
+      {"past a block passed through", 2, 1, 500, 0, 3, 0, 0, {500, 4780, 2, 0, 1}, 1000, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     store().SimClock = kStart;
-    TrainStatus train =
-        Put(0, c.Head >= 0 ? b[c.Head] : b[c.Rear], c.Direction, c.Position, b[c.Rear], c.State, c.Speed);
+    BlockData passed;
+    if (c.PassedThrough >= 0) {
+      passed = store().GetBlockData(b[c.PassedThrough]);
+      BlockData changed = passed;
+      changed.PassThrough = 1;
+      store().UpdateBlockData(b[c.PassedThrough], changed);
+    }
+    TrainStatus train = Put(0, c.Head >= 0 ? b[c.Head] : b[c.Rear], c.Direction, c.Position, b[c.Rear], c.State,
+                            c.Speed, c.Length);
     if (c.Head < 0) {
       train.HeadBlock = -1;
       train.RearEventTime = kStart + c.EventIn;
@@ -58,6 +70,7 @@ TEST_F(ExtentTest, ExtentOfStandingMovingAndLeavingTrains) {
     EXPECT_EQ(+e.RearBlock, b[c.Want.RearBlock]);
     EXPECT_EQ(+e.RearDirection, +c.Want.RearDirection);
     store().InitSimulationStatus();
+    if (c.PassedThrough >= 0) store().UpdateBlockData(b[c.PassedThrough], passed);
   }
 }
 
