@@ -291,8 +291,8 @@ class Engine {
     uint8_t RearDirection = 0;
   };
   // Where the head of a train may run inside its block: Code 0 at the block
-  // end, 2 up against the rear of the train ahead, 1 room to run; Distance to
-  // the Limit point.
+  // end (whatever lies ahead in the block; Distance 0, the Limit that end), 2 up
+  // against the rear of the train ahead, 1 room to run; Distance to the Limit point.
   struct HeadCheck {
     uint8_t Code = 0;
     int32_t Distance = 0;

@@ -41,12 +41,16 @@ Engine::HeadCheck Engine::CheckHeadInBlock(int train) {
   if (!ValidBlock(status.HeadBlock)) return check;
   const int direction = status.HeadDirection == 1 ? 1 : 0;
   const int32_t low = direction == 0 ? 0 : store.BlockDataRef(status.HeadBlock).Length;
+  const int32_t position = status.HeadPosition;
+  check.Limit = low;
+  // A head at the block's end is there whatever lies ahead in the block, as every running train's next
+  // step finds it: the train ahead is looked for only by a head inside the block.
+  if (position == low) return check;
   int32_t limit = low;
   int32_t rear = 0;
   if (RearAhead(*this, status.HeadBlock, train, direction, rear) && (direction == 0 ? rear > limit : rear < limit))
     limit = rear;
-  const int32_t position = status.HeadPosition;
-  check.Code = position == low ? 0 : position == limit ? 2 : 1;
+  check.Code = position == limit ? 2 : 1;
   check.Distance = Gap(position, limit);
   check.Limit = limit;
   return check;

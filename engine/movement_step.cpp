@@ -46,25 +46,28 @@ void Engine::StartOrMoveTrain(int train) {
     store.InternalErrorTrap(train, "Train index error - StartOrMoveTrain");
     return;
   }
-  TrainStatus status = store.GetTrainStatus(train);
-  const int head = status.HeadBlock;
+  // The train as the step changes it, in its slot: its distance, then the step into the next block, written
+  // with its rear. Every other way on is taken from a copy of the slot as it stands then, and writes the
+  // train whole; the edit is not written after that.
+  TrainStatusEdit edit(store, train);
+  const TrainStatus& now = *edit;
+  const int head = now.HeadBlock;
   if (!ValidBlock(head)) return;
   const int32_t clock = store.GetSimClock();
   const BlockData& headData = store.BlockDataRef(head);
 
-  if (status.State == TrainState::Moving) {
+  if (now.State == TrainState::Moving) {
     PerformStatus& perform = store.PerformStatusToChange();
     perform.Distance = ClampedSum(perform.Distance, headData.Length);
     store.PerformStatusChanged();
-    // Written in the slot, which equals the copy read above but for this field. Every way on writes the
-    // train again, and the distance is nothing a write's bookkeeping looks at: that write takes it in
-    // while train writes merge.
-    TrainStatusEdit run(store, train);
-    run->Distance = status.Distance = ClampedSum(status.Distance, headData.Length);
-    run.WriteOrMerge();
+    // Every way on writes the train again, and the distance is nothing a write's bookkeeping looks at: that
+    // write takes it in while train writes merge.
+    edit->Distance = ClampedSum(now.Distance, headData.Length);
+    edit.WriteOrMerge();
   }
 
-  if (status.RunPast == 1) {
+  if (now.RunPast == 1) {
+    TrainStatus status = now;
     status.RunPast = 0;
     const int hours = RandomHalvingIndex(11) & 0xFFFF;
     const int minutes = RandomHalvingIndex(59) & 0xFFFF;
@@ -76,14 +79,16 @@ void Engine::StartOrMoveTrain(int train) {
     RaiseAlert(alert_kind::kDerailment, id.c_str(), until.c_str());
     return;
   }
-  if (status.StopAndReverse == 1) {
+  if (now.StopAndReverse == 1) {
+    TrainStatus status = now;
     status.StopAndReverse = 0;
     StandardStop(*this, status, train, StopReason::WaitSignal);
     ReverseTrain(train);
     return;
   }
-  if (status.StopInBlock == head && status.DispatcherStop != 1) status.DispatcherStop = 1;
-  if (status.DispatcherStop == 1) {
+  if (now.DispatcherStop == 1 || now.StopInBlock == head) {
+    TrainStatus status = now;
+    status.DispatcherStop = 1;
     status.HeadEventTime = TimeAfter(status.HeadEventTime, 30);
     StandardStop(*this, status, train, StopReason::DispatcherRequest);
     return;
@@ -91,11 +96,13 @@ void Engine::StartOrMoveTrain(int train) {
 
   const HeadCheck check = CheckHeadInBlock(train);
   if (check.Code == 2) {
+    TrainStatus status = now;
     status.HeadEventTime = TimeAfter(status.HeadEventTime, 30);
     StandardStop(*this, status, train, StopReason::WaitSignal);
     return;
   }
   if (check.Code == 1) {
+    TrainStatus status = now;
     const BlockEvent event = ComputeBlockEvent(head, train, 0, 0);
     status.Reason = static_cast<uint8_t>(event.Code);
     status.State = TrainState::Moving;
@@ -117,15 +124,17 @@ void Engine::StartOrMoveTrain(int train) {
   }
 
   // The head is at the end of its block.
-  if (status.CrewChangeOrdered == 1) {
+  if (now.CrewChangeOrdered == 1) {
+    TrainStatus status = now;
     status.HeadEventTime = TimeAfter(status.CrewReadyTime, int64_t{headData.CrewReliefMinutes} * 60);
     status.WaitStart = -1;
     StandardStop(*this, status, train, StopReason::CrewChange);
     return;
   }
 
-  const int direction = status.HeadDirection == 1 ? 1 : 0;
+  const int direction = now.HeadDirection == 1 ? 1 : 0;
   if ((direction == 0 && headData.LeftNeighbour == -1) || (direction == 1 && headData.RightNeighbour == -1)) {
+    TrainStatus status = now;
     const std::string exitName(FieldText(direction == 0 ? headData.LeftLocation : headData.RightLocation));
     const bool validData = status.TrainIndex >= 0 && status.TrainIndex < kMaxTrains;
     const std::string area(FieldText(headData.AreaName));
@@ -183,16 +192,14 @@ void Engine::StartOrMoveTrain(int train) {
     return;
   }
 
-  const uint8_t stateBefore = status.State;
-  const int32_t oldEvent = status.HeadEventTime;
+  const uint8_t stateBefore = now.State;
+  const int32_t oldEvent = now.HeadEventTime;
   KeptPath ahead;
-  // The train as the step into the next block changes it, written with its rear.
-  TrainStatusEdit edit(store, train);
   const PathCheckResult result = EnterNextBlock(train, head, 1, oldEvent, &ahead, &edit);
   if (result.StoppedForLocalWork == 1) return;
 
   if (result.AllowedSpeed == 0) {
-    status = store.GetTrainStatus(train);
+    TrainStatus status = store.GetTrainStatus(train);
     const bool wasStopped = status.State == TrainState::Stopped;
     status.State = TrainState::Stopped;
     status.Reason = result.WaitingForHelper == 1 ? StopReason::WaitHelper : StopReason::WaitSignal;

@@ -604,8 +604,7 @@ int Corvane3Data::FindOSData(std::string_view name) const {
   return FindByName(osData_, name, [](const OSData& r) { return FieldText(r.Name); });
 }
 
-int Corvane3Data::OSPointOfDevice(int device) const {
-  if (!device::IsDevice(device)) return -1;
+int Corvane3Data::LookUpOSPointOfDevice(int device) const {
   if (!osOfDeviceKnown_) {
     // The OS points in use that have a name, in table order; no point has an empty name. Each device's
     // point is found when it is first asked for: a run asks for few of the thousands of devices.
@@ -635,30 +634,26 @@ int Corvane3Data::OSPointOfDevice(int device) const {
   return point;
 }
 
-int Corvane3Data::DetectorOfBlock(int block, int name) const {
-  if (block < 0 || block >= kMaxBlocks || name < 0 || name >= 3) return -1;
-  if (!detectorsOfBlocksKnown_) {
-    // The first detector in use of each description, as FindDetectorData finds it.
-    std::unordered_map<std::string_view, int> byName;
-    for (int i = kMaxDetectors - 1; i >= 0; --i)
-      if (detectors_[i].InUse != 0) byName[FieldView(detectors_[i].Description)] = i;
-    // The empty name is looked up once: most blocks name no detector.
-    const auto unnamed = byName.find(std::string_view());
-    const int8_t ofUnnamed = static_cast<int8_t>(unnamed == byName.end() ? -1 : unnamed->second);
-    for (int b = 0; b < kMaxBlocks; ++b) {
-      for (int k = 0; k < 3; ++k) {
-        const auto& name = blockData_[b].DetectorNames[k];
-        if (name[0] == '\0') {
-          detectorOfBlock_[b][k] = ofUnnamed;
-          continue;
-        }
-        const auto found = byName.find(FieldView(name));
-        detectorOfBlock_[b][k] = static_cast<int8_t>(found == byName.end() ? -1 : found->second);
+void Corvane3Data::LookUpDetectorsOfBlocks() const {
+  // The first detector in use of each description, as FindDetectorData finds it.
+  std::unordered_map<std::string_view, int> byName;
+  for (int i = kMaxDetectors - 1; i >= 0; --i)
+    if (detectors_[i].InUse != 0) byName[FieldView(detectors_[i].Description)] = i;
+  // The empty name is looked up once: most blocks name no detector.
+  const auto unnamed = byName.find(std::string_view());
+  const int8_t ofUnnamed = static_cast<int8_t>(unnamed == byName.end() ? -1 : unnamed->second);
+  for (int b = 0; b < kMaxBlocks; ++b) {
+    for (int k = 0; k < 3; ++k) {
+      const auto& name = blockData_[b].DetectorNames[k];
+      if (name[0] == '\0') {
+        detectorOfBlock_[b][k] = ofUnnamed;
+        continue;
       }
+      const auto found = byName.find(FieldView(name));
+      detectorOfBlock_[b][k] = static_cast<int8_t>(found == byName.end() ? -1 : found->second);
     }
-    detectorsOfBlocksKnown_ = true;
   }
-  return detectorOfBlock_[block][name];
+  detectorsOfBlocksKnown_ = true;
 }
 
 const std::vector<int>& Corvane3Data::LocationsNamed(const std::string& name) const {

@@ -333,10 +333,19 @@ class Corvane3Data {
   // The OS point a block, switch or diamond passes by its name (FindOSData of the device's name), or -1.
   // Worked out for every device at once and kept until a device's or an OS point's record changes: a
   // train enters blocks far more often than the territory is edited.
-  int OSPointOfDevice(int device) const;
+  // Inline, as every train step asks it of the block it enters; the look-up itself is out of line.
+  int OSPointOfDevice(int device) const {
+    if (!device::IsDevice(device)) return -1;
+    if (osOfDeviceKnown_ && osOfDevice_[device] != kOSPointUnknown) return osOfDevice_[device];
+    return LookUpOSPointOfDevice(device);
+  }
   // The detector the block's name-th detector name names (FindDetectorData of it), or -1; kept as the OS
-  // points of devices are, until a block's or a detector's record changes.
-  int DetectorOfBlock(int block, int name) const;
+  // points of devices are, until a block's or a detector's record changes. Inline as OSPointOfDevice is.
+  int DetectorOfBlock(int block, int name) const {
+    if (block < 0 || block >= kMaxBlocks || name < 0 || name >= 3) return -1;
+    if (!detectorsOfBlocksKnown_) LookUpDetectorsOfBlocks();
+    return detectorOfBlock_[block][name];
+  }
   // The locations in use (InUse 1) of a name, in table order; kept until a location's record changes: a
   // train that cannot enter looks for its entrance again every five minutes.
   const std::vector<int>& LocationsNamed(const std::string& name) const;
@@ -848,6 +857,8 @@ class Corvane3Data {
   // DetectorOfBlock of every block, valid while detectorsOfBlocksKnown_.
   mutable std::array<std::array<int8_t, 3>, kMaxBlocks> detectorOfBlock_{};
   mutable bool detectorsOfBlocksKnown_ = false;
+  int LookUpOSPointOfDevice(int device) const;
+  void LookUpDetectorsOfBlocks() const;
   // LocationsNamed of every name, valid while locationsByNameKnown_.
   mutable std::unordered_map<std::string, std::vector<int>> locationsByName_;
   mutable bool locationsByNameKnown_ = false;

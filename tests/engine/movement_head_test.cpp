@@ -26,6 +26,8 @@ TEST_F(HeadTest, AHeadUpAgainstTheTrainAheadWaitsAndOneFootBehindRunsOn) {
       {1, 4000, 3000, 2, 0, 3000},         {1, 4000, 2999, 1, 1, 3000}, {0, 1000, 2000, 2, 0, 2000},
       {0, 1000, 2001, 1, 1, 2000},         {1, -1, kMile, 0, 0, kMile}, {0, -1, 0, 0, 0, 0},
       {1, -1, 100, 1, kMile - 100, kMile},
+      // At the block's end the train ahead is not looked for: nothing but the code is read there.
+      {1, 4000, kMile, 0, 0, kMile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "direction " << c.Direction << ", head " << c.Head);
