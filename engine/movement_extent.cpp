@@ -54,15 +54,12 @@ RearPlace FindRear(Engine& engine, int headBlock, int direction, int32_t positio
   // here, and the walk made only when the rear lies further back or elsewhere.
   int back = 1 - direction;
   const int first = interlocking::FirstBlockStep(store, headBlock, back);
-  if (first != -1) {
-    const BlockData& data = store.BlockDataRef(first);
-    if (data.InUse != 0 && data.PassThrough != 1 && length <= room + data.Length) {
-      place.Block = first;
-      place.PathDirection = back == 0 ? 0 : 1;
-      place.InBlock = ClampToInt32(length - room);
-      place.InHeadBlock = false;
-      return place;
-    }
+  if (RealBlock(store, first) && length <= room + store.BlockDataRef(first).Length) {
+    place.Block = first;
+    place.PathDirection = back == 0 ? 0 : 1;
+    place.InBlock = ClampToInt32(length - room);
+    place.InHeadBlock = false;
+    return place;
   }
 
   DevicePath path;
