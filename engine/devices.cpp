@@ -76,7 +76,7 @@ void Engine::EndRunningTime(int signal) {
       block.Occupancy = occupancy::kFree;
       store.UpdateBlockStatus(device, block);
       store.InvalidateDevice(device, 0, 1);
-      if (RouteEndsAt(store.GetBlockData(device), d)) break;
+      if (RouteEndsAt(store.BlockTrackRef(device), d)) break;
     } else if (IsSwitch(device)) {
       SwitchStatus sw = store.GetSwitchStatus(device - kSwitchBase);
       if (IsOccupied(sw.Occupancy)) break;

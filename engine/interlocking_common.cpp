@@ -37,10 +37,4 @@ std::string MaintainerFixText(int32_t fixTime) {
   return text;
 }
 
-bool RouteEndsAt(const BlockData& block, int d) {
-  // A location is named when its field holds a first character; a route check asks at every block.
-  if (d == 1) return block.RightSignal != -1 || block.RightLocation[0] != '\0';
-  return block.LeftSignal != -1 || block.LeftLocation[0] != '\0';
-}
-
 }  // namespace interlocking

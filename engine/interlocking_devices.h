@@ -34,7 +34,7 @@ inline int CellCode(const Corvane3Data& store, int x, int y) {
 // Entered from `previous`, a block is run away from the end the walk came in
 // by: 1 from its left neighbour, 0 from its right one. A block whose two ends
 // meet the same device, or neither, cannot tell: the walk keeps `d`.
-inline int AwayFromEntry(const BlockData& block, int previous, int d) {
+inline int AwayFromEntry(const BlockTrack& block, int previous, int d) {
   const bool fromLeft = previous == block.LeftNeighbour;
   if (fromLeft == (previous == block.RightNeighbour)) return d;
   return fromLeft ? 1 : 0;
@@ -106,9 +106,9 @@ inline bool MarkedToReverse(const Corvane3Data& store, int device, bool anyMark)
 // marked to reverse paths. The direction is settled as the block is listed:
 // what it is listed with is the way a train runs there. The block's right end
 // becomes the last end met.
-int TurnAtLoop(const Corvane3Data& store, int current, const BlockData& block, int previous, const LastEnd& last, int d,
-               bool anyMark);
-inline int EnterBlock(const Corvane3Data& store, int current, const BlockData& block, int previous, LastEnd& last,
+int TurnAtLoop(const Corvane3Data& store, int current, const BlockTrack& block, int previous, const LastEnd& last,
+               int d, bool anyMark);
+inline int EnterBlock(const Corvane3Data& store, int current, const BlockTrack& block, int previous, LastEnd& last,
                       int d, bool anyMark = false) {
   const LastEnd before = last;
   last.Device = current;
@@ -129,11 +129,11 @@ inline LastEnd StartEnd(int start) { return {IsBlock(start) || IsDiamond(start) 
 // the start's neighbour block: that block, with `d` set to the way the walk
 // runs in it; -1 (and `d` as it was) when the neighbour is no block.
 inline int FirstBlockStep(const Corvane3Data& store, int start, int& d) {
-  const BlockData& from = store.BlockDataRef(start);
+  const BlockTrack& from = store.BlockTrackRef(start);
   const int next = d == 1 ? from.RightNeighbour : from.LeftNeighbour;
   if (!IsBlock(next)) return -1;
   LastEnd last = StartEnd(start);
-  d = EnterBlock(store, next, store.BlockDataRef(next), start, last, d);
+  d = EnterBlock(store, next, store.BlockTrackRef(next), start, last, d);
   return next;
 }
 
@@ -225,7 +225,7 @@ void OfferMaintainer(Engine& engine, DeviceStatus& status, bool screen, const ch
 }
 
 // A signal or an entrance/exit location at the block's end in direction d.
-bool RouteEndsAt(const BlockData& block, int d);
+using block_track::RouteEndsAt;
 
 // The trace over the switches as they lie, listed one device at a time into
 // `ids` and `dirs` (entries past the listed ones are left as they were). A
@@ -276,7 +276,7 @@ class PathTrace {
   void StartOnDiamond(int direction, int start);
   bool Next();
   // Lists the block, run in direction d: true when it ends the caller's use of the path.
-  bool ListBlock(int device, const BlockData& block, int d);
+  bool ListBlock(int device, const BlockTrack& block, int d);
   bool Finish(int blocking) {
     blocking_ = blocking;
     ended_ = true;

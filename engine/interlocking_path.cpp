@@ -8,9 +8,9 @@
 
 using namespace interlocking;
 
-int interlocking::TurnAtLoop(const Corvane3Data& store, int current, const BlockData& block, int previous,
+int interlocking::TurnAtLoop(const Corvane3Data& store, int current, const BlockTrack& block, int previous,
                              const LastEnd& last, int d, bool anyMark) {
-  if (CrossesLoopEnd(store, block, last)) return AwayFromEntry(block, previous, d);
+  if (CrossesLoopEnd(store, store.BlockDataRef(current), last)) return AwayFromEntry(block, previous, d);
   const int ahead = d == 1 ? block.RightNeighbour : block.LeftNeighbour;
   const int behind = d == 1 ? block.LeftNeighbour : block.RightNeighbour;
   if (previous == ahead && previous != behind &&
@@ -34,7 +34,7 @@ void PathTrace::StartOnDiamond(int direction, int start) {
     return;
   }
   if (IsBlock(leg)) {
-    const BlockData& block = store_.BlockDataRef(leg);
+    const BlockTrack& block = store_.BlockTrackRef(leg);
     if (ListBlock(leg, block, EnterBlock(store_, leg, block, start, lastEnd_, legDirection))) Finish(-1);
     return;
   }
@@ -44,7 +44,7 @@ void PathTrace::StartOnDiamond(int direction, int start) {
 
 // The main/pass-through test is made once per block listed: it both marks the first main block and decides
 // whether the block's occupancy and length are read.
-[[gnu::always_inline]] inline bool PathTrace::ListBlock(int device, const BlockData& block, int d) {
+[[gnu::always_inline]] inline bool PathTrace::ListBlock(int device, const BlockTrack& block, int d) {
   const int n = listed_;
   Append(device, d);
   const bool main = block.InUse != 0 && block.PassThrough != 1;
@@ -68,7 +68,7 @@ void PathTrace::StartOnDiamond(int direction, int start) {
   int d = dirs_[n - 1];
   int next = -1;
   if (IsBlock(current)) {
-    const BlockData& block = store_.BlockDataRef(current);
+    const BlockTrack& block = store_.BlockTrackRef(current);
     next = d == 1 ? block.RightNeighbour : block.LeftNeighbour;
   } else if (IsSwitch(current)) {
     const SwitchStatus& status = store_.SwitchStatusRef(current - kSwitchBase);
@@ -80,7 +80,7 @@ void PathTrace::StartOnDiamond(int direction, int start) {
   }
 
   if (IsBlock(next)) {
-    const BlockData& block = store_.BlockDataRef(next);
+    const BlockTrack& block = store_.BlockTrackRef(next);
     if (ListBlock(next, block, EnterBlock(store_, next, block, current, lastEnd_, d))) Finish(-1);
     return true;
   }
@@ -119,8 +119,7 @@ int Engine::TraceDevicePath(int direction, int start, int32_t* ids, int32_t* dir
 namespace {
 
 // The walk listed up to its end, the entry after it -1.
-PathTrace::Listing ListPath(const Corvane3Data& store, int direction, int start, DevicePath& path,
-                            const PathEnd& end) {
+PathTrace::Listing ListPath(const Corvane3Data& store, int direction, int start, DevicePath& path, const PathEnd& end) {
   const PathTrace::Listing listing =
       PathTrace::List(store, direction, start, path.Ids.data(), path.Dirs.data(), kPathEntries, end);
   // At most kPathEntries - 2 are listed: the entry after them is in range.
@@ -149,7 +148,7 @@ bool Engine::TraceKeptFirstStep(int direction, int start, KeptPath& kept) {
   const int first = FirstBlockStep(store, start, d);
   if (first == -1) return false;
   // A main block not cleared the way the walk runs in it ends the walk, and is its first main block.
-  const BlockData& block = store.BlockDataRef(first);
+  const BlockTrack& block = store.BlockTrackRef(first);
   if (block.InUse == 0 || block.PassThrough == 1 || store.BlockStatusRef(first).Occupancy == occupancy::Cleared(d))
     return false;
   kept.Start = start;
@@ -186,9 +185,10 @@ int Engine::FindCrewTrainAlongPath(int direction, int switchIndex, int legDevice
         positions[n] = 1;
     }
     if (IsBlock(device)) {
-      const BlockData& block = store.BlockDataRef(device);
+      const BlockTrack& block = store.BlockTrackRef(device);
       d = EnterBlock(store, device, block, from, lastEnd, d, true);
-      if (CellCode(store, block.LeftCellX, block.LeftCellY) == track::kVertical) d = AwayFromEntry(block, from, d);
+      const BlockData& cells = store.BlockDataRef(device);
+      if (CellCode(store, cells.LeftCellX, cells.LeftCellY) == track::kVertical) d = AwayFromEntry(block, from, d);
     }
     ids[n] = device;
     dirs[n] = d;
@@ -202,7 +202,7 @@ int Engine::FindCrewTrainAlongPath(int direction, int switchIndex, int legDevice
     const int previous = ids[n - 2];
     int next = -1;
     if (IsBlock(current)) {
-      const BlockData& block = store.BlockDataRef(current);
+      const BlockTrack& block = store.BlockTrackRef(current);
       if (block.PassThrough != 1) {
         const BlockStatus status = store.GetBlockStatus(current);
         const int train = status.Trains[0];

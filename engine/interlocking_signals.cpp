@@ -84,7 +84,7 @@ int32_t HeadDistanceToSignal(Corvane3Data& store, const TrainStatus& train) {
     position = static_cast<int32_t>(train.HeadDirection == 0 ? position + still : position - still);
   }
   if (train.HeadDirection == 0) return position;
-  return store.GetBlockData(train.HeadBlock).Length - position;
+  return store.BlockTrackRef(train.HeadBlock).Length - position;
 }
 
 // The train in a signal's own block heading for the signal, -1 none.
@@ -240,7 +240,7 @@ void Engine::SetRouteRunningTime(const DevicePath& path) {
       }
       store.UpdateBlockStatus(device, block);
       store.InvalidateDevice(device, 0, 1);
-      if (RouteEndsAt(store.BlockDataRef(device), d)) break;
+      if (RouteEndsAt(store.BlockTrackRef(device), d)) break;
     } else if (IsSwitch(device)) {
       SwitchStatus sw = store.GetSwitchStatus(device - kSwitchBase);
       if (!shared && sw.Occupancy == ClearedCode(d)) {
@@ -277,7 +277,7 @@ int Engine::CheckRoute(int direction, int block, uint8_t quiet, uint8_t permissi
     const int device = path.Ids[i];
     const int d = path.Dirs[i];
     if (IsBlock(device)) {
-      const BlockData& data = store.BlockDataRef(device);
+      const BlockTrack& data = store.BlockTrackRef(device);
       const BlockStatus& status = store.BlockStatusRef(device);
       const int code = status.Occupancy;
       const bool permit = status.PermitActive != 0;
@@ -293,7 +293,7 @@ int Engine::CheckRoute(int direction, int block, uint8_t quiet, uint8_t permissi
         break;
       }
       if (code == occupancy::kFree && !permit) {
-        if ((d == 1 ? data.SignalledRight : data.SignalledLeft) == 0) {
+        if (!block_track::SignalledAt(data, d)) {
           blockAt(Reason::NotSignalled, device);
           break;
         }
@@ -418,7 +418,7 @@ void Engine::ReleaseRoute(const int32_t* ids, const int32_t* dirs, int count) {
       status.RouteByte = 0;
       store.UpdateBlockStatus(device, status);
       store.InvalidateDevice(device, 0, 1);
-      if (RouteEndsAt(store.BlockDataRef(device), d)) break;
+      if (RouteEndsAt(store.BlockTrackRef(device), d)) break;
     } else if (IsSwitch(device)) {
       SwitchStatus status = store.GetSwitchStatus(device - kSwitchBase);
       if (!shared && status.Occupancy == ClearedCode(d) && status.HeldRoutes < 1) {

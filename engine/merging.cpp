@@ -248,7 +248,7 @@ void Engine::CmTrainSplit(int id) {
     }
   }
 
-  if (ExitSignal(store.GetBlockData(rear), partDirection) == -1) CheckRoute(partDirection, rear, 0, 1, kScreenRequest);
+  if (ExitSignal(store.BlockTrackRef(rear), partDirection) == -1) CheckRoute(partDirection, rear, 0, 1, kScreenRequest);
 
   ShowCommandMessage(
       *this, Format("Trains \"%s\"is now split into Train \"%s\" and \"%s\".", Name(front), Name(front), Name(part)),

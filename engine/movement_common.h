@@ -92,7 +92,7 @@ inline StopPoint PlanDispatcherStop(const Corvane3Data& store, const TrainStatus
   const int32_t target = status.HeadPosition;
   point = ahead ? std::min<int64_t>(point, target) : std::max<int64_t>(point, target);
   if (ValidBlock(status.HeadBlock))
-    point = std::clamp<int64_t>(point, 0, std::max<int32_t>(+store.GetBlockData(status.HeadBlock).Length, 0));
+    point = std::clamp<int64_t>(point, 0, std::max<int32_t>(+store.BlockTrackRef(status.HeadBlock).Length, 0));
   stop.Reached = true;
   stop.Time = clock + seconds;
   stop.Position = static_cast<int32_t>(point);
@@ -104,7 +104,7 @@ inline int16_t LegCrewMinutes(const TrainMultipleEntry& leg) { return leg.CrewMi
 inline int16_t LegNewLength(const TrainMultipleEntry& leg) { return leg.NewLength; }
 
 // The signal at the end of a block that a move in `direction` leaves it by, -1 none.
-inline int ExitSignal(const BlockData& block, int direction) {
+inline int ExitSignal(const BlockTrack& block, int direction) {
   return direction == 1 ? block.RightSignal : block.LeftSignal;
 }
 

@@ -22,7 +22,7 @@ bool English(const Corvane3Data& store) { return store.TerritoryOptionsRef().Uni
 
 bool RealBlock(const Corvane3Data& store, int device) {
   if (!ValidBlock(device)) return false;
-  const BlockData& data = store.BlockDataRef(device);
+  const BlockTrack& data = store.BlockTrackRef(device);
   return data.InUse != 0 && data.PassThrough != 1;
 }
 
@@ -40,7 +40,7 @@ struct RearPlace {
 RearPlace FindRear(Engine& engine, int headBlock, int direction, int32_t position, int32_t length) {
   Corvane3Data& store = engine.Store();
   // A position read from a saved simulation can lie anywhere in its range: reckoned in 64 bits.
-  const int64_t headLength = store.BlockDataRef(headBlock).Length;
+  const int64_t headLength = store.BlockTrackRef(headBlock).Length;
   int64_t room = direction == 0 ? headLength - position : position;
   if (position < 0) room = headLength;
   RearPlace place;
@@ -54,7 +54,7 @@ RearPlace FindRear(Engine& engine, int headBlock, int direction, int32_t positio
   // here, and the walk made only when the rear lies further back or elsewhere.
   int back = 1 - direction;
   const int first = interlocking::FirstBlockStep(store, headBlock, back);
-  if (RealBlock(store, first) && length <= room + store.BlockDataRef(first).Length) {
+  if (RealBlock(store, first) && length <= room + store.BlockTrackRef(first).Length) {
     place.Block = first;
     place.PathDirection = back == 0 ? 0 : 1;
     place.InBlock = ClampToInt32(length - room);
@@ -68,7 +68,7 @@ RearPlace FindRear(Engine& engine, int headBlock, int direction, int32_t positio
   for (int i = 1; i < kPathEntries && path.Ids[i] != -1; ++i) {
     const int device = path.Ids[i];
     if (!RealBlock(store, device)) continue;
-    const int32_t blockLength = store.BlockDataRef(device).Length;
+    const int32_t blockLength = store.BlockTrackRef(device).Length;
     place.Block = device;
     place.PathDirection = path.Dirs[i] == 0 ? 0 : 1;
     place.InBlock = ClampToInt32(length - covered);
@@ -125,7 +125,7 @@ Engine::TrainExtent Engine::GetTrainHeadPosition(int train) {
     extent.RearDirection = status.RearDirection;
     int32_t distance = DistanceRun(english, status.Speed, status.RearEventTime - clock);
     if (status.RearDirection == 1 && ValidBlock(status.RearBlock))
-      distance = ClampToInt32(int64_t{store.BlockDataRef(status.RearBlock).Length} - distance);
+      distance = ClampToInt32(int64_t{store.BlockTrackRef(status.RearBlock).Length} - distance);
     extent.RearPosition = distance;
     return extent;
   }
@@ -147,12 +147,12 @@ Engine::TrainExtent Engine::GetTrainHeadPosition(int train) {
     rearPosition = ClampToInt32(direction == 0 ? int64_t{position} + status.Length : int64_t{position} - status.Length);
     extent.RearDirection = static_cast<uint8_t>(direction);
   } else {
-    const int32_t length = store.BlockDataRef(rear.Block).Length;
+    const int32_t length = store.BlockTrackRef(rear.Block).Length;
     rearPosition = rear.PathDirection == 0 ? ClampToInt32(int64_t{length} - rear.InBlock) : rear.InBlock;
     extent.RearDirection = rear.PathDirection == 0 ? 1 : 0;
   }
   // A rear still outside the territory stands at the block's end.
-  const int32_t rearLength = store.BlockDataRef(rear.Block).Length;
+  const int32_t rearLength = store.BlockTrackRef(rear.Block).Length;
   extent.RearPosition = std::clamp<int32_t>(rearPosition, 0, std::max<int32_t>(rearLength, 0));
   return extent;
 }
@@ -190,7 +190,7 @@ void Engine::UpdateTrainRear(TrainStatusEdit& edit, int32_t timeBase, int keepRe
     if (!ListedBeyondStart(behind, oldRear)) {
       newRear = oldRear;
       rearDirection = status.RearDirection;
-      distance = store.BlockDataRef(oldRear).Length;
+      distance = store.BlockTrackRef(oldRear).Length;
     } else {
       MarkRouteStatus(behind, rear.PathDirection, oldRear, 0, train, 0, 1);
       BlockStatus old = store.GetBlockStatus(oldRear);
@@ -221,7 +221,7 @@ void Engine::MoveTrain(int train) {
 
   const BlockStatus& rearNow = store.BlockStatusRef(rear);
   const int held = CountTrains(rearNow);
-  const BlockData& rearData = store.BlockDataRef(rear);
+  const BlockTrack& rearData = store.BlockTrackRef(rear);
 
   const bool leavesLeft = rearNow.Occupancy == occupancy::kOccupiedLeft && rearData.LeftNeighbour == -1;
   const bool leavesRight = rearNow.Occupancy == occupancy::kOccupiedRight && rearData.RightNeighbour == -1;
@@ -234,7 +234,8 @@ void Engine::MoveTrain(int train) {
     PerformStatus perform = store.GetPerformStatus();
     --perform.Trains;
     store.FormatPerformanceLine(perform);
-    const std::string exitName(FieldText(leavesLeft ? rearData.LeftLocation : rearData.RightLocation));
+    const BlockData& exitData = store.BlockDataRef(rear);
+    const std::string exitName(FieldText(leavesLeft ? exitData.LeftLocation : exitData.RightLocation));
 
     if (rearStatus.HeldRoutes < 1) {
       if (held <= 1 || rearStatus.Trains[0] == kEmptyTrainSlot) {
@@ -349,7 +350,8 @@ void Engine::MoveTrain(int train) {
   const int rearDirection = now.RearDirection == 1 ? 1 : 0;
   KeptPath kept;
   const DevicePath& path = kept.Path;
-  if (!TraceKeptFirstStep(rearDirection, rear, kept)) TraceKeptPath(rearDirection, rear, kept, {.UnclearedBlock = true});
+  if (!TraceKeptFirstStep(rearDirection, rear, kept))
+    TraceKeptPath(rearDirection, rear, kept, {.UnclearedBlock = true});
   // A first main block listed straight after the rear's block is the next block: no diamond lies before it.
   const int next = kept.FirstMain == 1 ? path.Ids[1] : NextBlockAhead(path.Ids);
   const bool othersRemain = held - (FindSlot(rearNow, train) >= 0 ? 1 : 0) > 0;
@@ -413,7 +415,7 @@ void Engine::MoveTrain(int train) {
   if (next == moved.HeadBlock || moved.Speed == 0)
     moved.RearEventTime = -1;
   else
-    moved.RearEventTime = TimeAfter(moved.RearEventTime, TravelTime(moved.Speed, store.BlockDataRef(next).Length));
+    moved.RearEventTime = TimeAfter(moved.RearEventTime, TravelTime(moved.Speed, store.BlockTrackRef(next).Length));
   edit.WriteLast();
 }
 
@@ -426,7 +428,7 @@ int32_t Engine::SumBlockLengths(int direction, int fromBlock, int toBlock) {
   TraceListedPath(direction, fromBlock, path, {.Device = toBlock});
   int32_t sum = 0;
   for (int i = 1; i < kPathEntries && path.Ids[i] != -1 && path.Ids[i] != toBlock; ++i)
-    if (RealBlock(store, path.Ids[i])) sum += store.BlockDataRef(path.Ids[i]).Length;
+    if (RealBlock(store, path.Ids[i])) sum += store.BlockTrackRef(path.Ids[i]).Length;
   return sum;
 }
 

@@ -40,7 +40,7 @@ Engine::HeadCheck Engine::CheckHeadInBlock(int train) {
   const TrainStatus& status = store.TrainStatusRef(train);
   if (!ValidBlock(status.HeadBlock)) return check;
   const int direction = status.HeadDirection == 1 ? 1 : 0;
-  const int32_t low = direction == 0 ? 0 : store.BlockDataRef(status.HeadBlock).Length;
+  const int32_t low = direction == 0 ? 0 : store.BlockTrackRef(status.HeadBlock).Length;
   const int32_t position = status.HeadPosition;
   check.Limit = low;
   // A head at the block's end is there whatever lies ahead in the block, as every running train's next
@@ -68,7 +68,7 @@ Engine::BlockEvent Engine::BlockEventOf(int block, int train, const TrainStatus&
                                         uint8_t restrictedSwitch) {
   Corvane3Data& store = Store();
   BlockEvent event;
-  const int32_t length = store.BlockDataRef(block).Length;
+  const int32_t length = store.BlockTrackRef(block).Length;
   const int32_t trainLength = status.Length;
   const int32_t position = status.HeadPosition;
   const bool stopHere = status.CrewChangeOrdered == 1 || status.BecomeDue != -1;
@@ -240,9 +240,9 @@ PathCheckResult Engine::EnterNextBlock(TrainStatusEdit& edit, bool writtenAgain,
   // Wayside detectors: the first that finds something stops the train.
   status.Detector = -1;
   const RandomData& random = store.RandomDataRef();
-  const bool detectors = (store.BlockNamesSet(stopBlock) & Corvane3Data::kDetectorNameSet) != 0;
-  for (int k = 0; detectors && k < 3; ++k) {
-    if (stop.DetectorNames[k][0] == '\0') continue;
+  const uint8_t names = store.BlockNamesSet(stopBlock);
+  for (int k = 0; (names & Corvane3Data::kDetectorNamesSet) != 0 && k < 3; ++k) {
+    if ((names & (Corvane3Data::kFirstDetectorNameSet << k)) == 0) continue;
     const int r = Random().Next(1000);
     const int detector = store.DetectorOfBlock(stopBlock, k);
     if (detector >= 0 && detector < kMaxDetectors && r < random.Values0[detector]) {
@@ -258,7 +258,7 @@ PathCheckResult Engine::EnterNextBlock(TrainStatusEdit& edit, bool writtenAgain,
     }
   }
 
-  const BlockData& nextData = store.BlockDataRef(next);
+  const BlockTrack& nextData = store.BlockTrackRef(next);
   if (result.NextBlockDirection != 0) {
     status.HeadDirection = 1;
     status.HeadPosition = status.PreviousHeadPosition = 0;

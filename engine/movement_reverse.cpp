@@ -96,13 +96,13 @@ Refusal PlanTurn(Engine& engine, const TrainStatus& train, int slot, bool ctc, b
       break;
     }
     if (!ValidBlock(device)) continue;
-    const BlockData data = store.GetBlockData(device);
+    const BlockTrack& data = store.BlockTrackRef(device);
     if (i > 0 && !ctc) {
       const BlockStatus status = store.GetBlockStatus(device);
       if (status.Occupancy != occupancy::kFree || status.PermitActive == 1) return Refusal::TrackOccupied;
     }
-    if (i > 0 && !quiet && data.PassThrough == 0 &&
-        ((dirs[i] == 0 && data.SignalledLeft == 0) || (dirs[i] == 1 && data.SignalledRight == 0)))
+    if (i > 0 && !quiet && data.PassThrough == 0 && (dirs[i] == 0 || dirs[i] == 1) &&
+        !block_track::SignalledAt(data, dirs[i]))
       return Refusal::NotSignalled;
     if (data.PassThrough != 1 && ExitSignal(data, dirs[i] == 1 ? 1 : 0) != -1) {
       plan.Signalled = i;
@@ -240,7 +240,7 @@ void Engine::ReverseTrain(int train) {
   if (ValidBlock(newRear)) {
     DevicePath behind;
     TraceDevicePath(plan.OldDirection, newRear, behind);
-    if (ExitSignal(store.GetBlockData(newRear), plan.OldDirection) == -1)
+    if (ExitSignal(store.BlockTrackRef(newRear), plan.OldDirection) == -1)
       ReleaseRoute(behind.Ids.data(), behind.Dirs.data(), kPathEntries);
   }
   TurnOccupancy(*this, train, newHead, newRear, plan.OldDirection);
@@ -276,7 +276,7 @@ int Engine::ReverseTrainQuiet(int train, int keepRoute) {
   if (keepRoute == 0 && ValidBlock(newRear)) {
     DevicePath behind;
     TraceDevicePath(plan.OldDirection, newRear, behind);
-    if (ExitSignal(store.GetBlockData(newRear), plan.OldDirection) == -1)
+    if (ExitSignal(store.BlockTrackRef(newRear), plan.OldDirection) == -1)
       ReleaseRoute(behind.Ids.data(), behind.Dirs.data(), kPathEntries);
   }
   TurnOccupancy(*this, train, newHead, newRear, plan.OldDirection);

@@ -54,7 +54,7 @@ void Engine::StartOrMoveTrain(int train) {
   const int head = now.HeadBlock;
   if (!ValidBlock(head)) return;
   const int32_t clock = store.GetSimClock();
-  const BlockData& headData = store.BlockDataRef(head);
+  const BlockTrack& headData = store.BlockTrackRef(head);
 
   if (now.State == TrainState::Moving) {
     PerformStatus& perform = store.PerformStatusToChange();
@@ -126,7 +126,7 @@ void Engine::StartOrMoveTrain(int train) {
   // The head is at the end of its block.
   if (now.CrewChangeOrdered == 1) {
     TrainStatus status = now;
-    status.HeadEventTime = TimeAfter(status.CrewReadyTime, int64_t{headData.CrewReliefMinutes} * 60);
+    status.HeadEventTime = TimeAfter(status.CrewReadyTime, int64_t{store.BlockDataRef(head).CrewReliefMinutes} * 60);
     status.WaitStart = -1;
     StandardStop(*this, status, train, StopReason::CrewChange);
     return;
@@ -135,9 +135,10 @@ void Engine::StartOrMoveTrain(int train) {
   const int direction = now.HeadDirection == 1 ? 1 : 0;
   if ((direction == 0 && headData.LeftNeighbour == -1) || (direction == 1 && headData.RightNeighbour == -1)) {
     TrainStatus status = now;
-    const std::string exitName(FieldText(direction == 0 ? headData.LeftLocation : headData.RightLocation));
+    const BlockData& exitData = store.BlockDataRef(head);
+    const std::string exitName(FieldText(direction == 0 ? exitData.LeftLocation : exitData.RightLocation));
     const bool validData = status.TrainIndex >= 0 && status.TrainIndex < kMaxTrains;
-    const std::string area(FieldText(headData.AreaName));
+    const std::string area(FieldText(exitData.AreaName));
     if (!area.empty() && validData && status.LocalWorkIndex < kTrainLocalWork && status.LastLocalWorkBlock != head) {
       const TrainLocalWork work = store.TrainDataRef(status.TrainIndex).LocalWork[status.LocalWorkIndex];
       if (FieldText(work.AreaName) == area) {
@@ -235,7 +236,7 @@ void Engine::StartOrMoveTrain(int train) {
     stopped = CountedStop(reference - moved.StandingSince);
     moved.StandingSince = -1;
   }
-  const BlockData& enteredData = store.BlockDataRef(entered);
+  const BlockTrack& enteredData = store.BlockTrackRef(entered);
   // No time is lost where the train may run as fast as it is timetabled to, as most steps do.
   int32_t lost = result.NominalSpeed == result.MaximumSpeed ? 0
                                                             : TravelTime(result.NominalSpeed, enteredData.Length) -

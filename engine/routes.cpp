@@ -28,9 +28,9 @@ using Positions = std::array<int32_t, kPathEntries>;
 // A signal whose cell code is 19 or 21 governs moves to the left.
 int SignalDataDirection(const SignalData& data) { return track::SignalDirection(data.TrackCode); }
 
-int FarSignal(const BlockData& block, int d) { return d == 1 ? block.RightSignal : block.LeftSignal; }
-int NearSignal(const BlockData& block, int d) { return d == 1 ? block.LeftSignal : block.RightSignal; }
-bool SignalledFor(const BlockData& block, int d) { return (d == 1 ? block.SignalledRight : block.SignalledLeft) != 0; }
+int FarSignal(const BlockTrack& block, int d) { return d == 1 ? block.RightSignal : block.LeftSignal; }
+int NearSignal(const BlockTrack& block, int d) { return d == 1 ? block.LeftSignal : block.RightSignal; }
+using block_track::SignalledAt;
 
 bool SameDirectionCode(int code, int d) { return code == ClearedCode(d) || code == OccupiedCode(d); }
 bool FreeOrSameDirection(int code, int d) { return code == occupancy::kFree || SameDirectionCode(code, d); }
@@ -69,7 +69,7 @@ namespace routes {
 // block whose near end carries it, the route running on past the signal's back).
 bool ExitAtFarEnd(Corvane3Data& store, const DevicePath& path, int r, int exitSignal) {
   if (r < 1 || r > kPathEntries - 1 || !IsBlock(path.Ids[r - 1])) return false;
-  return FarSignal(store.GetBlockData(path.Ids[r - 1]), path.Dirs[r - 1]) == exitSignal;
+  return FarSignal(store.BlockTrackRef(path.Ids[r - 1]), path.Dirs[r - 1]) == exitSignal;
 }
 
 // The search over the facing switches as they lie: each facing switch met is given its own position, the
@@ -200,7 +200,7 @@ bool ThrowRouteSwitches(Engine& engine, const int32_t* ids, const int32_t* dirs,
     const int device = ids[i];
     const int d = dirs[i];
     if (IsBlock(device)) {
-      if (exitSignal != -1 && FarSignal(store.GetBlockData(device), d) == exitSignal) break;
+      if (exitSignal != -1 && FarSignal(store.BlockTrackRef(device), d) == exitSignal) break;
       continue;
     }
     if (!IsSwitch(device)) continue;
@@ -243,9 +243,9 @@ int Engine::SearchRoute(int direction, int startBlock, int32_t* ids, int32_t* di
     const int previous = n >= 2 ? ids[n - 2] : -1;
     int next = -1;
     if (IsBlock(current)) {
-      const BlockData block = store.GetBlockData(current);
+      const BlockTrack& block = store.BlockTrackRef(current);
       if (n >= 2) {
-        if (block.PassThrough != 1 && badBlock == -1 && !SignalledFor(block, d)) badBlock = current;
+        if (block.PassThrough != 1 && badBlock == -1 && !SignalledAt(block, d)) badBlock = current;
         const int far = FarSignal(block, d);
         if (far == exitSignal) return badBlock != -1 ? fault(badBlock) : n;
         if (NearSignal(block, d) == exitSignal) {
@@ -274,7 +274,7 @@ int Engine::SearchRoute(int direction, int startBlock, int32_t* ids, int32_t* di
         ids[count - 1] = next;
       }
     }
-    if (IsBlock(next)) d = EnterBlock(store, next, store.BlockDataRef(next), current, lastEnd, d);
+    if (IsBlock(next)) d = EnterBlock(store, next, store.BlockTrackRef(next), current, lastEnd, d);
     ids[n] = next;
     dirs[n] = d;
     ++n;
@@ -301,7 +301,7 @@ int Engine::CreateRoute(int entranceSignal, int exitSignal) {
   for (int i = 0; i < kPathEntries - 1 && path.Ids[i] != -1; ++i) {
     const int device = path.Ids[i];
     if (!IsBlock(device)) continue;
-    const BlockData block = store.GetBlockData(device);
+    const BlockTrack& block = store.BlockTrackRef(device);
     if (block.LeftSignal == exitSignal || block.RightSignal == exitSignal) break;
     const int signal = FarSignal(block, path.Dirs[i]);
     if (signal < 0 || signal >= kMaxSignals) continue;
@@ -429,13 +429,13 @@ int Engine::StackRouteIsFree(int slot) {
     const int device = command.Devices[i];
     const int d = command.Directions[i] == 1 ? 1 : 0;
     if (IsBlock(device)) {
-      const BlockData data = store.GetBlockData(device);
+      const BlockTrack& data = store.BlockTrackRef(device);
       const BlockStatus status = store.GetBlockStatus(device);
       const int code = status.Occupancy;
       if (!FreeOrSameDirection(code, d) || status.PermitActive != 0) return 0;
       if (freeBlocks > 0 || data.PassThrough == 1) continue;
       if (code == 0) {
-        if (!SignalledFor(data, d)) return 0;
+        if (!SignalledAt(data, d)) return 0;
         ++freeBlocks;
       } else if (code == OccupiedCode(d)) {
         break;
@@ -479,7 +479,7 @@ int Engine::ExecuteStackCommand(int slot) {
 
   for (int i = 0; ids[i] != -1; ++i) {
     if (!IsBlock(ids[i])) continue;
-    const int signal = FarSignal(store.GetBlockData(ids[i]), dirs[i]);
+    const int signal = FarSignal(store.BlockTrackRef(ids[i]), dirs[i]);
     if (signal == -1) continue;
     if (signal < 0 || signal >= kMaxSignals) return 0;
     if (store.GetSignalStatus(signal).Aspect != aspect::kStop) return 1;

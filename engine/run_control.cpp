@@ -312,7 +312,8 @@ void RunControl::PlaceStartTrain(const StartTime& start, int entry) {
   occupied.Occupancy = static_cast<int16_t>(direction == 0 ? occupancy::kOccupiedLeft : occupancy::kOccupiedRight);
   AddTrain(occupied, slot);
   store_.UpdateBlockStatus(block, occupied);
-  if (movement::ExitSignal(blockData, direction) == -1) engine_.CheckRoute(direction, block, 1, 0, kScreenRequest);
+  if (movement::ExitSignal(store_.BlockTrackRef(block), direction) == -1)
+    engine_.CheckRoute(direction, block, 1, 0, kScreenRequest);
 
   // Station times on the run's first day; a stop not after the clock is one the train has made.
   const std::string platformName(FieldText(blockData.PlatformName));

@@ -107,7 +107,7 @@ void Engine::CheckPathAhead(PathCheckResult& out, int train, std::span<const int
   for (size_t i = firstEntry < 0 ? 0 : static_cast<size_t>(firstEntry); i < entries && ids[i] != -1; ++i) {
     const int32_t device = ids[i];
     if (device >= 0 && device < kMaxBlocks) {
-      const BlockData& block = store.BlockDataRef(device);
+      const BlockTrack& block = store.BlockTrackRef(device);
       if (block.InUse == 0 || block.PassThrough == 1) continue;
       if (result.NextBlock == -1) {
         result.NextBlock = static_cast<int16_t>(device);
@@ -122,8 +122,8 @@ void Engine::CheckPathAhead(PathCheckResult& out, int train, std::span<const int
       }
       if (result.StopBlock == -1) result.StopBlock = static_cast<int16_t>(device);
       ++cleared;
-      if (result.PlatformDistance == -1 && (store.BlockNamesSet(device) & Corvane3Data::kPlatformNameSet) != 0) {
-        const int platform = store.FindPlatformData(FieldText(block.PlatformName));
+      if (result.PlatformDistance == -1 && (block.NamesSet & Corvane3Data::kPlatformNameSet) != 0) {
+        const int platform = store.FindPlatformData(FieldText(store.BlockDataRef(device).PlatformName));
         if (platform >= 0 && platform < kTrainStations && store.GetTrainStop(train).Stops[platform] == 0 &&
             store.GetTrainStationTime(train).Times[platform] != -1)
           result.PlatformDistance = static_cast<int16_t>(cleared);
@@ -212,7 +212,7 @@ int Engine::NextBlockAhead(std::span<const int32_t> ids) {
   for (size_t i = 1; i < entries && ids[i] != -1; ++i) {
     const int32_t device = ids[i];
     if (device >= 0 && device < kMaxBlocks) {
-      const BlockData& block = store.BlockDataRef(device);
+      const BlockTrack& block = store.BlockTrackRef(device);
       if (block.InUse != 0 && block.PassThrough != 1) return device;
     } else if (device >= kDiamondBase && device < kDiamondBase + kMaxCrossings) {
       if (CrossingHeld(store, device - kDiamondBase, ids[i - 1])) return -1;

@@ -635,6 +635,6 @@ void Engine::SplitTrain(int train, int schedule, bool parentBecame) {
 
   const int direction = split.HeadDirection == 1 ? 1 : 0;
   const bool turned = split.HeadDirection != data.EntryDirection && ReverseTrainQuiet(slot, 0) == 1;
-  if (!turned && ExitSignal(store.GetBlockData(rear), direction) == -1)
+  if (!turned && ExitSignal(store.BlockTrackRef(rear), direction) == -1)
     CheckRoute(direction, rear, 1, 1, kScreenRequest);
 }

@@ -213,7 +213,7 @@ void Engine::EnterTerritory(int train) {
     if (ValidType(status.Type) && store.TrainTypeRef(status.Type).DualCab == 0) status.Reversing = 1;
   }
   const int direction = status.HeadDirection == 1 ? 1 : 0;
-  if (ExitSignal(store.BlockDataRef(block), direction) == -1) CheckRoute(direction, block, 1, 1, kScreenRequest);
+  if (ExitSignal(store.BlockTrackRef(block), direction) == -1) CheckRoute(direction, block, 1, 1, kScreenRequest);
 
   status.EntryGranted = 0;
   store.UpdateTrainStatus(train, status);
@@ -297,7 +297,7 @@ void Engine::WaitSignal(int train) {
   // At the end of its block: the way ahead decides.
   const int direction = status.HeadDirection == 1 ? 1 : 0;
   if (ValidBlock(status.HeadBlock)) {
-    const BlockData& head = store.BlockDataRef(status.HeadBlock);
+    const BlockTrack& head = store.BlockTrackRef(status.HeadBlock);
     if ((direction == 0 ? head.LeftNeighbour : head.RightNeighbour) != -1) {
       DevicePath path;
       TraceDevicePath(direction, status.HeadBlock, path, {.UnclearedBlock = true});

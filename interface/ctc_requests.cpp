@@ -83,7 +83,7 @@ void SetRoutePending(Engine& engine, int signal, bool mark) {
       status.RequestPending = value;
       store.UpdateBlockStatus(device, status);
       store.InvalidateDevice(device, 0, 1);
-      if (interlocking::RouteEndsAt(store.GetBlockData(device), path.Dirs[i])) return;
+      if (interlocking::RouteEndsAt(store.BlockTrackRef(device), path.Dirs[i])) return;
     } else if (IsSwitch(device)) {
       SwitchStatus status = store.GetSwitchStatus(device - kSwitchBase);
       status.RequestPending = value;

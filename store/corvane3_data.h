@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "store/block_track.h"
 #include "store/device_numbers.h"
 #include "store/least_slot_key.h"
 #include "store/operating_mode.h"
@@ -176,11 +177,19 @@ class Corvane3Data {
   // index check and report as the Get accessors (a bad index reads record 0). A view shows later
   // Updates of its record; take a copy (Get) to keep a record as it was.
   const BlockData& BlockDataRef(int index) const { return RecordRef(blockData_, index, "Block", "GetBlockData"); }
+  // The fields of a block's definition that the walks and a train's step read, packed (block_track.h):
+  // a bad index reads block 0's, as BlockDataRef does.
+  const BlockTrack& BlockTrackRef(int index) const { return RecordRef(blockTrack_, index, "Block", "GetBlockData"); }
   // Which of a block's names are set, as BlockName bits: a train's every step asks this of the blocks it
-  // leaves and enters, whose names lie apart from everything else the step reads of them. Kept with the
-  // block's definition; a bad index reads block 0, as BlockDataRef does.
-  enum BlockName : uint8_t { kAreaNameSet = 1, kPlatformNameSet = 2, kDetectorNameSet = 4 };
-  uint8_t BlockNamesSet(int index) const { return blockNamesSet_[&BlockDataRef(index) - blockData_.data()]; }
+  // leaves and enters, whose names lie apart from everything else the step reads of them. A detector name
+  // has a bit of its own: kFirstDetectorNameSet << k for the k-th.
+  enum BlockName : uint8_t {
+    kAreaNameSet = 1,
+    kPlatformNameSet = 2,
+    kFirstDetectorNameSet = 4,
+    kDetectorNamesSet = kFirstDetectorNameSet * 7
+  };
+  uint8_t BlockNamesSet(int index) const { return BlockTrackRef(index).NamesSet; }
   const BlockStatus& BlockStatusRef(int index) const {
     return RecordRef(blockStatus_, index, "Block", "GetBlockStatus");
   }
@@ -882,7 +891,7 @@ class Corvane3Data {
   int repaintBatches_ = 0;    // RepaintBatch objects alive
   // The repaints noted under a RepaintBatch: the devices in the order first asked, and for each device
   // what was asked (Noted false: nothing).
-  static constexpr int16_t kNoStrip = INT16_MIN;  // DrawBlock not asked for
+  static constexpr int16_t kNoStrip = INT16_MIN;    // DrawBlock not asked for
   static constexpr int32_t kNoRepaint = INT32_MIN;  // InvalidateDevice not asked for
   struct BatchedRepaint {
     bool Noted = false;
@@ -1091,7 +1100,7 @@ class Corvane3Data {
   // The definitions in use of the devices a run reset sets up, a bit each, kept by the one writer of their
   // tables (UpdateRecord): the reset visits these, not every slot.
   SlotBitsOf<kMaxBlocks> blocksInUse_{};
-  std::array<uint8_t, kMaxBlocks> blockNamesSet_{};  // BlockNamesSet, kept by the same writer
+  std::array<BlockTrack, kMaxBlocks> blockTrack_{};  // BlockTrackRef, kept by the same writer
   SlotBitsOf<kMaxSwitches> switchesInUse_{};
   SlotBitsOf<kMaxSignals> signalsInUse_{};
   SlotBitsOf<kMaxCrossings> crossesInUse_{};
@@ -1101,11 +1110,11 @@ class Corvane3Data {
     if constexpr (std::is_same_v<Record, BlockData>) {
       const BlockData& block = blockData_[index];
       SetSlotBit(blocksInUse_, index, block.InUse != 0);
-      const bool detectors =
-          block.DetectorNames[0][0] != '\0' || block.DetectorNames[1][0] != '\0' || block.DetectorNames[2][0] != '\0';
-      blockNamesSet_[index] = static_cast<uint8_t>((block.AreaName[0] != '\0' ? kAreaNameSet : 0) |
-                                                   (block.PlatformName[0] != '\0' ? kPlatformNameSet : 0) |
-                                                   (detectors ? kDetectorNameSet : 0));
+      uint8_t names =
+          (block.AreaName[0] != '\0' ? kAreaNameSet : 0) | (block.PlatformName[0] != '\0' ? kPlatformNameSet : 0);
+      for (int k = 0; k < 3; ++k)
+        if (block.DetectorNames[k][0] != '\0') names |= kFirstDetectorNameSet << k;
+      blockTrack_[index] = block_track::Of(block, names);
     }
     if constexpr (std::is_same_v<Record, SwitchData>) SetSlotBit(switchesInUse_, index, switchData_[index].InUse != 0);
     if constexpr (std::is_same_v<Record, SignalData>) SetSlotBit(signalsInUse_, index, signalData_[index].InUse != 0);

@@ -289,7 +289,10 @@ TEST_F(InterlockingTest, AWalkToTheRouteEndIsTheStartOfTheWholeWalk) {
     for (int k = 1; k < n && expected == n; ++k) {
       if (!device::IsBlock(whole.Ids[k])) continue;
       const BlockData& block = store().BlockDataRef(whole.Ids[k]);
-      if (block.PassThrough != 1 && interlocking::RouteEndsAt(block, whole.Dirs[k])) expected = k + 1;
+      const bool right = whole.Dirs[k] == 1;
+      const bool routeEnd = (right ? block.RightSignal : block.LeftSignal) != -1 ||
+                            (right ? block.RightLocation : block.LeftLocation)[0] != '\0';
+      if (block.PassThrough != 1 && routeEnd) expected = k + 1;
     }
     routeEnds += expected < n;
     ASSERT_EQ(m, expected);

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <functional>
 
+#include "store/block_track.h"
+#include "store/device_numbers.h"
 #include "store/fixed_text.h"
+#include "store/track_file.h"
 #include "tests/support/store_fixture.h"
 
 namespace {
@@ -30,38 +33,81 @@ TEST_F(StoreTest, ConstructorSetsCaptionsTypeNamesAndStartValues) {
   EXPECT_NE(store().MaintImage(99), nullptr);
 }
 
-// The byte that tells a train's step which of a block's names are set follows every write of the block's
-// definition, names set and cleared again, and a bad index reads block 0's, as the record's own view does.
-TEST_F(StoreTest, ABlocksNamesSetFollowEveryWriteOfItsDefinition) {
-  struct Case {
-    const char* area;
-    const char* platform;
-    const char* detector;  // the second of the three
-    uint8_t set;
-  };
-  const Case cases[] = {
-      {"Yard", "", "", Corvane3Data::kAreaNameSet},
-      {"", "Centre 1", "", Corvane3Data::kPlatformNameSet},
-      {"", "", "HBD 4", Corvane3Data::kDetectorNameSet},
-      {"Yard", "Centre 1", "HBD 4",
-       Corvane3Data::kAreaNameSet | Corvane3Data::kPlatformNameSet | Corvane3Data::kDetectorNameSet},
-      {"", "", "", 0},
+// What the walks and a train's step read of a block, packed beside its definition: read from the definition
+// here, field by field, the way the walks read it there.
+void ExpectTrackOfDefinition(const Corvane3Data& store, int block) {
+  const BlockData& data = store.BlockDataRef(block);
+  const BlockTrack& track = store.BlockTrackRef(block);
+  EXPECT_EQ(track.Length, data.Length) << block;
+  EXPECT_EQ(track.LeftNeighbour, data.LeftNeighbour) << block;
+  EXPECT_EQ(track.RightNeighbour, data.RightNeighbour) << block;
+  EXPECT_EQ(track.LeftSignal, data.LeftSignal) << block;
+  EXPECT_EQ(track.RightSignal, data.RightSignal) << block;
+  EXPECT_EQ(track.InUse, data.InUse) << block;
+  EXPECT_EQ(track.PassThrough, data.PassThrough) << block;
+  EXPECT_EQ(block_track::RouteEndsAt(track, 0), data.LeftSignal != -1 || data.LeftLocation[0] != '\0') << block;
+  EXPECT_EQ(block_track::RouteEndsAt(track, 1), data.RightSignal != -1 || data.RightLocation[0] != '\0') << block;
+  EXPECT_EQ(block_track::SignalledAt(track, 0), data.SignalledLeft != 0) << block;
+  EXPECT_EQ(block_track::SignalledAt(track, 1), data.SignalledRight != 0) << block;
+  uint8_t names = (data.AreaName[0] != '\0' ? Corvane3Data::kAreaNameSet : 0) |
+                  (data.PlatformName[0] != '\0' ? Corvane3Data::kPlatformNameSet : 0);
+  for (int k = 0; k < 3; ++k)
+    if (data.DetectorNames[k][0] != '\0') names |= Corvane3Data::kFirstDetectorNameSet << k;
+  EXPECT_EQ(+store.BlockNamesSet(block), +names) << block;
+}
+
+// The packed copy follows every write of a block's definition, each field set and cleared again, at the
+// table's first, a middle and its last slot; a bad index reads block 0's, as the definition's own view does.
+TEST_F(StoreTest, ABlocksPackedTrackFollowsEveryWriteOfItsDefinition) {
+  const std::function<void(BlockData&)> edits[] = {
+      [](BlockData& b) {
+        b.Length = 123456;
+        b.LeftNeighbour = 3;
+        b.RightNeighbour = static_cast<int16_t>(device::kSwitchBase + 2);
+      },
+      [](BlockData& b) { b.LeftSignal = 5; },
+      [](BlockData& b) { SetFieldText(b.RightLocation, "East"); },
+      [](BlockData& b) { b.SignalledLeft = 1; },
+      [](BlockData& b) { b.SignalledRight = 2; },
+      [](BlockData& b) { b.PassThrough = 1; },
+      [](BlockData& b) { SetFieldText(b.AreaName, "Yard"); },
+      [](BlockData& b) { SetFieldText(b.PlatformName, "Centre 1"); },
+      [](BlockData& b) { SetFieldText(b.DetectorNames[1], "HBD 4"); },
+      [](BlockData& b) { SetFieldText(b.DetectorNames[2], "HBD 5"); },
+      [](BlockData& b) { b = BlockData{}; },
   };
   for (const int block : {0, 7, kMaxBlocks - 1}) {
-    for (const Case& c : cases) {
-      BlockData data = store().GetBlockData(block);
-      data.InUse = 1;
-      SetFieldText(data.AreaName, c.area);
-      SetFieldText(data.PlatformName, c.platform);
-      SetFieldText(data.DetectorNames[1], c.detector);
+    BlockData data{};
+    data.InUse = 1;
+    data.LeftSignal = data.RightSignal = -1;
+    for (const auto& edit : edits) {
+      edit(data);
       store().UpdateBlockData(block, data);
-      EXPECT_EQ(+store().BlockNamesSet(block), +c.set) << block << " " << c.area << c.platform << c.detector;
+      ExpectTrackOfDefinition(store(), block);
     }
   }
   BlockData first = store().GetBlockData(0);
   SetFieldText(first.PlatformName, "Centre 1");
+  first.Length = 77;
   store().UpdateBlockData(0, first);
   EXPECT_EQ(+store().BlockNamesSet(kMaxBlocks), +Corvane3Data::kPlatformNameSet);
+  EXPECT_EQ(store().BlockTrackRef(-1).Length, 77);
+}
+
+// A track file's load and a territory reset write the definitions through the same writer: every block's
+// packed copy follows, the demonstration's loaded and then cleared.
+TEST_F(StoreTest, ABlocksPackedTrackFollowsATrackFilesLoadAndATerritoryReset) {
+  ASSERT_EQ(TrackFile(store()).Load(CORVANE_DEFAULT_TRK, 0), 0);
+  const int blocks = store().GetCountData().Words[kCountBlocks];
+  ASSERT_GT(blocks, 0);
+  int signalled = 0;
+  for (int b = 0; b < blocks; ++b) {
+    ExpectTrackOfDefinition(store(), b);
+    signalled += block_track::SignalledAt(store().BlockTrackRef(b), 1);
+  }
+  EXPECT_GT(signalled, 0);
+  store().InitTerritoryData();
+  for (int b = 0; b < blocks; ++b) ExpectTrackOfDefinition(store(), b);
 }
 
 TEST_F(StoreTest, BadIndexIsReportedStopsTheRunAndReturnsRecordZero) {
