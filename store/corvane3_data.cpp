@@ -40,6 +40,9 @@ Corvane3Data::Corvane3Data()
       display_(&g_nullDisplay) {
   playback_ = recorder_.get();
   NoteTimedWorkOfAllDevices();
+  // The definitions start all zero, which names signal 0 at both ends of every block: their packed copies
+  // start as the writer would pack them.
+  blockTrack_.fill(block_track::Of(BlockData{}, 0));
   for (auto& caption : Captions) SetFieldText(caption, kCaptionChars, "Corvane Version ");
   for (int i = 0; i < 8; ++i) SetFieldText(trainTypeNames_[i].data(), kTrainTypeNameChars, kTrainTypeNames[i]);
   for (auto& image : maintImages_) image = std::make_unique<uint8_t[]>(kMaintImageBytes);

@@ -110,6 +110,12 @@ TEST_F(StoreTest, ABlocksPackedTrackFollowsATrackFilesLoadAndATerritoryReset) {
   for (int b = 0; b < blocks; ++b) ExpectTrackOfDefinition(store(), b);
 }
 
+// A store not yet reset holds all-zero definitions, which name signal 0 at both ends: the packed copy must
+// say so too, or a walk over a slot no writer has touched reads a route end the definition does not hold.
+TEST_F(StoreTest, AFreshStoresPackedTrackAgreesWithItsDefinitions) {
+  for (const int block : {0, 7, kMaxBlocks - 1}) ExpectTrackOfDefinition(store(), block);
+}
+
 TEST_F(StoreTest, BadIndexIsReportedStopsTheRunAndReturnsRecordZero) {
   BlockData zero{};
   zero.Length = 777;
