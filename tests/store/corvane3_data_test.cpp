@@ -36,15 +36,16 @@ TEST_F(StoreTest, ConstructorSetsCaptionsTypeNamesAndStartValues) {
 // What the walks and a train's step read of a block, packed beside its definition: read from the definition
 // here, field by field, the way the walks read it there.
 void ExpectTrackOfDefinition(const Corvane3Data& store, int block) {
+  // The definition is packed: its fields are read by value, never bound to a reference.
   const BlockData& data = store.BlockDataRef(block);
   const BlockTrack& track = store.BlockTrackRef(block);
-  EXPECT_EQ(track.Length, data.Length) << block;
-  EXPECT_EQ(track.LeftNeighbour, data.LeftNeighbour) << block;
-  EXPECT_EQ(track.RightNeighbour, data.RightNeighbour) << block;
-  EXPECT_EQ(track.LeftSignal, data.LeftSignal) << block;
-  EXPECT_EQ(track.RightSignal, data.RightSignal) << block;
-  EXPECT_EQ(track.InUse, data.InUse) << block;
-  EXPECT_EQ(track.PassThrough, data.PassThrough) << block;
+  EXPECT_EQ(+track.Length, +data.Length) << block;
+  EXPECT_EQ(+track.LeftNeighbour, +data.LeftNeighbour) << block;
+  EXPECT_EQ(+track.RightNeighbour, +data.RightNeighbour) << block;
+  EXPECT_EQ(+track.LeftSignal, +data.LeftSignal) << block;
+  EXPECT_EQ(+track.RightSignal, +data.RightSignal) << block;
+  EXPECT_EQ(+track.InUse, +data.InUse) << block;
+  EXPECT_EQ(+track.PassThrough, +data.PassThrough) << block;
   EXPECT_EQ(block_track::RouteEndsAt(track, 0), data.LeftSignal != -1 || data.LeftLocation[0] != '\0') << block;
   EXPECT_EQ(block_track::RouteEndsAt(track, 1), data.RightSignal != -1 || data.RightLocation[0] != '\0') << block;
   EXPECT_EQ(block_track::SignalledAt(track, 0), data.SignalledLeft != 0) << block;
