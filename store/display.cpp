@@ -292,7 +292,7 @@ void Corvane3Data::ClearLabelStrips(int block, int labelLines) {
   };
   clear(row - 9, row);
   // A main block also carries labels below the track, one more line per further train. Most clearings are of
-  // one line: the block's data, far from what the tick has just read, is looked at only for more.
+  // one line: only a wider one asks whether the block is a main block.
   if (labelLines != 1 && blockTrack_[block].PassThrough == 0) {
     clear(row - 9 + 24, row + 24 + std::max(0, labelLines - 1) * 10);
   }
