@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "engine/device_walks.h"
 #include "engine/movement_common.h"
@@ -11,6 +12,7 @@
 #include "store/device_numbers.h"
 #include "store/file_commands.h"
 #include "store/fixed_text.h"
+#include "store/held_messages.h"
 #include "store/kept_paths.h"
 #include "store/operating_mode.h"
 #include "store/playback_file.h"
@@ -533,6 +535,8 @@ void RunControl::CmPlayback() {
     CmStart();
     return;
   }
+  // A refusal comes up once the windows show what the refused recording left, never over half of each run.
+  std::optional<HeldMessages> boxes(std::in_place, store_);
   if (!PathKeptWhole(store_, "recording", chosen)) {
     store_.OperatingMode = store_.PreviousOperatingMode;
     return;
@@ -596,6 +600,7 @@ void RunControl::CmPlayback() {
   store_.SetSimStartTime(header.StartTime);
   store_.SetSimStartDay(header.StartDay);
   store_.SetSimEndTime(header.EndTime);
+  boxes.reset();
   if (store_.Dialogs().RunPlaybackTimeDialog(chosen, clockAtStart) != 1) {
     AbandonPlayback(file, true, resets);
     return;

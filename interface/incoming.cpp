@@ -16,6 +16,7 @@
 #include "store/device_numbers.h"
 #include "store/file_commands.h"
 #include "store/fixed_text.h"
+#include "store/held_messages.h"
 #include "store/simulation_file.h"
 #include "store/track_file.h"
 #include "store/whole_file/whole_file.h"
@@ -158,6 +159,7 @@ void ProcessLoad(Engine& engine, const std::string& line, const std::string& pat
   }
   const int minute = hours * 60 + minutes;
   store.StopSimulation();
+  const HeldMessages boxes(store);  // up once the windows show what the load left
   const uint32_t resets = store.RunResets;
   store.InitTerritoryData();
   // The track file's own refusal is shown at the desk too: the territory did not load.
@@ -190,6 +192,7 @@ void ProcessSimLoad(Engine& engine, const std::string& line, const std::string& 
                             "The simulation file name in the fifth field of the message could not be found");
   }
   store.StopSimulation();
+  const HeldMessages boxes(store);  // up once the windows show what the load left
   const uint32_t resets = store.RunResets;
   if (SimulationFile(store).Load(path, 0) != 0) {
     EndFailedLoad(store, resets);

@@ -60,13 +60,29 @@ void QtListService::RefreshList(ListWindow list) { Rebuild(ListWindowSlot(list).
 
 bool QtListService::IsArrivalWindowOpen(int index) { return Slot(TheDataWindows.ArrivalWindows, index) != nullptr; }
 
-void QtListService::RefreshArrivalWindow(int index) { Rebuild(Slot(TheDataWindows.ArrivalWindows, index)); }
+// A list of a place the run no longer has (a load that failed emptied the territory) closes rather than
+// show a place that is gone in its caption: opened again, it lists what the run has.
+void QtListService::RefreshArrivalWindow(int index) {
+  auto* list = qobject_cast<TTArrival*>(Slot(TheDataWindows.ArrivalWindows, index));
+  if (list && !list->LocationKept()) {
+    delete list;
+    return;
+  }
+  Rebuild(list);
+}
 
 bool QtListService::IsPlatformWindowOpen(int platform) {
   return Slot(TheDataWindows.PlatformWindows, platform) != nullptr;
 }
 
-void QtListService::RefreshPlatformWindow(int platform) { Rebuild(Slot(TheDataWindows.PlatformWindows, platform)); }
+void QtListService::RefreshPlatformWindow(int platform) {
+  auto* list = qobject_cast<TTPlatform*>(Slot(TheDataWindows.PlatformWindows, platform));
+  if (list && !list->PlatformKept()) {
+    delete list;
+    return;
+  }
+  Rebuild(list);
+}
 
 void QtListService::ShowTrainOSWindow(const std::string&, int trainSlot) {
   // The report builds the same caption from the train's ID.

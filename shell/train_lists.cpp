@@ -516,6 +516,11 @@ std::vector<list::Row> TTArrival::Fill() {
   return rows;
 }
 
+bool TTArrival::LocationKept() const {
+  const OrgData& org = store_.OrgDataRef(location_);
+  return org.InUse != 0 && FieldText(org.Name) == name_;
+}
+
 void TTArrival::CmProperties() {
   const int slot = SelectedRecord(kNoTrainSelected, kManyTrainsSelected);
   if (slot >= 0) ViewTrain(store_, *this, slot);
@@ -539,7 +544,8 @@ TTPlatform::TTPlatform(Corvane3Data& store, int platform, QWidget* parent)
               "",
               /*KeepsSelection=*/true},
           parent),
-      platform_(platform) {
+      platform_(platform),
+      name_(FieldText(store.GetPlatformData(platform).Name)) {
   connect(AddButton(res::IDC_TRAINS_FIND, "Find Train"), &QPushButton::clicked, this, &TTPlatform::CmFindTrain);
   connect(AddButton(res::IDC_TRAINS_PROPERTIES, "Properties"), &QPushButton::clicked, this, &TTPlatform::CmProperties);
   AddSaveColumnWidthsButton();
@@ -547,6 +553,11 @@ TTPlatform::TTPlatform(Corvane3Data& store, int platform, QWidget* parent)
   connect(List(), &QTableView::doubleClicked, this, [this] { CmFindTrain(); });
   List()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(List(), &QWidget::customContextMenuRequested, this, &TTPlatform::RightClicked);
+}
+
+bool TTPlatform::PlatformKept() const {
+  const PlatformData platform = store_.GetPlatformData(platform_);
+  return platform.InUse != 0 && FieldText(platform.Name) == name_;
 }
 
 TTPlatform::~TTPlatform() {

@@ -109,6 +109,8 @@ class TTArrival : public TListFrame {
   ~TTArrival() override;
 
   int Location() const { return location_; }
+  // Whether the run still has the location the list was opened on, under its name.
+  bool LocationKept() const;
   void CmProperties();
 
  protected:
@@ -128,6 +130,8 @@ class TTPlatform : public TListFrame {
   ~TTPlatform() override;
 
   int Platform() const { return platform_; }
+  // Whether the run still has the platform the list was opened on, under its name.
+  bool PlatformKept() const;
   void CmFindTrain();
   void CmProperties();
   QMenu* PopupMenu() const { return popup_.data(); }
@@ -139,6 +143,7 @@ class TTPlatform : public TListFrame {
   void RightClicked(const QPoint& at);
 
   int platform_;
+  std::string name_;
   QPointer<QMenu> popup_;
 };
 

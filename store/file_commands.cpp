@@ -12,6 +12,7 @@
 #include "store/corvane3_data.h"
 #include "store/file_results.h"
 #include "store/fixed_text.h"
+#include "store/held_messages.h"
 #include "store/operating_mode.h"
 #include "store/playback_file.h"
 #include "store/simulation_file.h"
@@ -119,6 +120,7 @@ namespace {
 constexpr int kTellUser = 0;
 
 bool LoadTrackAndReset(Corvane3Data& store, const std::string& path) {
+  const HeldMessages boxes(store);  // up once the windows show what the load left
   const uint32_t resets = store.RunResets;
   store.InitTerritoryData();
   if (TrackFile(store).Load(path, kTellUser) != file_result::kDone) {
@@ -132,6 +134,7 @@ bool LoadTrackAndReset(Corvane3Data& store, const std::string& path) {
 
 // A saved run opened from the File menu: shown when it loads, else the failure ends the replacement.
 bool LoadSimulationAndShow(Corvane3Data& store, const std::string& path) {
+  const HeldMessages boxes(store);  // up once the windows show what the load left
   const uint32_t resets = store.RunResets;
   if (SimulationFile(store).Load(path, kTellUser) != file_result::kDone) {
     EndFailedLoad(store, resets);
@@ -179,6 +182,7 @@ void FileCommands::CmSaveTrackFile() { SaveTrackFileAs(); }
 
 int FileCommands::ReloadTerritory() {
   const std::string path = FieldText(store_.TrackFilePath);
+  const HeldMessages boxes(store_);  // up once the windows show what the load left
   const uint32_t resets = store_.RunResets;
   store_.InitTerritoryData();
   const int result = TrackFile(store_).Load(path, kTellUser);
@@ -246,15 +250,18 @@ void FileCommands::CmChangeTerritory() {
     }
     if (store_.AlertWindowOpen != 0) store_.Shell().CloseAlertWindow();
     AskToSaveChangedTrackData(store_);
+    const HeldMessages boxes(store_);  // up once the windows show what the load left, before the dialog again
     const uint32_t resets = store_.RunResets;
     store_.InitTerritoryData();
-    if (TrackFile(store_).Load(chosen, kTellUser) == file_result::kDone) break;
+    if (TrackFile(store_).Load(chosen, kTellUser) == file_result::kDone) {
+      SetFieldText(store_.TrackFilePath, chosen);
+      TerritoryReset(store_);
+      return;
+    }
     // The windows show the emptied territory while the dialog asks again, and after a Cancel.
     EndFailedLoad(store_, resets);
     store_.Run.Loading = 1;
   }
-  SetFieldText(store_.TrackFilePath, chosen);
-  TerritoryReset(store_);
 }
 
 void FileCommands::CmOpenSavedSimulation() {

@@ -52,10 +52,15 @@ void ResetSlots(const std::array<Record, N>& table, const Record& image, Update 
 }
 
 // Stores `target` through `update` unless the slot holds it already: a slot in use that the run left alone
-// costs one comparison.
+// costs one comparison. A slot left so holds no free image either: it stays among the slots the next reset
+// compares (the update notes the slots it writes), or a smaller territory loaded next would keep it in use.
 template <class Record, class Update>
-void StoreUnlessHeld(const Record& held, const Record& target, Update update) {
-  if (std::memcmp(&held, &target, sizeof target) != 0) update();
+void StoreUnlessHeld(const Record& held, const Record& target, WrittenSlots* written, int index, Update update) {
+  if (std::memcmp(&held, &target, sizeof target) != 0) {
+    update();
+  } else if (written) {
+    written->Note(index);
+  }
 }
 
 template <class Record>
@@ -296,7 +301,7 @@ void Corvane3Data::InitSimulationStatus() {
     status.MaxSpeedLeft = fastest[0];
     status.MaxSpeedRight = fastest[1];
     status.ClearedValue = -1;
-    StoreUnlessHeld(blockStatus_[i], status, [&] { UpdateBlockStatus(i, status, 0, 1); });
+    StoreUnlessHeld(blockStatus_[i], status, &blockStatusWritten_, i, [&] { UpdateBlockStatus(i, status, 0, 1); });
   }
 
   auto freeSwitch = Zeroed<SwitchStatus>();
@@ -328,7 +333,7 @@ void Corvane3Data::InitSimulationStatus() {
     }
     status.HighestDivergingSpeed = highest;
     status.LowestDivergingSpeed = lowest;
-    StoreUnlessHeld(switchStatus_[i], status, [&] { UpdateSwitchStatus(i, status, 1); });
+    StoreUnlessHeld(switchStatus_[i], status, &switchStatusWritten_, i, [&] { UpdateSwitchStatus(i, status, 1); });
   }
 
   auto freeSignal = Zeroed<SignalStatus>();
@@ -344,7 +349,7 @@ void Corvane3Data::InitSimulationStatus() {
     SignalStatus status = freeSignal;
     status.InUse = 1;
     status.TrackCode = data.TrackCode;
-    StoreUnlessHeld(signalStatus_[i], status, [&] { UpdateSignalStatus(i, status, 1); });
+    StoreUnlessHeld(signalStatus_[i], status, &signalStatusWritten_, i, [&] { UpdateSignalStatus(i, status, 1); });
   }
 
   auto freeCross = Zeroed<CrossStatus>();
@@ -361,7 +366,7 @@ void Corvane3Data::InitSimulationStatus() {
     CrossStatus status = freeCross;
     status.InUse = 1;
     status.StatusWord = data.StatusWord;
-    StoreUnlessHeld(crossStatus_[i], status, [&] { UpdateCrossStatus(i, status); });
+    StoreUnlessHeld(crossStatus_[i], status, &crossStatusWritten_, i, [&] { UpdateCrossStatus(i, status); });
   }
 
   auto freeOrg = Zeroed<OrgStatus>();
@@ -374,7 +379,7 @@ void Corvane3Data::InitSimulationStatus() {
        i = NextSlotIn(locationsInUse_, i, kMaxLocations)) {
     OrgStatus status = freeOrg;
     status.InUse = 1;
-    StoreUnlessHeld(orgStatus_[i], status, [&] { UpdateOrgStatus(i, status); });
+    StoreUnlessHeld(orgStatus_[i], status, nullptr, i, [&] { UpdateOrgStatus(i, status); });
   }
 
   ClearOSHits();

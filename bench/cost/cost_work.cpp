@@ -711,6 +711,36 @@ bool ActiveListRefillByTick(int argc, char** argv) {
   return list->List()->model()->rowCount() == bench::kTrains || Fails("the list does not show 1,000 rows");
 }
 
+// File > Open Saved Simulation on the running program with the Active Train List open over 1,000 running
+// trains, the dialog answered with the run as it stands, saved: the load, and each open window refilled once
+// with the run that took the place of the one before (a list refilled twice shows as another 1,000 rows).
+bool RunReplacedWithActiveList(int argc, char** argv) {
+  QApplication application(argc, argv);
+  FullRun run;
+  if (!run.Ready) return Fails("the program was not started on the full territory");
+  Corvane3Data& store = run.Store();
+  const std::string saved = (run.Folder + "/full.ssm").toStdString();
+  if (SimulationFile(store).Save(saved) != 0) return Fails("the run was not saved");
+  if (!run.App->MainFrame()->Commands().Dispatch(res::CM_ACTIVE_TRAINS)) return Fails("the list did not open");
+  auto* list = qobject_cast<TTActive*>(TheDataWindows.ActiveTrains.data());
+  if (!list) return Fails("the Active Train List is not open");
+  run.Repaint();
+  ShellService& shell = store.Shell();
+  cost::AnsweredShell answered(shell, saved);
+  store.SetShellService(&answered);
+  const auto replace = [&] {
+    run.App->MainFrame()->Commands().Dispatch(res::CM_OPEN_SAVED_SIMULATION);
+    QCoreApplication::sendPostedEvents();
+  };
+  replace();
+  Measured(replace);
+  store.SetShellService(&shell);
+  if (answered.Asked != 2) return Fails("the file dialog was not asked for");
+  if (TheDataWindows.ActiveTrains.data() != list) return Fails("the Active Train List did not stay open");
+  if (!bench::InternalErrors().empty()) return Fails("internal error: " + bench::InternalErrors().front());
+  return list->List()->model()->rowCount() == bench::kTrains || Fails("the list does not show 1,000 rows");
+}
+
 // Prints "<own> <total>": the instructions a callgrind file holds in this program's code and in all.
 int Count(const std::string& path) {
   std::error_code error;
@@ -761,6 +791,7 @@ int main(int argc, char** argv) {
       {"tick_1000_trains_through_layout_window", [&] { return TickThroughWindow(argc, argv, bench::kTrains); }},
       {"tick_5_trains_through_layout_window", [&] { return TickThroughWindow(argc, argv, 5); }},
       {"active_list_refill_by_tick_1000_rows", [&] { return ActiveListRefillByTick(argc, argv); }},
+      {"run_replaced_with_active_list_1000_rows", [&] { return RunReplacedWithActiveList(argc, argv); }},
   };
   const auto work = argc == 2 || argc == 3 ? works.find(argv[1]) : works.end();
   if (work == works.end()) {

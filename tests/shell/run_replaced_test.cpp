@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dialogs/playback_time_dialog.h"
 #include "dialogs/run_dialogs.h"
@@ -27,6 +29,7 @@
 #include "shell/corvane3_window.h"
 #include "shell/globals.h"
 #include "shell/track_path.h"
+#include "shell/train_lists.h"
 #include "store/corvane3_data.h"
 #include "store/file_commands.h"
 #include "store/fixed_text.h"
@@ -136,6 +139,13 @@ class RunReplacedTest : public ::testing::Test {
     for (int id : {res::CM_ACTIVE_TRAINS, res::CM_PERFORMANCE, res::CM_TRAIN_GRAPH, res::CM_ALERT_WINDOW})
       ASSERT_TRUE(Commands().Dispatch(id)) << id;
     ASSERT_TRUE(TheDataWindows.TrainGraph) << "the run is under way";
+    // The lists of a location's arrivals and a platform's stops.
+    int location = 0;
+    while (location < kMaxLocations && store().GetOrgData(location).InUse == 0) ++location;
+    int platform = 0;
+    while (platform < kMaxPlatforms && store().GetPlatformData(platform).InUse == 0) ++platform;
+    ASSERT_NE(OpenArrivalList(store(), location, TheMainFrame), nullptr);
+    ASSERT_NE(OpenPlatformList(store(), platform, TheMainFrame), nullptr);
     // The pointer on the block of a running train: it is framed, selected and described.
     int slot = 0;
     while (slot < kMaxTrainStatus &&
@@ -189,6 +199,26 @@ class RunReplacedTest : public ::testing::Test {
       EXPECT_EQ(graph->GraphLayout().FirstDay, now.FirstDay);
       EXPECT_EQ(graph->GraphLayout().LastDay, now.LastDay);
       EXPECT_EQ(graph->GraphLayout().OSLines, now.OSLines);
+    }
+    // A list of a place stays open only while the run has the place, under the name in its caption.
+    std::vector<std::pair<TListFrame*, std::string>> placeLists;
+    for (const auto& window : TheDataWindows.ArrivalWindows)
+      if (auto* list = qobject_cast<TTArrival*>(window.data()))
+        placeLists.emplace_back(list, store().GetOrgData(list->Location()).InUse == 0
+                                          ? std::string()
+                                          : FieldText(store().GetOrgData(list->Location()).Name));
+    for (const auto& window : TheDataWindows.PlatformWindows)
+      if (auto* list = qobject_cast<TTPlatform*>(window.data()))
+        placeLists.emplace_back(list, store().GetPlatformData(list->Platform()).InUse == 0
+                                          ? std::string()
+                                          : FieldText(store().GetPlatformData(list->Platform()).Name));
+    for (const auto& [list, name] : placeLists) {
+      const std::string title = list->windowTitle().toStdString();
+      EXPECT_FALSE(name.empty()) << title << " stays open over a place the run does not have";
+      EXPECT_NE(title.find("\"" + name + "\""), std::string::npos) << title << " names another place";
+      const QStringList shown = AllTexts(list);
+      list->ListBuild();
+      EXPECT_EQ(shown, AllTexts(list)) << title << " shows the run in the store";
     }
     EXPECT_FALSE(AnyAlertLineNames(kMarkOfRunBefore)) << "an alert line of the run before";
     EXPECT_FALSE(MessageField->text().contains(kMarkOfRunBefore));
@@ -301,7 +331,17 @@ TEST_F(RunReplacedTest, EveryWindowShowsTheRunThatReplacedTheOneBefore) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     ASSERT_NO_FATAL_FAILURE(MakeRunBefore());
+    // What the screen shows behind the box of a failed load belongs to one run: the one it left.
+    int boxes = 0;
+    messages.WhileShown = [&](const MessageCall& call) {
+      if (call.Icon != MessageIcon::Error) return;
+      ++boxes;
+      SCOPED_TRACE("while \"" + call.Text + "\" is up");
+      ExpectOnlyTheRunInTheStore(false);
+    };
     ASSERT_TRUE(c.Replace(c.File));
+    messages.WhileShown = nullptr;
+    EXPECT_EQ(boxes, c.Message.empty() ? 0 : 1);
     std::vector<std::string> said;
     for (const MessageCall& call : messages.Calls)
       if (call.Icon == MessageIcon::Error) said.push_back(call.Text);
