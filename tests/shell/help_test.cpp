@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHelpContentWidget>
+#include <QHelpIndexWidget>
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 #include <map>
@@ -237,6 +240,17 @@ TEST_F(HelpTest, HelpOpensTheContentsInTheOneWindow) {
   EXPECT_FALSE(window->isMinimized());
   EXPECT_TRUE(window->Page().path().endsWith("/index.html"));
   EXPECT_EQ(NotAvailableMessages(), 0);
+
+  // Its contents and index fill in the background: waited for, then the contents open at the contents page.
+  auto* contents = window->findChild<QHelpContentWidget*>();
+  auto* index = window->findChild<QHelpIndexWidget*>();
+  ASSERT_TRUE(contents && index);
+  QDeadlineTimer deadline(30000);
+  while ((contents->model()->rowCount() == 0 || index->model()->rowCount() == 0) && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_EQ(contents->model()->rowCount(), 1);  // the contents page, the others under it
+  EXPECT_GT(contents->model()->rowCount(contents->model()->index(0, 0)), 10);
+  EXPECT_GT(index->model()->rowCount(), 35);
 }
 
 // The help files missing (never installed, or taken away while the program runs): every keyword and Help say
