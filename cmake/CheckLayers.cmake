@@ -13,7 +13,10 @@
 #   hollin/ has a windowless core/ in standard C++ that reaches no further
 #     than the shared pieces; its windows add platform/.
 #   tools/ (the territory builder and the programs that write what the build
-#     ships) is standard C++ over the core.
+#     ships) is standard C++ over the core; tools/help/ (the help and the
+#     manual made from the help pages) is Qt over nothing of the simulator,
+#     and tools/pictures/ (the help's pictures taken from the running
+#     programs) reaches both programs whole.
 #   No program folder reaches tests/, bench/ or fuzz/.
 #
 #   cmake -DROOT=<source folder> -P CheckLayers.cmake
@@ -33,6 +36,9 @@ set(reach_engine store store/whole_file)
 set(reach_interface/handover store/whole_file)
 set(reach_interface engine store store/whole_file interface/handover)
 set(reach_tools engine store store/whole_file)
+set(reach_tools/help)
+set(reach_tools/pictures shell lists dialogs interface/qt platform resources tools hollin hollin/core
+    interface/handover ${core})
 set(reach_hollin/core interface/handover store/whole_file)
 set(reach_hollin hollin/core platform interface/handover store/whole_file)
 set(reach_resources)
@@ -50,6 +56,8 @@ set(areas
     interface/handover
     interface/qt
     interface
+    tools/help
+    tools/pictures
     tools
     hollin/core
     hollin

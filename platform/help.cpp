@@ -1,8 +1,46 @@
 #include "platform/help.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "platform/help_window.h"
 #include "resources/strings.h"
 
-bool OpenHelp(const std::string&, const std::string&) { return false; }
+namespace {
+
+std::string helpFolder;
+
+QString InHelpFolder(const std::string& file) {
+  const QString name = QString::fromStdString(file);
+  if (QFileInfo(name).isAbsolute()) return name;
+  return QString::fromStdString(HelpFolder()) + name;
+}
+
+}  // namespace
+
+void SetHelpFolder(const std::string& folder) {
+  helpFolder = folder;
+  if (!helpFolder.empty() && helpFolder.back() != '/') helpFolder += '/';
+}
+
+std::string HelpFolder() {
+  if (!helpFolder.empty()) return helpFolder;
+  return QCoreApplication::applicationDirPath().toStdString() + "/";
+}
+
+bool HelpFilesPresent() {
+  return QFileInfo::exists(InHelpFolder(res::kHelpFile)) && QFileInfo::exists(InHelpFolder(res::kHelpPages));
+}
+
+bool OpenHelp(const std::string& helpFile, const std::string& keyword) {
+  THelpWindow* window = THelpWindow::Open(InHelpFolder(helpFile));
+  if (!window) return false;
+  window->ShowKeyword(QString::fromStdString(keyword));
+  window->showNormal();
+  window->raise();
+  window->activateWindow();
+  return true;
+}
 
 bool OpenProgramHelp(bool helpAvailable, const std::string& keyword) {
   return helpAvailable && OpenHelp(res::kHelpFile, keyword);

@@ -14,7 +14,9 @@ inline constexpr const char* kExitQuestion = "Do you want to exit?";
 inline constexpr const char* kHelpNotAvailable =
     "The \"Help\" function is not available on this system.  Please refer to the \"Corvane 3\" manual for "
     "answers to questions.";
-inline constexpr const char* kHelpFile = "corvane3.hlp";
+// The help beside the program: the collection the help window opens, and the compressed pages it names.
+inline constexpr const char* kHelpFile = "corvane3.qhc";
+inline constexpr const char* kHelpPages = "corvane3.qch";
 // OK in a read-only display of territory definitions.
 inline constexpr const char* kReadOnlyDisplay =
     "You cannot make changes to the data shown in this display.  You must use Quarnel to change the data.";
@@ -29,6 +31,7 @@ inline constexpr const char* kManualNotFound =
     "Could not find the manual's file \"Corvane 3 Manual.pdf\".  Copy it into the program's folder from the "
     "program's distribution.";
 inline constexpr const char* kNoPdfProgram = "Could not find a program to open PDF files.";
+inline constexpr const char* kManualNotOpened = "Could not open manual, value = %d.";
 // The local pages of the Web menu, in the folder "web" beside the program.
 inline constexpr const char* kWebFolder = "web/";
 

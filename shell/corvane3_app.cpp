@@ -10,6 +10,7 @@
 #include "lists/train_graph.h"
 #include "platform/bar_fields.h"
 #include "platform/dialog_focus.h"
+#include "platform/help.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
 #include "shell/alert_window.h"
@@ -65,11 +66,12 @@ void TCorvane3App::InitMainWindow() {
   lists_ = std::make_unique<QtListService>(store);
   store.SetListService(lists_.get());
 
-  // No viewer for the old help files exists here.
-  store.HelpAvailable = 0;
-
   const QString program = arguments_.isEmpty() ? QCoreApplication::applicationFilePath() : arguments_.front();
   SetFieldText(store.ProgramFolder, (QFileInfo(program).absolutePath() + "/").toStdString());
+
+  // The help files ship beside the program.
+  SetHelpFolder(FieldText(store.ProgramFolder));
+  store.HelpAvailable = HelpFilesPresent() ? 1 : 0;
 
   store.FirstRunHints = SettingsFiles(store).LoadOptions() != 0 ? 1 : 0;
   OptionData options = store.GetOptionData();

@@ -55,8 +55,12 @@ class TCorvane3Dec : public QMainWindow {
   WindowTimers& Timers() { return timers_; }
   SoundPlayer& Sounds() { return sounds_; }
   QMenu* FileMenu() const { return fileMenu_; }
-  // The desktop's "open" for the manual, the logs and the web pages; tests put a recorder here.
-  void SetShellOpener(std::function<ShellOpenResult(const std::string&)> opener) { shellOpen_ = std::move(opener); }
+  // The desktop's "open" for the manual, the logs and the web pages; tests put a recorder here. The manual
+  // needs a program the desktop names for PDF files, the others may go to whatever the desktop falls back to.
+  void SetShellOpener(std::function<ShellOpenResult(const std::string&)> opener) {
+    shellOpen_ = opener;
+    manualOpen_ = std::move(opener);
+  }
 
   int32_t ArrivalWindowsOpen = 0;
   int32_t PlatformWindowsOpen = 0;
@@ -99,7 +103,12 @@ class TCorvane3Dec : public QMainWindow {
   QAction* soundOn_ = nullptr;
   QAction* soundOff_ = nullptr;
   bool closeConfirmed_ = false;
-  std::function<ShellOpenResult(const std::string&)> shellOpen_ = ShellOpen;
+  std::function<ShellOpenResult(const std::string&)> shellOpen_ = [](const std::string& path) {
+    return ShellOpen(path);
+  };
+  std::function<ShellOpenResult(const std::string&)> manualOpen_ = [](const std::string& path) {
+    return ShellOpen(path, ShellViewer::OfItsType);
+  };
   std::unique_ptr<TTrainPrinter> printer_;
 };
 

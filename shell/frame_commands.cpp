@@ -1,6 +1,8 @@
 // The frame's commands that open no window of their own: the File menu's
 // territory and simulation commands (run by the store), the manual, the two
 // interface logs and the Web menu's pages.
+#include <QString>
+
 #include "interface/xfer_msg.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
@@ -52,10 +54,24 @@ void TCorvane3Dec::BindShellCommands() {
 
 void TCorvane3Dec::CmOpenManual() {
   const std::string path = FieldText(store_.ProgramFolder) + res::kManualFile;
-  const ShellOpenResult result = shellOpen_(path);
-  if (result == ShellOpenResult::Opened) return;
-  store_.Messages().ShowMessage(result == ShellOpenResult::FileNotFound ? res::kManualNotFound : res::kNoPdfProgram,
-                                FieldText(store_.Captions[1], kCaptionChars), MessageIcon::Error, MessageButtons::Ok);
+  const ShellOpenResult result = manualOpen_(path);
+  std::string text;
+  switch (result) {
+    case ShellOpenResult::Opened:
+      return;
+    case ShellOpenResult::FileNotFound:
+      text = res::kManualNotFound;
+      break;
+    case ShellOpenResult::NoApplication:
+      text = res::kNoPdfProgram;
+      break;
+    case ShellOpenResult::Failed:
+      // The desktop gives no code of its own: 0, as the shell's "out of resources".
+      text = QString::asprintf(res::kManualNotOpened, 0).toStdString();
+      break;
+  }
+  store_.Messages().ShowMessage(text, FieldText(store_.Captions[1], kCaptionChars), MessageIcon::Error,
+                                MessageButtons::Ok);
 }
 
 void TCorvane3Dec::CmShowLog(const char* logFile) {

@@ -198,7 +198,7 @@ TEST_F(FrameCommandsTest, RestartAsksFirst) {
   EXPECT_EQ(store().GetSimClock(), 7200);
 }
 
-TEST_F(FrameCommandsTest, OpenManualReportsAMissingFileOrViewer) {
+TEST_F(FrameCommandsTest, OpenManualReportsAMissingFileOrViewerOrAnotherFailure) {
   struct Case {
     ShellOpenResult Answer;
     const char* Message;
@@ -209,6 +209,7 @@ TEST_F(FrameCommandsTest, OpenManualReportsAMissingFileOrViewer) {
        "Could not find the manual's file \"Corvane 3 Manual.pdf\".  Copy it into the program's folder from the "
        "program's distribution."},
       {ShellOpenResult::NoApplication, "Could not find a program to open PDF files."},
+      {ShellOpenResult::Failed, "Could not open manual, value = 0."},
   };
   for (const Case& c : cases) {
     messages.Calls.clear();

@@ -1,0 +1,305 @@
+// The help as it ships: every keyword a Help button of the program passes opens the page about its window in the
+// one help window; Help > Help opens the contents; without the help files every one says help is not there.
+// The keywords are read from the program's own sources, at each place a keyword goes to the help, so a window
+// that gains a Help button is checked without this test being told.
+#include "platform/help.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QHelpContentWidget>
+#include <QHelpIndexWidget>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dialogs/dialog_kit.h"
+#include "platform/help_window.h"
+#include "resources/resource_ids.h"
+#include "resources/strings.h"
+#include "shell/corvane3_app.h"
+#include "shell/corvane3_dec.h"
+#include "shell/globals.h"
+#include "store/corvane3_data.h"
+#include "tests/shell/gui_app.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
+
+namespace {
+
+// A keyword and what the code says of the window that passes it (its caption, when the code names one).
+struct Asked {
+  std::string Window;
+  std::string Where;  // file of the first place that passes it
+};
+
+QString ReadSource(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The top-level arguments of the call or braced list whose opening bracket is at `open`.
+QStringList Arguments(const QString& text, qsizetype open) {
+  QStringList arguments;
+  QString current;
+  int depth = 0;
+  for (qsizetype i = open; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == '"') {  // a literal whole, escapes and all
+      const qsizetype start = i;
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      current += text.mid(start, i - start + 1);
+      continue;
+    }
+    if (c == '(' || c == '{' || c == '[') {
+      if (depth++ == 0) continue;
+    } else if (c == ')' || c == '}' || c == ']') {
+      if (--depth == 0) {
+        arguments << current.trimmed();
+        return arguments;
+      }
+    } else if (c == ',' && depth == 1) {
+      arguments << current.trimmed();
+      current.clear();
+      continue;
+    }
+    current += c;
+  }
+  return {};
+}
+
+// The text of an argument that is one string literal (or two literals side by side), else empty.
+std::string Literal(const QString& argument) {
+  static const QRegularExpression whole(R"re(^("(?:[^"\\]|\\.)*"\s*)+$)re");
+  if (!whole.match(argument).hasMatch()) return {};
+  std::string text;
+  static const QRegularExpression piece(R"re("((?:[^"\\]|\\.)*)")re");
+  for (auto it = piece.globalMatch(argument); it.hasNext();)
+    text += it.next().captured(1).replace("\\\"", "\"").toStdString();
+  return text;
+}
+
+// Every keyword the program's sources pass to the help, with the window it is about.
+std::map<std::string, Asked> ProgramKeywords(std::vector<std::string>& unread) {
+  struct Sink {
+    const char* Name;
+    int Keyword;  // the argument that holds the keyword
+    int Window;   // the argument that names the window, -1: the file's caption
+  };
+  const Sink sinks[] = {{"ShowHelp(", 1, -1},           {"MakeHelpButton(", 3, -1},
+                        {"LayOutFramedDialog(", 4, -1}, {"AddOkCancelHelp(", 3, -1},
+                        {"FrameSpec{", 5, 1},           {"TBlockPage(", 4, 0},
+                        {"TTrainPage(", 6, 4},          {"TRandomParameterDialog(", 4, 2}};
+  // Names that carry a keyword from one of the places above to the help, and a declaration's parameters.
+  static const QRegularExpression passedOn(
+      R"(^((const )?(std::string|char\s*\*|const char\s*\*)\s*&?\s*)?(keyword|helpKeyword_?|spec_\.HelpKeyword)$)");
+  std::map<std::string, std::string> constants;  // res:: keywords
+  static const QRegularExpression constant(R"re(inline constexpr const char\* (k\w*HelpKeyword) = "([^"]*)";)re");
+  for (const QString& file : QDir(CORVANE_SOURCE_DIR "/resources").entryList({"*.h"})) {
+    for (auto it = constant.globalMatch(ReadSource(CORVANE_SOURCE_DIR "/resources/" + file)); it.hasNext();) {
+      const auto match = it.next();
+      constants["res::" + match.captured(1).toStdString()] = match.captured(2).toStdString();
+    }
+  }
+  std::map<std::string, Asked> keywords;
+  static const QRegularExpression caption(R"re(setWindowTitle\("([^"]+)"\))re");
+  for (const char* folder : {"dialogs", "lists", "shell"}) {
+    const QDir dir(QString(CORVANE_SOURCE_DIR) + "/" + folder);
+    for (const QString& file : dir.entryList({"*.cpp", "*.h"})) {
+      const QString text = ReadSource(dir.filePath(file));
+      const auto captions = caption.globalMatch(text);
+      std::set<std::string> titles;
+      for (auto it = captions; it.hasNext();) titles.insert(it.next().captured(1).toStdString());
+      const std::string fileCaption = titles.size() == 1 ? *titles.begin() : std::string();
+      for (const Sink& sink : sinks) {
+        for (qsizetype at = text.indexOf(sink.Name); at >= 0; at = text.indexOf(sink.Name, at + 1)) {
+          if (at > 0 && (text[at - 1].isLetterOrNumber() || text[at - 1] == '_')) continue;
+          const QStringList arguments = Arguments(text, at + qstrlen(sink.Name) - 1);
+          const std::string where = std::string(folder) + "/" + file.toStdString();
+          if (arguments.size() <= sink.Keyword) {
+            if (QString(sink.Name) == "LayOutFramedDialog(" && arguments.size() == 2) continue;  // no Help button
+            if (arguments.size() == 2 && arguments[1].contains("keyword")) continue;             // declaration
+            unread.push_back(where + ": " + sink.Name + arguments.join(", ").toStdString());
+            continue;
+          }
+          const QString argument = arguments[sink.Keyword];
+          std::string keyword = Literal(argument);
+          if (keyword.empty() && constants.count(argument.toStdString())) keyword = constants[argument.toStdString()];
+          if (keyword.empty()) {
+            // A list without help passes "", a pass-through its parameter; anything else cannot be checked.
+            if (argument == "\"\"" || passedOn.match(argument).hasMatch()) continue;
+            unread.push_back(where + ": " + sink.Name + " with " + argument.toStdString());
+            continue;
+          }
+          std::string window = sink.Window >= 0 ? Literal(arguments[sink.Window]) : fileCaption;
+          Asked& asked = keywords[keyword];
+          if (asked.Where.empty()) asked.Where = where;
+          if (asked.Window.empty()) asked.Window = window;
+        }
+      }
+    }
+  }
+  return keywords;
+}
+
+// Letters and digits only, lower case: a caption's "&" or spacing does not count.
+QString Folded(const QString& text) {
+  QString folded;
+  for (const QChar c : text.toLower())
+    if (c.isLetterOrNumber()) folded += c;
+  return folded;
+}
+
+class HelpTest : public ::testing::Test {
+ protected:
+  HelpTest() {
+    app_ = StartShownProgram(folder_, &messages);
+    // The program's folder here holds no help; the build's help is beside the built programs.
+    EXPECT_EQ(store().HelpAvailable, 0);
+    SetHelpFolder(CORVANE_PROGRAMS_DIR);
+    store().HelpAvailable = 1;
+  }
+  ~HelpTest() override {
+    delete THelpWindow::Current();
+    app_.reset();
+  }
+
+  Corvane3Data& store() { return *TheStore; }
+  int NotAvailableMessages() const {
+    int count = 0;
+    for (const auto& call : messages.Calls) count += call.Text == res::kHelpNotAvailable ? 1 : 0;
+    return count;
+  }
+
+  ShortTempDir folder_;
+  FakeMessageService messages;
+  std::unique_ptr<TCorvane3App> app_;
+};
+
+TEST_F(HelpTest, EveryKeywordTheProgramPassesOpensThePageAboutItsWindow) {
+  std::vector<std::string> unread;
+  const std::map<std::string, Asked> keywords = ProgramKeywords(unread);
+  EXPECT_TRUE(unread.empty()) << "help calls whose keyword cannot be read: " << ::testing::PrintToString(unread);
+  // The lists' and dialogs' keywords, the find dialogs' among them.
+  ASSERT_GE(keywords.size(), 30u);
+  ASSERT_TRUE(keywords.count("find dialog"));
+  ASSERT_TRUE(keywords.count("active train list"));
+
+  THelpWindow* window = nullptr;
+  for (const auto& [keyword, asked] : keywords) {
+    SCOPED_TRACE(keyword + " (" + asked.Where + ")");
+    ShowHelp(store(), keyword);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(NotAvailableMessages(), 0);
+    THelpWindow* shown = THelpWindow::Current();
+    ASSERT_NE(shown, nullptr);
+    if (window) {
+      EXPECT_EQ(shown, window) << "one help window, reused";
+    }
+    window = shown;
+    EXPECT_TRUE(shown->isVisible());
+    const QUrl page = shown->Page();
+    EXPECT_EQ(page.scheme(), "qthelp");
+    const QString html = QString::fromUtf8(shown->PageData(page));
+    ASSERT_FALSE(html.isEmpty()) << page.toString().toStdString();
+    // The page lists the keyword among the ones it answers, and speaks of the window.
+    static const QRegularExpression meta(R"re(<meta\s+name="keywords"\s+content="([^"]*)")re");
+    QStringList listed;
+    for (const QString& word : meta.match(html).captured(1).split(';'))
+      listed << QTextDocumentFragment::fromHtml(word).toPlainText().trimmed();
+    EXPECT_TRUE(listed.contains(QString::fromStdString(keyword))) << page.toString().toStdString();
+    EXPECT_FALSE(shown->PageTitle().isEmpty());
+    if (!asked.Window.empty()) {
+      EXPECT_TRUE(Folded(shown->PageText()).contains(Folded(QString::fromStdString(asked.Window))))
+          << "the page " << page.toString().toStdString() << " does not name \"" << asked.Window << "\"";
+    }
+  }
+}
+
+TEST_F(HelpTest, HelpOpensTheContentsInTheOneWindow) {
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+  THelpWindow* window = THelpWindow::Current();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->Page().path().endsWith("/index.html")) << window->Page().toString().toStdString();
+  EXPECT_FALSE(window->PageText().isEmpty());
+  // A Help button then turns the same window to its page; Help brings it back to the contents.
+  ShowHelp(store(), "active train list");
+  EXPECT_EQ(THelpWindow::Current(), window);
+  EXPECT_FALSE(window->Page().path().endsWith("/index.html"));
+  window->showMinimized();
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+  EXPECT_EQ(THelpWindow::Current(), window);
+  EXPECT_FALSE(window->isMinimized());
+  EXPECT_TRUE(window->Page().path().endsWith("/index.html"));
+  EXPECT_EQ(NotAvailableMessages(), 0);
+
+  // Its contents and index fill in the background: waited for, then the contents open at the contents page.
+  auto* contents = window->findChild<QHelpContentWidget*>();
+  auto* index = window->findChild<QHelpIndexWidget*>();
+  ASSERT_TRUE(contents && index);
+  QDeadlineTimer deadline(30000);
+  while ((contents->model()->rowCount() == 0 || index->model()->rowCount() == 0) && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_EQ(contents->model()->rowCount(), 1);  // the contents page, the others under it
+  EXPECT_GT(contents->model()->rowCount(contents->model()->index(0, 0)), 10);
+  EXPECT_GT(index->model()->rowCount(), 35);
+}
+
+// The help files missing (never installed, or taken away while the program runs): every keyword and Help say
+// help is not available, as before there was any help.
+TEST_F(HelpTest, WithoutTheHelpFilesEveryKeywordSaysHelpIsNotAvailable) {
+  std::vector<std::string> unread;
+  const std::map<std::string, Asked> keywords = ProgramKeywords(unread);
+  ASSERT_GE(keywords.size(), 30u);
+  ShortTempDir empty;
+  // Only the compressed pages left: the collection alone is not enough either.
+  ASSERT_TRUE(QFile::copy(CORVANE_PROGRAMS_DIR "/corvane3.qch", empty.filePath("corvane3.qch")));
+  SetHelpFolder(empty.path().toStdString());
+  EXPECT_FALSE(HelpFilesPresent());
+  for (int available : {1, 0}) {
+    store().HelpAvailable = static_cast<uint8_t>(available);
+    messages.Calls.clear();
+    for (const auto& [keyword, asked] : keywords) ShowHelp(store(), keyword);
+    ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+    EXPECT_EQ(NotAvailableMessages(), static_cast<int>(keywords.size()) + 1) << available;
+    ASSERT_FALSE(messages.Calls.empty());
+    EXPECT_EQ(messages.Calls[0].Caption, "Corvane Version 3.5 Error");
+    EXPECT_EQ(messages.Calls[0].Icon, MessageIcon::Error);
+    EXPECT_EQ(THelpWindow::Current(), nullptr);
+  }
+  // The compressed pages without their collection, the other way round.
+  QFile::remove(empty.filePath("corvane3.qch"));
+  ASSERT_TRUE(QFile::copy(CORVANE_PROGRAMS_DIR "/corvane3.qhc", empty.filePath("corvane3.qhc")));
+  store().HelpAvailable = 1;
+  messages.Calls.clear();
+  ShowHelp(store(), "active train list");
+  EXPECT_EQ(NotAvailableMessages(), 1);
+}
+
+// At start the flag follows the files beside the program.
+TEST(HelpFilesTest, TheProgramFindsTheHelpBesideIt) {
+  EnsureQApplication();
+  ShortTempDir folder;
+  for (const char* file : {"corvane3.qhc", "corvane3.qch"})
+    ASSERT_TRUE(QFile::copy(QString(CORVANE_PROGRAMS_DIR "/") + file, folder.filePath(file)));
+  FakeMessageService messages;
+  {
+    auto app = StartShownProgram(folder, &messages);
+    EXPECT_EQ(TheStore->HelpAvailable, 1);
+    ShowHelp(*TheStore, "find dialog");
+    ASSERT_NE(THelpWindow::Current(), nullptr);
+    EXPECT_TRUE(THelpWindow::Current()->PageText().contains("Find"));
+    delete THelpWindow::Current();
+  }
+  EXPECT_TRUE(messages.Calls.empty());
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// Takes the help's pictures from the running programs: the simulator on the demonstration territory, started
+// at its first start time and run for a while with a small dispatcher clearing routes, then its windows opened
+// and grabbed one by one; and the field-side test program's window. No display is needed (offscreen).
+//
+//   make_help_pictures <pictures folder>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "dialogs/train_sheet.h"
+#include "hollin/hollin_window.h"
+#include "hollin/order_app.h"
+#include "resources/resource_ids.h"
+#include "shell/alert_window.h"
+#include "shell/corvane3_app.h"
+#include "shell/corvane3_dec.h"
+#include "shell/corvane3_window.h"
+#include "shell/display_pictures.h"
+#include "shell/find_dialogs.h"
+#include "shell/globals.h"
+#include "shell/layout_painter.h"
+#include "shell/train_lists.h"
+#include "store/corvane3_data.h"
+#include "store/fixed_text.h"
+#include "tools/territory/demo_dispatcher.h"
+#include "tools/territory/demo_territory.h"
+
+namespace {
+
+// Every box is answered at once, as OK or Yes would be: nothing waits for a user.
+class AnsweringMessages : public MessageService {
+ public:
+  MessageResult ShowMessage(const std::string&, const std::string&, MessageIcon, MessageButtons buttons) override {
+    return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? MessageResult::Yes
+                                                                                      : MessageResult::Ok;
+  }
+};
+
+class Pictures {
+ public:
+  explicit Pictures(QString folder) : folder_(std::move(folder)) {}
+
+  void Save(const QString& name, const QImage& image) {
+    if (image.isNull() || image.width() < 16 || image.height() < 16) {
+      std::fprintf(stderr, "make_help_pictures: %s came out empty\n", qPrintable(name));
+      failed_ = true;
+      return;
+    }
+    if (!image.save(folder_ + "/" + name)) {
+      std::fprintf(stderr, "make_help_pictures: cannot write %s\n", qPrintable(folder_ + "/" + name));
+      failed_ = true;
+    }
+  }
+
+  // A window as it shows on a screen.
+  void Window(const QString& name, QWidget* window) {
+    if (!window) {
+      std::fprintf(stderr, "make_help_pictures: no window for %s\n", qPrintable(name));
+      failed_ = true;
+      return;
+    }
+    window->show();
+    window->raise();
+    QCoreApplication::processEvents();
+    Save(name, window->grab().toImage());
+  }
+
+  bool Failed() const { return failed_; }
+
+ private:
+  QString folder_;
+  bool failed_ = false;
+};
+
+// The layout around a cell, painted as the window paints it.
+QImage CloseView(TCorvane3App& app, int cellX, int cellY, int columns, int rows) {
+  TCorvane3Window& layout = *app.LayoutWindow();
+  const QRect area(std::max(0, cellX - columns / 2) * 16, std::max(0, cellY - rows / 2) * 16, columns * 16, rows * 16);
+  QImage image(area.size(), QImage::Format_RGB32);
+  image.fill(layout.BackgroundColour());
+  QPainter painter(&image);
+  painter.translate(-area.topLeft());
+  LayoutPainter(app.Store(), *app.Pictures()).Paint(painter, area, layout.PaintState());
+  return image;
+}
+
+// The head block of the train on the territory nearest the middle of the layout (away from its edges), or -1.
+int RunningTrainBlock(Corvane3Data& store, int middleX) {
+  int best = -1;
+  for (int slot = store.NextLiveTrainSlot(-1); slot >= 0; slot = store.NextLiveTrainSlot(slot)) {
+    const TrainStatus train = store.GetTrainStatus(slot);
+    if (!demo::OnTerritory(train) || train.HeadBlock < 0 || train.HeadBlock >= kMaxBlocks) continue;
+    if (best < 0 || std::abs(store.BlockDataRef(train.HeadBlock).LeftCellX - middleX) <
+                        std::abs(store.BlockDataRef(best).LeftCellX - middleX)) {
+      best = train.HeadBlock;
+    }
+  }
+  return best;
+}
+
+int FirstLiveTrain(Corvane3Data& store) {
+  for (int slot = store.NextLiveTrainSlot(-1); slot >= 0; slot = store.NextLiveTrainSlot(slot)) {
+    if (demo::OnTerritory(store.GetTrainStatus(slot))) return slot;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_help_pictures <pictures folder>\n");
+    return 1;
+  }
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(out);
+  Pictures pictures(out);
+
+  // The simulator in a folder of its own, so that no settings file of a real installation is read or written.
+  QTemporaryDir folder;
+  {
+    Corvane3Data builder;
+    const std::string error =
+        territory::WriteDemonstrationTerritory(builder, (folder.path() + "/default.trk").toStdString());
+    if (!error.empty()) {
+      std::fprintf(stderr, "make_help_pictures: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  AnsweringMessages messages;
+  TCorvane3App app(QStringList{folder.filePath("corvane3"), folder.filePath("default.trk")}, &messages);
+  app.InitMainWindow();
+  Corvane3Data& store = app.Store();
+  TCorvane3Dec& frame = *app.MainFrame();
+  frame.resize(1280, 800);
+  frame.show();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();  // the start-up's posted load
+
+  // The first start time of the demonstration, then the clock released and two hours run.
+  TCorvane3Window& layout = *app.LayoutWindow();
+  OptionData options = store.GetOptionData();
+  demo::AllFunctionsOn(options);
+  store.UpdateOptionData(options);
+  const StartTime start = store.GetStartTime(0);
+  // A weekday, when the start time has one: the demonstration's busy day.
+  int day = 1;
+  while (day < 6 && start.Days[day] != 1) ++day;
+  if (start.Days[day] != 1) day = 0;
+  if (!layout.TheRunControl().StartSimulation(day, start.Word1, 0)) {
+    std::fprintf(stderr, "make_help_pictures: the demonstration's run did not start\n");
+    return 1;
+  }
+  layout.TheRunControl().CmStart();
+  demo::DemoDispatcher dispatcher(store, layout.TheEngine());
+  const int32_t until = store.GetSimClock() + 120 * 60;
+  for (int tick = 0; tick < 20000 && store.GetSimClock() < until; ++tick) {
+    layout.TheEngine().Tick();
+    dispatcher.ClearForWaitingTrains();
+  }
+  store.Run.SimStopped = 1;  // held while the windows are taken
+  QCoreApplication::processEvents();
+  layout.RepaintLayout();
+  QCoreApplication::processEvents();
+
+  const int block = RunningTrainBlock(store, layout.PaintState().ExtentX / 2);
+  if (block >= 0) {
+    const BlockData& data = store.BlockDataRef(block);
+    // The main window looks at that train.
+    layout.ScrollToCell(data.LeftCellX, data.LeftCellY);
+    QCoreApplication::processEvents();
+    pictures.Window("layout.png", &frame);
+    pictures.Save("route.png", CloseView(app, data.LeftCellX, data.LeftCellY, 40, 14));
+    pictures.Save("train-colours.png", CloseView(app, data.LeftCellX, data.LeftCellY, 24, 8));
+    pictures.Save("signal-stack.png", CloseView(app, data.RightCellX, data.RightCellY, 20, 10));
+  } else {
+    std::fprintf(stderr, "make_help_pictures: no train ran\n");
+    return 1;
+  }
+
+  const auto run = [&frame](int command) { frame.Commands().Dispatch(command); };
+  const auto take = [&](const QString& name, int command, QPointer<QWidget>& window) {
+    run(command);
+    pictures.Window(name, window.data());
+    if (window) window->close();
+    QCoreApplication::processEvents();
+  };
+  run(res::CM_ALERT_WINDOW);
+  pictures.Window("alert-window.png", TheAlertWindow.data());
+  if (TheAlertWindow) TheAlertWindow->close();
+  take("active-train-list.png", res::CM_ACTIVE_TRAINS, TheDataWindows.ActiveTrains);
+  take("train-data.png", res::CM_TRAIN_SCHEDULE, TheDataWindows.TrainData);
+  take("block-permits.png", res::CM_BLOCK_PERMITS, TheDataWindows.BlockPermits);
+  take("slow-orders.png", res::CM_SLOW_ORDERS, TheDataWindows.SlowOrders);
+  take("performance.png", res::CM_PERFORMANCE, TheDataWindows.Performance);
+  take("train-graph.png", res::CM_TRAIN_GRAPH, TheDataWindows.TrainGraph);
+
+  const int train = FirstLiveTrain(store);
+  const int schedule = train >= 0 ? store.GetTrainStatus(train).TrainIndex : 0;
+  {
+    TTrainSheet sheet(&frame, store, "Train Data", schedule >= 0 ? schedule : 0, 0, true);
+    pictures.Window("train-sheet.png", &sheet);
+  }
+  {
+    TFindDialog find(&frame, store, find::Kind::Train);
+    pictures.Window("find-dialog.png", &find);
+  }
+  {
+    auto* arrivals = new TTArrival(store, 0, &frame);
+    pictures.Window("arrivals.png", arrivals);
+    delete arrivals;
+    auto* platforms = new TTPlatform(store, 0, &frame);
+    pictures.Window("platforms.png", platforms);
+    delete platforms;
+  }
+
+  // The main window in CTC control mode, where the field-side program drives the territory.
+  run(res::CM_MODE_CTC);
+  QCoreApplication::processEvents();
+  layout.RepaintLayout();
+  pictures.Window("ctc-mode.png", &frame);
+
+  // The field-side test program in a folder of its own.
+  QTemporaryDir hollinFolder;
+  {
+    TOrderApp hollin((hollinFolder.path() + "/").toStdString());
+    hollin.InitMainWindow();
+    pictures.Window("hollin.png", hollin.MainWindow());
+  }
+  return pictures.Failed() ? 1 : 0;
+}
