@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "store/services.h"
 
@@ -18,6 +19,14 @@ class PlaybackRecorder : public PlaybackSink {
  public:
   explicit PlaybackRecorder(Corvane3Data& store) : store_(store) {}
   void RecordChange(PlaybackKind kind, int32_t index, const void* record, uint32_t size) override;
+
+  // The records of a tick, waiting for its one write at its end (PlaybackBatch), and whether a close asked
+  // for in the tick waits for that write.
+  std::vector<unsigned char> Pending;
+  int32_t BatchDepth = 0;
+  bool CloseAfterBatch = false;
+  // From the creation of a recording until the run it records ends: replaced, the recording ends with it.
+  bool RecordingOpen = false;
 
  private:
   // The writing half of RecordChange, out of line: most changes are not recorded, and their early return

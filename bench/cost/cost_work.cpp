@@ -579,6 +579,41 @@ bool PlaybackTick() {
   return fault.empty() || Fails("the replayed tick: " + fault);
 }
 
+// A tick of 1,000 running trains while the run is recorded, five times: every train and block it changes
+// written to the recording as a run in recording mode writes them, and what the kernel did for it (the
+// writes' calls and bytes). The trains and blocks are put back unrecorded before each.
+bool RecordedTick() {
+  const std::string path = "cost-recorded-tick.ply";
+  auto territory = bench::FullTerritory();
+  Corvane3Data& store = *territory->Store;
+  bench::RecordingShell shell(path);
+  store.SetShellService(&shell);
+  store.SetPlaybackSink(&store.Recorder());
+  store.OperatingMode = 1;
+  bench::Reset(*territory);
+  if (PlaybackFile(store).Create(store.SimClock) != 0) return Fails("the recording was not made");
+  store.Run.OutputHold = 0;
+  Engine engine(store);
+  const auto reset = [&] {
+    store.RecordingSuppressed = 1;
+    bench::Reset(*territory);
+    store.RecordingSuppressed = 0;
+  };
+  reset();
+  engine.Tick();  // the file opened, and records held as a tick before leaves them
+  for (int i = 0; i < 5; ++i) {
+    reset();
+    Measured([&] { engine.Tick(); });
+  }
+  const std::string fault = bench::CheckEveryTrainMoved(store);
+  PlaybackFile(store).Close();
+  const bool failed = store.PlaybackWriteFailed != 0;
+  store.SetShellService(nullptr);
+  std::filesystem::remove(path);
+  if (failed) return Fails("the recording failed");
+  return fault.empty() || Fails(fault);
+}
+
 // The Train Graph window over a week of 40,000 OS hits (bench::FillWeekOfOSHits) laid out again with
 // other spacings as "Resize" does (the graph's size, its scroll range, the spacings kept in the options)
 // and its 1,200 x 800 view at the top painted through the window's canvas.
@@ -758,6 +793,7 @@ int main(int argc, char** argv) {
       {"saved_run_open_through_window", [&] { return OpenSavedRun(argc, argv); }},
       {"layout_printout_full", [&] { return LayoutPrintout(argc, argv); }},
       {"playback_tick_1000_trains", PlaybackTick},
+      {"recorded_tick_1000_trains", RecordedTick},
       {"tick_1000_trains_through_layout_window", [&] { return TickThroughWindow(argc, argv, bench::kTrains); }},
       {"tick_5_trains_through_layout_window", [&] { return TickThroughWindow(argc, argv, 5); }},
       {"active_list_refill_by_tick_1000_rows", [&] { return ActiveListRefillByTick(argc, argv); }},
