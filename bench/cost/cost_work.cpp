@@ -614,6 +614,32 @@ bool RecordedTick() {
   return fault.empty() || Fails(fault);
 }
 
+// The Train Graph window opened over a week of 40,000 OS hits as the List menu opens it, up to its first paint
+// (train_graph_week counts that paint): made (the week laid out, its fields and canvas) and shown, ten times,
+// each closed again. Its own code is little beside the paint, so it is counted alone, and ten times over to
+// stand clear of what moves from run to run. One is opened and closed untouched first.
+bool TrainGraphOpen(int argc, char** argv) {
+  QApplication application(argc, argv);
+  auto store = bench::NewStore();
+  bench::FillWeekOfOSHits(*store);
+  const auto open = [&] {
+    auto window = std::make_unique<TTrainGraph>(*store, nullptr);
+    window->resize(1240, 860);
+    window->show();
+    return window;
+  };
+  open().reset();
+  int weeks = 0;
+  Measured([&] {
+    for (int i = 0; i < 10; ++i) {
+      const auto window = open();
+      const graph::Layout& layout = window->GraphLayout();
+      weeks += layout.LastDay - layout.FirstDay + 1 == 7;
+    }
+  });
+  return weeks == 10 || Fails("the week does not have seven bands");
+}
+
 // The Train Graph window over a week of 40,000 OS hits (bench::FillWeekOfOSHits) laid out again with
 // other spacings as "Resize" does (the graph's size, its scroll range, the spacings kept in the options)
 // and its 1,200 x 800 view at the top painted through the window's canvas.
@@ -794,6 +820,7 @@ int main(int argc, char** argv) {
       {"layout_printout_full", [&] { return LayoutPrintout(argc, argv); }},
       {"playback_tick_1000_trains", PlaybackTick},
       {"recorded_tick_1000_trains", RecordedTick},
+      {"train_graph_open_week", [&] { return TrainGraphOpen(argc, argv); }},
       {"tick_1000_trains_through_layout_window", [&] { return TickThroughWindow(argc, argv, bench::kTrains); }},
       {"tick_5_trains_through_layout_window", [&] { return TickThroughWindow(argc, argv, 5); }},
       {"active_list_refill_by_tick_1000_rows", [&] { return ActiveListRefillByTick(argc, argv); }},
