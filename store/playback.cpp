@@ -1,4 +1,5 @@
 // Creating, appending to and closing the playback recording.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -81,28 +82,31 @@ bool PlaybackFile::WriteRecord(int32_t time, PlaybackKind kind, int32_t index, c
   if (store_.PlaybackWriteFailed) return false;
   // Time stamp, kind and, for the kinds that carry one, the index, then the image: appended to the bytes
   // waiting for the write (no record is made on its own).
-  unsigned char head[kPlaybackRecordHead + 2];
-  std::memcpy(head, &time, 4);
-  head[4] = static_cast<unsigned char>(kind);
-  size_t headBytes = kPlaybackRecordHead;
-  if (PlaybackKindHasIndex(kind)) {
+  PlaybackRecorder& recorder = store_.Recorder();
+  const bool withIndex = PlaybackKindHasIndex(kind);
+  const size_t bytes = kPlaybackRecordHead + (withIndex ? 2 : 0) + size;
+  if (recorder.PendingBytes + bytes > recorder.Pending.size())
+    recorder.Pending.resize(std::max(2 * recorder.Pending.size(), recorder.PendingBytes + bytes));
+  unsigned char* at = recorder.Pending.data() + recorder.PendingBytes;
+  recorder.PendingBytes += bytes;
+  std::memcpy(at, &time, 4);
+  at[4] = static_cast<unsigned char>(kind);
+  at += kPlaybackRecordHead;
+  if (withIndex) {
     const int16_t index16 = static_cast<int16_t>(index);
-    std::memcpy(head + headBytes, &index16, 2);
-    headBytes += 2;
+    std::memcpy(at, &index16, 2);
+    at += 2;
   }
-  auto& pending = store_.Recorder().Pending;
-  pending.insert(pending.end(), head, head + headBytes);
-  const auto* bytes = static_cast<const unsigned char*>(image);
-  pending.insert(pending.end(), bytes, bytes + size);
+  std::memcpy(at, image, size);
   return store_.Recorder().BatchDepth > 0 || WritePending();
 }
 
 bool PlaybackFile::WritePending(bool close) {
-  auto& pending = store_.Recorder().Pending;
+  PlaybackRecorder& recorder = store_.Recorder();
   close = close || store_.Recorder().CloseAfterBatch;
   store_.Recorder().CloseAfterBatch = false;
   bool written = true;
-  if (!pending.empty() && !store_.PlaybackWriteFailed) {
+  if (recorder.PendingBytes > 0 && !store_.PlaybackWriteFailed) {
     written = false;
     if (!store_.PlaybackOut) {
       store_.PlaybackOut = std::fopen(store_.PlaybackFileName, "ab");
@@ -115,7 +119,7 @@ bool PlaybackFile::WritePending(bool close) {
     }
     if (store_.PlaybackOut) {
       const long before = std::ftell(store_.PlaybackOut);
-      written = std::fwrite(pending.data(), pending.size(), 1, store_.PlaybackOut) == 1 &&
+      written = std::fwrite(recorder.Pending.data(), recorder.PendingBytes, 1, store_.PlaybackOut) == 1 &&
                 std::fflush(store_.PlaybackOut) == 0;
       if (!written) {
         std::fclose(store_.PlaybackOut);
@@ -132,7 +136,7 @@ bool PlaybackFile::WritePending(bool close) {
       store_.ShowMessage(kWriteFailed, MessageIcon::Error);
     }
   }
-  pending.clear();
+  recorder.PendingBytes = 0;
   if (close && store_.PlaybackOut) {
     const bool closed = std::fclose(store_.PlaybackOut) == 0;
     store_.PlaybackOut = nullptr;
@@ -193,6 +197,6 @@ void PlaybackFile::EndWithReplacedRun() {
 PlaybackBatch::PlaybackBatch(Corvane3Data& store) : store_(store) { ++store_.Recorder().BatchDepth; }
 
 PlaybackBatch::~PlaybackBatch() {
-  if (--store_.Recorder().BatchDepth == 0 && (!store_.Recorder().Pending.empty() || store_.Recorder().CloseAfterBatch))
+  if (--store_.Recorder().BatchDepth == 0 && (store_.Recorder().PendingBytes > 0 || store_.Recorder().CloseAfterBatch))
     PlaybackFile(store_).WritePending();
 }
