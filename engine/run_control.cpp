@@ -200,6 +200,9 @@ bool RunControl::StartSimulation(int day, int minute, int startRecord) {
   }
   store_.SetSimEndTime(end);
 
+  // Until the run starts its output is held, so the reset below does not end the recording made for it as one
+  // of a run it replaces.
+  store_.Run.OutputHold = 1;
   if (store_.OperatingMode == operating_mode::kRecording) {
     // Told first, then asked: the box comes before the file dialog on every path, an interface's load too.
     store_.ShowBeforeDialog(kPlaybackFileNext, MessageIcon::Information);
@@ -664,6 +667,8 @@ void RunControl::CmCTCControl() {
   store_.OperatingMode = operating_mode::kNone;
   StopSimulation();
   store_.InitSimulationStatus();
+  // A recording the reset ended is not taken up again when CTC control is left.
+  options.Flag10 = store_.OptionDataRef().Flag10;
   store_.ShowReplacedRun();
   store_.Shell().InvalidateLayout(true);
   store_.Shell().ShowStatusText(StatusPane::RunState, "");

@@ -36,6 +36,8 @@ int Engine::TickInterval() const {
 
 int Engine::Tick() {
   Corvane3Data& store = store_;
+  // The tick's records written with one write at its end, after the performance line that ends it.
+  const PlaybackBatch recorded(store);
   // One performance line per tick however many train steps change it; every way out shows it.
   const Corvane3Data::PerformanceLineHold performanceLine(store);
   // Each device changed in the tick repainted once, at its end.

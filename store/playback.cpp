@@ -1,17 +1,19 @@
 // Creating, appending to and closing the playback recording.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <vector>
 
 #include "store/atomic_file.h"
+#include "store/command_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 #include "store/kept_paths.h"
 #include "store/operating_mode.h"
 #include "store/playback_file.h"
 #include "store/playback_format.h"
+#include "store/playback_recorder.h"
 #include "store/run_times.h"
 
 namespace {
@@ -48,10 +50,9 @@ bool PlaybackFile::HeaderFits(const PlaybackHeader& header) {
 }
 
 int PlaybackFile::Create(int32_t clockAtStart) {
-  if (store_.PlaybackOut) {
-    std::fclose(store_.PlaybackOut);  // a new recording starts; what was held back is dropped
-    store_.PlaybackOut = nullptr;
-  }
+  // A new recording starts: the records of this tick already made go to the one before, whose file is
+  // closed; what it holds back is dropped.
+  WritePending(true);
   const PlaybackHeader header = BuildHeader(store_, clockAtStart);
   for (;;) {
     const std::string path = store_.Shell().AskSaveFileName(
@@ -59,6 +60,7 @@ int PlaybackFile::Create(int32_t clockAtStart) {
     if (path.empty()) {
       // The run goes on without a recording: nothing may be appended to an older file of that name.
       store_.PlaybackWriteFailed = 1;
+      store_.Recorder().RecordingOpen = false;
       return 3;
     }
     // Records are appended by the kept name: a cut one would write them to another file.
@@ -67,6 +69,7 @@ int PlaybackFile::Create(int32_t clockAtStart) {
       store_.HeldTrainStatus.Time = -1;
       store_.HeldBlockStatus.Time = -1;
       store_.PlaybackWriteFailed = 0;
+      store_.Recorder().RecordingOpen = true;
       SetFieldText(store_.PlaybackFileName, path);
       return 0;
     }
@@ -77,38 +80,72 @@ int PlaybackFile::Create(int32_t clockAtStart) {
 
 bool PlaybackFile::WriteRecord(int32_t time, PlaybackKind kind, int32_t index, const void* image, uint32_t size) {
   if (store_.PlaybackWriteFailed) return false;
-  if (!store_.PlaybackOut) {
-    store_.PlaybackOut = std::fopen(store_.PlaybackFileName, "ab");
-    // Appends go to the end anyway; seeking there makes ftell tell where the next record starts.
-    if (store_.PlaybackOut) std::fseek(store_.PlaybackOut, 0, SEEK_END);
+  // Time stamp, kind and, for the kinds that carry one, the index, then the image: appended to the bytes
+  // waiting for the write (no record is made on its own).
+  PlaybackRecorder& recorder = store_.Recorder();
+  const bool withIndex = PlaybackKindHasIndex(kind);
+  const size_t bytes = kPlaybackRecordHead + (withIndex ? 2 : 0) + size;
+  if (recorder.PendingBytes + bytes > recorder.Pending.size())
+    recorder.Pending.resize(std::max(2 * recorder.Pending.size(), recorder.PendingBytes + bytes));
+  unsigned char* at = recorder.Pending.data() + recorder.PendingBytes;
+  recorder.PendingBytes += bytes;
+  std::memcpy(at, &time, 4);
+  at[4] = static_cast<unsigned char>(kind);
+  at += kPlaybackRecordHead;
+  if (withIndex) {
+    const int16_t index16 = static_cast<int16_t>(index);
+    std::memcpy(at, &index16, 2);
+    at += 2;
   }
-  if (store_.PlaybackOut) {
-    // One whole record per write, pushed out at once: a failure is seen here, not at the close.
-    const bool withIndex = PlaybackKindHasIndex(kind);
-    std::vector<unsigned char> record(kPlaybackRecordHead + (withIndex ? 2 : 0) + size);
-    std::memcpy(record.data(), &time, 4);
-    record[4] = static_cast<unsigned char>(kind);
-    size_t at = kPlaybackRecordHead;
-    if (withIndex) {
-      const int16_t index16 = static_cast<int16_t>(index);
-      std::memcpy(record.data() + at, &index16, 2);
-      at += 2;
+  std::memcpy(at, image, size);
+  return store_.Recorder().BatchDepth > 0 || WritePending();
+}
+
+bool PlaybackFile::WritePending(bool close) {
+  PlaybackRecorder& recorder = store_.Recorder();
+  close = close || store_.Recorder().CloseAfterBatch;
+  store_.Recorder().CloseAfterBatch = false;
+  bool written = true;
+  if (recorder.PendingBytes > 0 && !store_.PlaybackWriteFailed) {
+    written = false;
+    if (!store_.PlaybackOut) {
+      store_.PlaybackOut = std::fopen(store_.PlaybackFileName, "ab");
+      if (store_.PlaybackOut) {
+        // Unbuffered: the bytes go to the file in one call, pushed out at once, so a failure is seen here.
+        std::setvbuf(store_.PlaybackOut, nullptr, _IONBF, 0);
+        // Appends go to the end anyway; seeking there makes ftell tell where the next record starts.
+        std::fseek(store_.PlaybackOut, 0, SEEK_END);
+      }
     }
-    std::memcpy(record.data() + at, image, size);
-    const long before = std::ftell(store_.PlaybackOut);
-    if (std::fwrite(record.data(), record.size(), 1, store_.PlaybackOut) == 1 && std::fflush(store_.PlaybackOut) == 0)
-      return true;
-    std::fclose(store_.PlaybackOut);
+    if (store_.PlaybackOut) {
+      const long before = std::ftell(store_.PlaybackOut);
+      written = std::fwrite(recorder.Pending.data(), recorder.PendingBytes, 1, store_.PlaybackOut) == 1 &&
+                std::fflush(store_.PlaybackOut) == 0;
+      if (!written) {
+        std::fclose(store_.PlaybackOut);
+        store_.PlaybackOut = nullptr;
+        // Cut the torn write off so that the recording ends with a whole record.
+        if (before >= 0) {
+          std::error_code ignored;
+          std::filesystem::resize_file(store_.PlaybackFileName, static_cast<uintmax_t>(before), ignored);
+        }
+      }
+    }
+    if (!written) {
+      store_.PlaybackWriteFailed = 1;
+      store_.ShowMessage(kWriteFailed, MessageIcon::Error);
+    }
+  }
+  recorder.PendingBytes = 0;
+  if (close && store_.PlaybackOut) {
+    const bool closed = std::fclose(store_.PlaybackOut) == 0;
     store_.PlaybackOut = nullptr;
-    // Cut a torn record off so that the recording ends with a whole one.
-    if (before >= 0) {
-      std::error_code ignored;
-      std::filesystem::resize_file(store_.PlaybackFileName, static_cast<uintmax_t>(before), ignored);
+    if (!closed && !store_.PlaybackWriteFailed) {
+      store_.PlaybackWriteFailed = 1;
+      store_.ShowMessage(kWriteFailed, MessageIcon::Error);
     }
   }
-  store_.PlaybackWriteFailed = 1;
-  store_.ShowMessage(kWriteFailed, MessageIcon::Error);
-  return false;
+  return written;
 }
 
 void PlaybackFile::WriteHeldBefore(int32_t time) {
@@ -129,12 +166,37 @@ void PlaybackFile::Close() {
       store_.Run.OutputHold == 1)
     return;
   WriteHeldBefore(INT32_MAX);
-  if (store_.PlaybackOut) {
-    const bool closed = std::fclose(store_.PlaybackOut) == 0;
-    store_.PlaybackOut = nullptr;
-    if (!closed && !store_.PlaybackWriteFailed) {
-      store_.PlaybackWriteFailed = 1;
-      store_.ShowMessage(kWriteFailed, MessageIcon::Error);
-    }
+  if (store_.Recorder().BatchDepth > 0) {
+    store_.Recorder().CloseAfterBatch = true;
+    return;
   }
+  WritePending(true);
+}
+
+void PlaybackFile::EndWithReplacedRun() {
+  if (!store_.Recorder().RecordingOpen || store_.Run.OutputHold == 1) return;
+  store_.Recorder().RecordingOpen = false;
+  WriteHeldBefore(INT32_MAX);
+  WritePending(true);
+  // Nothing more is appended to it: a run that takes this one's place is recorded only into a file of its own.
+  store_.PlaybackWriteFailed = 1;
+  const bool recording = store_.OperatingMode == operating_mode::kRecording;
+  if (recording) store_.OperatingMode = operating_mode::kSimulation;
+  // Opening a playback keeps the mode to come back to: it is no longer one that records.
+  if (store_.PreviousOperatingMode == operating_mode::kRecording)
+    store_.PreviousOperatingMode = operating_mode::kSimulation;
+  OptionData options = store_.GetOptionData();
+  options.Flag10 = 0;
+  store_.UpdateOptionData(options);
+  if (recording) {
+    store_.Shell().CheckMenuItem(command_id::kModeRecording, false);
+    store_.Shell().CheckMenuItem(command_id::kModeSimulation, true);
+  }
+}
+
+PlaybackBatch::PlaybackBatch(Corvane3Data& store) : store_(store) { ++store_.Recorder().BatchDepth; }
+
+PlaybackBatch::~PlaybackBatch() {
+  if (--store_.Recorder().BatchDepth == 0 && (store_.Recorder().PendingBytes > 0 || store_.Recorder().CloseAfterBatch))
+    PlaybackFile(store_).WritePending();
 }

@@ -13,6 +13,7 @@
 
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "store/playback_file.h"
 #include "store/status_codes.h"
 
 namespace {
@@ -91,6 +92,8 @@ constexpr int32_t kLabelPointSize = 80;  // tenths of a point
 }  // namespace
 
 void Corvane3Data::InitTerritoryData() {
+  // Every path that replaces the run comes through here or the reset below: a recording of it ends here.
+  PlaybackFile(*this).EndWithReplacedRun();
   ++RunResets;
   WholeCommentsPath.clear();
   TrackReservedWord = 1000;
@@ -264,6 +267,7 @@ void Corvane3Data::InitTerritoryData() {
 }
 
 void Corvane3Data::InitSimulationStatus() {
+  PlaybackFile(*this).EndWithReplacedRun();
   ++RunResets;
   RecordingSuppressed = 1;
   Run.LastCTCPermitMinute = -1;

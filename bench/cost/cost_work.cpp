@@ -579,6 +579,67 @@ bool PlaybackTick() {
   return fault.empty() || Fails("the replayed tick: " + fault);
 }
 
+// A tick of 1,000 running trains while the run is recorded, five times: every train and block it changes
+// written to the recording as a run in recording mode writes them, and what the kernel did for it (the
+// writes' calls and bytes). The trains and blocks are put back unrecorded before each.
+bool RecordedTick() {
+  const std::string path = "cost-recorded-tick.ply";
+  auto territory = bench::FullTerritory();
+  Corvane3Data& store = *territory->Store;
+  bench::RecordingShell shell(path);
+  store.SetShellService(&shell);
+  store.SetPlaybackSink(&store.Recorder());
+  store.OperatingMode = 1;
+  bench::Reset(*territory);
+  if (PlaybackFile(store).Create(store.SimClock) != 0) return Fails("the recording was not made");
+  store.Run.OutputHold = 0;
+  Engine engine(store);
+  const auto reset = [&] {
+    store.RecordingSuppressed = 1;
+    bench::Reset(*territory);
+    store.RecordingSuppressed = 0;
+  };
+  reset();
+  engine.Tick();  // the file opened, and records held as a tick before leaves them
+  for (int i = 0; i < 5; ++i) {
+    reset();
+    Measured([&] { engine.Tick(); });
+  }
+  const std::string fault = bench::CheckEveryTrainMoved(store);
+  PlaybackFile(store).Close();
+  const bool failed = store.PlaybackWriteFailed != 0;
+  store.SetShellService(nullptr);
+  std::filesystem::remove(path);
+  if (failed) return Fails("the recording failed");
+  return fault.empty() || Fails(fault);
+}
+
+// The Train Graph window opened over a week of 40,000 OS hits as the List menu opens it, up to its first paint
+// (train_graph_week counts that paint): made (the week laid out, its fields and canvas) and shown, ten times,
+// each closed again. Its own code is little beside the paint, so it is counted alone, and ten times over to
+// stand clear of what moves from run to run. One is opened and closed untouched first.
+bool TrainGraphOpen(int argc, char** argv) {
+  QApplication application(argc, argv);
+  auto store = bench::NewStore();
+  bench::FillWeekOfOSHits(*store);
+  const auto open = [&] {
+    auto window = std::make_unique<TTrainGraph>(*store, nullptr);
+    window->resize(1240, 860);
+    window->show();
+    return window;
+  };
+  open().reset();
+  int weeks = 0;
+  Measured([&] {
+    for (int i = 0; i < 10; ++i) {
+      const auto window = open();
+      const graph::Layout& layout = window->GraphLayout();
+      weeks += layout.LastDay - layout.FirstDay + 1 == 7;
+    }
+  });
+  return weeks == 10 || Fails("the week does not have seven bands");
+}
+
 // The Train Graph window over a week of 40,000 OS hits (bench::FillWeekOfOSHits) laid out again with
 // other spacings as "Resize" does (the graph's size, its scroll range, the spacings kept in the options)
 // and its 1,200 x 800 view at the top painted through the window's canvas.
@@ -788,6 +849,8 @@ int main(int argc, char** argv) {
       {"saved_run_open_through_window", [&] { return OpenSavedRun(argc, argv); }},
       {"layout_printout_full", [&] { return LayoutPrintout(argc, argv); }},
       {"playback_tick_1000_trains", PlaybackTick},
+      {"recorded_tick_1000_trains", RecordedTick},
+      {"train_graph_open_week", [&] { return TrainGraphOpen(argc, argv); }},
       {"tick_1000_trains_through_layout_window", [&] { return TickThroughWindow(argc, argv, bench::kTrains); }},
       {"tick_5_trains_through_layout_window", [&] { return TickThroughWindow(argc, argv, 5); }},
       {"active_list_refill_by_tick_1000_rows", [&] { return ActiveListRefillByTick(argc, argv); }},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -242,6 +244,38 @@ TEST_F(PlaybackTest, HeldRecordsGoOutWithTheirOwnTimeBeforeAnyRecordOfALaterMome
   }
 }
 
+// Work of a tick carried out before its clock advances is stamped with the moment the tick ends on, so a
+// train can be held with a later stamp than a block held after it: the block still goes out first.
+TEST_F(PlaybackTest, AnEarlierHeldBlockGoesOutBeforeALaterHeldTrain) {
+  store().SimClock = 1000;
+  StartRecording();
+  store().PlaybackStampAhead = 10;
+  RecordTrain(7, 1);
+  store().PlaybackStampAhead = 0;
+  RecordBlock(3, 1);  // the train's later stamp keeps it held
+  PlaybackFile(store()).Close();
+  const std::vector<Record> records = Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(std::make_tuple(records[0].Time, records[0].Kind, records[0].Index()), std::make_tuple(1000, 1, 3));
+  EXPECT_EQ(std::make_tuple(records[1].Time, records[1].Kind, records[1].Index()), std::make_tuple(1010, 0, 7));
+}
+
+// What a recording held back when the next was created belongs to neither.
+TEST_F(PlaybackTest, ANewRecordingStartsWithNothingHeldFromTheOneBefore) {
+  store().SimClock = 1000;
+  StartRecording();
+  RecordTrain(7, 1);
+  RecordBlock(3, 1);
+  StartRecording();
+  store().SimClock = 1010;
+  RecordTrain(8, 2);
+  PlaybackFile(store()).Close();
+  const std::vector<Record> records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Time, 1010);
+  EXPECT_EQ(records[0].Index(), 8);
+}
+
 TEST_F(PlaybackTest, AnotherTrainPushesTheHeldOneOutAndBlocksAreHeldApart) {
   store().SimClock = 500;
   StartRecording();
@@ -421,6 +455,70 @@ TEST_F(PlaybackTest, AFailedAppendIsReportedOnceAndStopsTheRecording) {
   RecordBlock(4, 1);
   PlaybackFile(store()).Close();
   EXPECT_EQ(Records().size(), 1u);
+  EXPECT_EQ(messages.Calls.size(), 1u);
+}
+
+// A tick's records wait for its end, a close asked for in it (the minute's) too, and go out together: the
+// bytes each record written at once gives.
+TEST_F(PlaybackTest, ATicksRecordsGoOutTogetherAtItsEndAsTheyWouldOneByOne) {
+  const auto tick = [&] {
+    store().SimClock = 1000;
+    store().UpdateOrgStatus(1, OrgStatus{});
+    RecordTrain(7, 1);
+    store().UpdateOrgStatus(2, OrgStatus{});
+    RecordBlock(3, 1);
+    PlaybackFile(store()).Close();
+    store().FormatPerformanceLine(PerformStatus{});
+    RecordTrain(8, 2);
+  };
+  StartRecording();
+  tick();
+  PlaybackFile(store()).Close();
+  const std::vector<uint8_t> oneByOne = FileBytes();
+
+  store().SimClock = 0;  // the header's clock
+  StartRecording();
+  {
+    const PlaybackBatch batch(store());
+    tick();
+    EXPECT_EQ(FileBytes().size(), 309u);
+    EXPECT_EQ(store().PlaybackOut, nullptr);
+  }
+  EXPECT_EQ(store().PlaybackOut, nullptr) << "the close waited for the write, and was made";
+  EXPECT_EQ(FileBytes().size(), oneByOne.size() - 175) << "train 8 stays held";
+  PlaybackFile(store()).Close();
+  EXPECT_TRUE(FileBytes() == oneByOne);
+  EXPECT_EQ(Records().size(), 6u);
+  EXPECT_TRUE(messages.Calls.empty());
+}
+
+// A tick whose write fails part way is told at its end, once, and cut off whole: the recording ends with the
+// last record written before the tick, and records nothing more.
+TEST_F(PlaybackTest, ATickWhoseWriteFailsIsToldAtItsEndAndCutOffWhole) {
+  StartRecording();
+  store().UpdateOrgStatus(1, OrgStatus{});
+  const size_t before = FileBytes().size();
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit kept = limit;
+  const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = before + 1000;  // room for part of the tick's write
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  {
+    const PlaybackBatch batch(store());
+    for (int slot = 0; slot < 10; ++slot) RecordTrain(slot, 1);  // nine written, one held
+    EXPECT_TRUE(messages.Calls.empty());
+  }
+  setrlimit(RLIMIT_FSIZE, &kept);
+  std::signal(SIGXFSZ, signal);
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, "Could not write to the playback file.  The recording has stopped.");
+  EXPECT_EQ(FileBytes().size(), before);
+  EXPECT_EQ(Records().size(), 1u);
+  store().SimClock += 10;
+  store().UpdateOrgStatus(2, OrgStatus{});
+  PlaybackFile(store()).Close();
+  EXPECT_EQ(FileBytes().size(), before);
   EXPECT_EQ(messages.Calls.size(), 1u);
 }
 

@@ -1,0 +1,227 @@
+// A recording ends with the run it records. Whatever replaces the run (a territory or a saved run loaded from
+// the File menu, a restart, a playback, CTC control, the External I/O peer's load and simload) ends the
+// recording where the run was replaced: every record it held back written, its file closed, and the mode
+// back to simulation without recording, so that nothing of the run that follows lands in it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/run_control.h"
+#include "interface/xfer_msg.h"
+#include "store/command_ids.h"
+#include "store/file_commands.h"
+#include "store/operating_mode.h"
+#include "store/playback_file.h"
+#include "store/playback_format.h"
+#include "store/playback_recorder.h"
+#include "store/simulation_file.h"
+#include "store/track_file.h"
+#include "tests/interface/interface_fixture.h"
+#include "tests/support/kept_state.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::Pair;
+
+struct Replacement {
+  const char* Name;
+  int32_t Mode;  // the operating mode after it
+};
+
+// (time, kind, index) of each record of a recording.
+using Stamps = std::vector<std::tuple<int32_t, int, int>>;
+
+//   x:    2      9   11    18   20    27   29    36
+//   WST   ===B0===   ===B1===   ===B2===   ===B3===  EST     y=4, a signal at each end of each block
+// Start time 08:00 every day: train 101 in B1 heading east, under R1 cleared to B2.
+class RecordedRunTest : public InterfaceTest {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 4; ++i) {
+      b[i] = Block("B" + std::to_string(i), 2 + 9 * i, 9 + 9 * i);
+      if (i > 0) t.Link(b[i - 1], b[i]);
+      left[i] = t.Signal(b[i], End::Left, "L" + std::to_string(i));
+      right[i] = t.Signal(b[i], End::Right, "R" + std::to_string(i));
+    }
+    t.Location("WST", b[0], End::Left);
+    t.Location("EST", b[3], End::Right);
+    const int type = t.TrainType("Freight");
+    const int data = t.Train({.Id = "101", .Type = type, .Entrance = "WST", .Exit = "EST", .EntranceMinutes = 480});
+    t.StartTime(480, {{.Train = data, .Block = b[1], .Direction = 1}});
+    Ready();
+    track = (folder() / "line.trk").string();
+    ASSERT_EQ(TrackFile(store()).Write(track, 0), 0);
+    store().InitTerritoryData();
+    ASSERT_EQ(TrackFile(store()).Load(track, 0), 0);
+    SetFieldText(store().TrackFilePath, track);
+    saved = (folder() / "line.ssm").string();
+    ASSERT_EQ(SimulationFile(store()).Save(saved), 0);
+    replay = HeaderOnlyRecording();
+    OptionData options = store().GetOptionData();
+    options.ExternalIOOn = 1;
+    options.EIOLastReceived = -1;
+    options.Flag10 = 1;
+    store().UpdateOptionData(options);
+    store().SetPlaybackSink(nullptr);  // the store's own recorder
+
+    // A recorded run, a minute and two ticks in: its file closed at the minute, the train's move held since.
+    store().OperatingMode = operating_mode::kRecording;
+    shell.SaveFileAnswers.push_back(recording);
+    ASSERT_TRUE(control.StartSimulation(1, 480, 0));
+    ASSERT_TRUE(store().Recorder().RecordingOpen);
+    ASSERT_EQ(engine.ClearSignal(SignalDevice(right[1]), 0, kScreenRequest), 1);
+    run().SimStopped = 0;
+    for (int i = 0; i < 8; ++i) engine.Tick();
+    ASSERT_EQ(store().OperatingMode, operating_mode::kRecording);
+    ASSERT_NE(store().HeldTrainStatus.Time, -1) << "the train's last move is held";
+    messages.Calls.clear();
+    shell.MenuChecks.clear();
+  }
+
+  // A recording of this territory that holds no record: the playback a case opens.
+  std::string HeaderOnlyRecording() {
+    PlaybackHeader header{};
+    std::memcpy(header.Magic, kPlaybackMagic, sizeof header.Magic);
+    header.Version = 31;
+    SetFieldText(header.TrackPath, track);
+    header.TrackVersion = static_cast<int16_t>(store().LoadedTrackVersion);
+    header.Identity1 = store().TrackIdentity1;
+    header.Identity2 = store().TrackIdentity2;
+    header.ChangeCount = header.ChangeCountCopy = store().ChangeCount;
+    header.ClockAtStart = header.StartTime = 86400 + 8 * 3600;
+    header.StartDay = 1;
+    header.EndTime = -1;
+    const std::string path = (folder() / "replay.ply").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(&header), sizeof header);
+    return path;
+  }
+
+  Stamps Records() const {
+    const std::vector<unsigned char> file = kept_state::ReadAll(recording);
+    Stamps stamps;
+    size_t at = sizeof(PlaybackHeader);
+    while (at + kPlaybackRecordHead <= file.size()) {
+      int32_t time;
+      std::memcpy(&time, &file[at], 4);
+      const auto kind = static_cast<PlaybackKind>(file[at + 4]);
+      int16_t index = -1;
+      if (PlaybackKindHasIndex(kind)) std::memcpy(&index, &file[at + kPlaybackRecordHead], 2);
+      stamps.emplace_back(time, file[at + 4], index);
+      at += kPlaybackRecordHead + PlaybackImageBytes(kind);
+    }
+    EXPECT_EQ(at, file.size()) << "whole records";
+    return stamps;
+  }
+
+  // The External I/O peer's command, carried out by the next tick.
+  void Command(const std::string& line) {
+    std::ofstream(File(xfer::kEIOCommandFile), std::ios::binary) << line << "\n";
+    engine.Tick();
+  }
+
+  // Replaces the run by the path named.
+  void Replace(const std::string& path) {
+    FileCommands files(store());
+    if (path == "ChangeTerritory") {
+      shell.OpenFileAnswers.push_back(track);
+      files.CmChangeTerritory();
+    } else if (path == "OpenSavedSimulation") {
+      shell.OpenFileAnswers.push_back(saved);
+      files.CmOpenSavedSimulation();
+    } else if (path == "RecentFile") {
+      files.AddOldFile(saved);
+      files.CmOpenOldFile(command_id::kOldFileFirst);
+    } else if (path == "Restart") {
+      files.AddOldFile(track);
+      messages.ScriptAnswers({MessageResult::Yes});
+      files.CmRestartSimulation();
+    } else if (path == "ExternalIOLoad") {
+      Command("control,0001,load,12:00:00," + track + ",MO,08:00");
+    } else if (path == "ExternalIOSimLoad") {
+      Command("control,0001,simload,12:00:00," + saved);
+    } else if (path == "Playback") {
+      shell.OpenFileAnswers.push_back(replay);
+      dialogs.PlaybackTimeResults.push_back(1);
+      control.CmPlayback();
+      EXPECT_EQ(store().PreviousOperatingMode, operating_mode::kSimulation) << "the mode after the replay";
+    } else if (path == "CTCControlOnAndOff") {
+      control.CmCTCControl();
+      control.CmCTCControl();
+    } else if (path == "SimulationWithPlaybackAgain") {
+      // Chosen again while a recorded run goes on: the run is restarted, and the next Start records afresh.
+      messages.ScriptAnswers({MessageResult::Yes});
+      control.CmSimulationWithPlayback();
+      EXPECT_EQ(+run().AwaitingStart, 1);
+    } else {
+      FAIL() << "no path " << path;
+    }
+  }
+
+  int b[4] = {}, left[4] = {}, right[4] = {};
+  std::string track, saved, replay, recording = (folder() / "run.ply").string();
+  RunControl control{engine};
+};
+
+class RecordingReplacedTest : public RecordedRunTest, public ::testing::WithParamInterface<Replacement> {};
+
+TEST_P(RecordingReplacedTest, TheRecordingEndsWithItsHeldRecordsAndTheNextRunIsNotInIt) {
+  // The held records go out as any close writes them: the earlier first, the train at a tie.
+  const auto& train = store().HeldTrainStatus;
+  const auto& block = store().HeldBlockStatus;
+  const bool blockFirst = block.Time != -1 && block.Time < train.Time;
+  Stamps held;
+  if (blockFirst) held.emplace_back(block.Time, 1, block.Index);
+  held.emplace_back(train.Time, 0, train.Index);
+  if (!blockFirst && block.Time != -1) held.emplace_back(block.Time, 1, block.Index);
+  Stamps expected = Records();
+  expected.insert(expected.end(), held.begin(), held.end());
+
+  Replace(GetParam().Name);
+  EXPECT_EQ(Records(), expected);
+  EXPECT_EQ(store().PlaybackOut, nullptr);
+  EXPECT_EQ(store().OperatingMode, GetParam().Mode);
+  EXPECT_EQ(+store().GetOptionData().Flag10, GetParam().Mode == operating_mode::kRecording ? 1 : 0);
+  if (GetParam().Mode == operating_mode::kSimulation) {
+    EXPECT_THAT(shell.MenuChecks, Contains(Pair(command_id::kModeSimulation, true)));
+    EXPECT_THAT(shell.MenuChecks, Contains(Pair(command_id::kModeRecording, false)));
+  }
+
+  // The run that took its place goes on, unrecorded there.
+  run().SimStopped = 0;
+  for (int i = 0; i < 12; ++i) engine.Tick();
+  EXPECT_EQ(Records(), expected);
+}
+
+const Replacement kReplacements[] = {
+    {"ChangeTerritory", operating_mode::kSimulation},
+    {"OpenSavedSimulation", operating_mode::kSimulation},
+    {"RecentFile", operating_mode::kSimulation},
+    {"Restart", operating_mode::kSimulation},
+    {"ExternalIOLoad", operating_mode::kSimulation},
+    {"ExternalIOSimLoad", operating_mode::kSimulation},
+    {"Playback", operating_mode::kPlayback},
+    {"CTCControlOnAndOff", operating_mode::kSimulation},
+    {"SimulationWithPlaybackAgain", operating_mode::kRecording},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, RecordingReplacedTest, ::testing::ValuesIn(kReplacements),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A replacement given up before anything of the run was taken leaves the recording going on.
+TEST_F(RecordedRunTest, ACancelledChangeOfTerritoryLeavesTheRecordingGoingOn) {
+  const size_t records = Records().size();
+  FileCommands(store()).CmChangeTerritory();  // the dialog is cancelled
+  EXPECT_EQ(store().OperatingMode, operating_mode::kRecording);
+  EXPECT_TRUE(store().Recorder().RecordingOpen);
+  run().SimStopped = 0;
+  for (int i = 0; i < 6; ++i) engine.Tick();  // a minute, whose close writes what is held
+  EXPECT_GT(Records().size(), records);
+}
+
+}  // namespace
