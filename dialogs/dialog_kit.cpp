@@ -49,6 +49,9 @@ void LayOutFrame(QDialog& dialog, QLayout* fields, QPushButton* help) {
   layout->addWidget(frame);
   QPushButton* cancel = MakeCancelButton(dialog);
   layout->addLayout(help != nullptr ? CentredButtonRow({ok, cancel, help}) : CentredButtonRow({ok, cancel}));
+  // Tab goes from the last field along the buttons in the order they stand; Help was made before the others.
+  QWidget::setTabOrder(ok, cancel);
+  if (help != nullptr) QWidget::setTabOrder(cancel, help);
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ void OnListRightClick(TListFrame& frame, std::function<void()> command) {
 }
 
 void OnListDoubleClick(TListFrame& frame, std::function<void()> command) {
+  // The mouse's double-click is taken before the list sees it; the frame's Enter on a row comes as the
+  // list's double-click.
+  QObject::connect(frame.List(), &QAbstractItemView::doubleClicked, frame.List(), [command] { command(); });
   new ListMouse(frame.List(), Qt::LeftButton, QEvent::MouseButtonDblClick, std::move(command));
 }
 

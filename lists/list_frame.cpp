@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -164,12 +165,19 @@ QRect OnAScreen(QRect rect) {
 
 }  // namespace
 
-void RestoreWindowPlace(const Corvane3Data& store, int index, QWidget* window, int step) {
+bool RestoreWindowPlace(const Corvane3Data& store, int index, QWidget* window, int step) {
   const WindowSize saved = store.GetWindowSize(index);
-  if (saved.Left >= 0 && saved.Right > saved.Left && saved.Bottom > saved.Top) {
-    const QRect rect(saved.Left + step, saved.Top + step, saved.Right - saved.Left, saved.Bottom - saved.Top);
-    window->setGeometry(OnAScreen(rect));
+  if (saved.Left < 0 || saved.Right <= saved.Left || saved.Bottom <= saved.Top) return false;
+  const QRect rect(saved.Left + step, saved.Top + step, saved.Right - saved.Left, saved.Bottom - saved.Top);
+  // The default rectangle is no place of the window's own: every list shares one, over the layout's middle.
+  // Its size is taken; the window is placed as new.
+  const WindowSize fresh = DefaultWindowSize(index);
+  if (std::memcmp(&saved, &fresh, sizeof saved) == 0) {
+    window->resize(OnAScreen(rect).size());
+    return false;
   }
+  window->setGeometry(OnAScreen(rect));
+  return true;
 }
 
 void SaveWindowPlace(Corvane3Data& store, int index, const QWidget* window) {
@@ -254,8 +262,9 @@ void TListFrame::setVisible(bool visible) {
 
 void TListFrame::SetupWindow() {
   setUp_ = true;
-  RestoreWindowPlace(store_, spec_.WindowIndex, this, cascadeCounter_ ? *cascadeCounter_ * 10 : 0);
+  const bool placed = RestoreWindowPlace(store_, spec_.WindowIndex, this, cascadeCounter_ ? *cascadeCounter_ * 10 : 0);
   GrowToFreshRows();
+  if (!placed) PlaceNewOwnedWindow(this);
   if (cascadeCounter_) ++*cascadeCounter_;
   // The list takes the layout's scheme: light text on black in the classic display, else dark on white.
   const bool classic = store_.GetOptionData().ClassicDisplay != 0;
@@ -501,12 +510,30 @@ void TListFrame::CmSaveColumnWidths() {
 
 void TListFrame::CmHelp() { ShowHelp(store_, spec_.HelpKeyword); }
 
+void TListFrame::keyPressEvent(QKeyEvent* event) {
+  // The list passes on the keys it does not take: Enter on a row does what a double-click there does, and
+  // Escape closes the window, as it closes a dialog.
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focusWidget() == view_) {
+    const QModelIndex current = view_->currentIndex();
+    if (current.isValid()) emit view_->doubleClicked(current);
+    event->accept();
+    return;
+  }
+  if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 QWidget* OpenListWindow(QPointer<QWidget>& slot, const std::function<QWidget*()>& make) {
   if (!slot) {
     QWidget* frame = make();
     if (!frame) return nullptr;
     if (QWidget* owner = frame->parentWidget()) frame->setWindowIcon(owner->windowIcon());
-    // A place saved for the window is taken as it first shows; without one it opens clear of the layout's middle.
+    // A place of the window's own is taken as it first shows; without one it opens clear of the layout's middle.
     PlaceNewOwnedWindow(frame);
     slot = frame;
   }

@@ -18,6 +18,7 @@
 
 class Corvane3Data;
 class QCheckBox;
+class QKeyEvent;
 class QHBoxLayout;
 class QPushButton;
 class QTableView;
@@ -135,6 +136,7 @@ class TListFrame : public QWidget {
 
   // The first showing sets the window up: placement, columns, the first fill.
   void setVisible(bool visible) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
   Corvane3Data& store_;
 
@@ -173,8 +175,9 @@ class TListFrame : public QWidget {
 };
 
 // A window's place in the store's window table: restored (moved on by step pixels) when the saved left
-// edge is not negative; saved unless the window is maximized or minimized.
-void RestoreWindowPlace(const Corvane3Data& store, int index, QWidget* window, int step = 0);
+// edge is not negative and it is not the table's default, of which only the size is taken; true when the
+// window was placed. Saved unless the window is maximized or minimized.
+bool RestoreWindowPlace(const Corvane3Data& store, int index, QWidget* window, int step = 0);
 void SaveWindowPlace(Corvane3Data& store, int index, const QWidget* window);
 
 // Opens the one window of a kind: made by `make` and held in `slot` when none is open, else the open

@@ -439,7 +439,7 @@ void TTrainGraph::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!placed_) {
     placed_ = true;
-    RestoreWindowPlace(store_, graph::kGraphWindowIndex, this);
+    if (!RestoreWindowPlace(store_, graph::kGraphWindowIndex, this)) PlaceNewOwnedWindow(this);
     // The keys scroll the graph: the frame has them, not the first field.
     setFocus();
   }

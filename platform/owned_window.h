@@ -26,7 +26,8 @@ bool SetAsideOwnedWindowsOver(const QRect& area);
 
 // Places a new owned window that has no place of its own yet clear of the middle of `keepClear` (screen
 // pixels), where the layout shows what is found: at its top left corner, or beside the middle when the
-// window is too large for that. A window manager left to place it puts it over that middle.
+// window is too large for that; a step down and right of another new window already there, so that each
+// can be seen and grabbed. A window manager left to place it puts it over that middle.
 void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear);
 
 // PlaceClearOfMiddle over the owner's central widget (the layout under the main frame), or over the owner.

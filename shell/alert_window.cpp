@@ -147,6 +147,20 @@ void TCorvane3Frame::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TCorvane3Frame::keyPressEvent(QKeyEvent* event) {
+  // Enter on the selected line does what a double-click on it does; Escape closes the window.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    const int line = store_.Run.SelectedAlertLine;
+    if (line < 0 || line > store_.Run.AlertLinesUsed - 1 || line >= kAlertLines) return;
+    SetAsideOwnedWindow(this);
+    CmGotoAlert(store_, layout_);
+    return;
+  }
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    close();
+    return;
+  }
   const int x = horizontalScrollBar()->value(), y = verticalScrollBar()->value();
   const int pageX = viewport()->width() / 4 / 32, pageY = viewport()->height() / 4 / 32;
   switch (event->key()) {

@@ -1,6 +1,8 @@
 #include "shell/corvane3_dec.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
@@ -33,6 +35,7 @@
 #include "lists/train_window.h"
 #include "platform/bar_fields.h"
 #include "platform/help.h"
+#include "platform/owned_window.h"
 #include "resources/main_menu.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
@@ -49,6 +52,38 @@
 #include "store/stop_status.h"
 
 namespace {
+
+// The main menu's Alt keys from a window the frame owns: the menu bar takes them only while the frame is the
+// active window, and an owned window has no menu of its own. What the owned window takes itself (a button's
+// Alt key) comes first: only a key press that reaches its widgets is looked at.
+class OwnedWindowMenuKeys : public QObject {
+ public:
+  explicit OwnedWindowMenuKeys(QMainWindow* frame) : QObject(frame), frame_(frame) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() != Qt::AltModifier || key->isAutoRepeat()) return false;
+    QWidget* window = static_cast<QWidget*>(watched)->window();
+    if (window == frame_ || !IsOwnedWindow(window) || !window->parentWidget() ||
+        window->parentWidget()->window() != frame_)
+      return false;
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(key->key())));
+    for (QAction* action : frame_->menuBar()->actions()) {
+      if (!action->menu() || !action->isEnabled() || !action->isVisible()) continue;
+      if (QKeySequence::mnemonic(action->text()) != pressed) continue;
+      frame_->menuBar()->setActiveAction(action);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  QMainWindow* frame_;
+};
 
 // Each pointer is deleted and left null; null entries are skipped.
 void DeleteWindow(QPointer<QWidget>& window) {
@@ -122,6 +157,7 @@ void TCorvane3Dec::BuildMenu() {
     }
     if (menu->objectName() == "File") fileMenu_ = menu;
   }
+  new OwnedWindowMenuKeys(this);
   for (const res::Accelerator& accelerator : res::kAccelerators) {
     const int id = accelerator.Id;
     auto* shortcut = new QShortcut(QKeySequence(QString("Alt+") + QChar(accelerator.Key).toUpper()), this);

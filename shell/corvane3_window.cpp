@@ -13,6 +13,7 @@
 #include "platform/owned_window.h"
 #include "platform/post_message.h"
 #include "platform/program_texts.h"
+#include "platform/second_clicks.h"
 #include "resources/resource_ids.h"
 #include "shell/display_pictures.h"
 #include "shell/layout_hover.h"
@@ -81,6 +82,7 @@ TCorvane3Window::TCorvane3Window(Corvane3Data& store, DisplayPictures& pictures,
   store_.Run.Loading = 1;
   PaintedOnce = 0;
   viewport()->setMouseTracking(true);
+  secondClicks_ = new SecondClickGuard(viewport(), this);
 }
 
 TCorvane3Window::~TCorvane3Window() {
@@ -244,6 +246,8 @@ void TCorvane3Window::RepaintLayout() {
 void TCorvane3Window::ScrollToCell(int column, int row, int) {
   const layout::Point target = CurrentView().CentreOn(column, row, width(), height());
   ScrollTo(target.X, target.Y);
+  // What was found is shown under the pointer, away from where the user clicked to find it.
+  secondClicks_->NotePointerMoved();
   PlaceCursorOnCell(column, row);
 }
 
@@ -497,6 +501,10 @@ bool TCorvane3Window::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::MouseMove) EvMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
   if (event->type() == QEvent::MouseButtonPress) {
     auto* press = static_cast<QMouseEvent*>(event);
+    // The second click of a double-click does nothing: begun in another window (a Find list that closed on
+    // the first click, a list's Find Train button) it was meant for that window, not for the device the
+    // pointer was put on; begun here, the first click has acted.
+    if (secondClicks_->IsSecondClick(*press)) return true;
     if (press->button() == Qt::LeftButton) EvLButtonDown(press->position().toPoint());
     if (press->button() == Qt::RightButton) EvRButtonDown(press->position().toPoint());
     if (press->button() == Qt::LeftButton || press->button() == Qt::RightButton) return true;

@@ -22,6 +22,7 @@
 #include "store/corvane3_data.h"
 
 class DisplayPictures;
+class SecondClickGuard;
 
 inline constexpr int kPopupTrainSlots = 5;
 
@@ -194,6 +195,7 @@ class TCorvane3Window : public QAbstractScrollArea, public DisplayService {
   std::function<void(QPainter&, const QRect&)> layoutPainter_;
   LayoutImage* layoutImage_ = nullptr;
   std::function<void(const QString&)> messageSink_;
+  SecondClickGuard* secondClicks_ = nullptr;
 };
 
 // The pointer of an edge zone (1-6) in a display style; the system arrow for zone 0.

@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -462,6 +465,197 @@ TEST_F(OwnedWindowsTest, DialogsTakeTheKeysTypedAtOnceAndTheSheetsPageKeys) {
   const TrainData after = store.GetTrainData(slot);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
   EXPECT_TRUE(messages.Calls.empty());
+}
+
+// Every signal's and switch's state, and what the layout holds for a route begun: a click on a device
+// changes one of them.
+struct LayoutState {
+  std::vector<SignalStatus> Signals;
+  std::vector<SwitchStatus> Switches;
+  int16_t PendingEntrance = -1;
+  explicit LayoutState(const Corvane3Data& store) : PendingEntrance(store.Run.PendingRouteEntrance) {
+    for (int i = 0; i < kMaxSignals; ++i) Signals.push_back(store.GetSignalStatus(i));
+    for (int i = 0; i < kMaxSwitches; ++i) Switches.push_back(store.GetSwitchStatus(i));
+  }
+  bool operator==(const LayoutState& other) const {
+    return std::memcmp(Signals.data(), other.Signals.data(), Signals.size() * sizeof(SignalStatus)) == 0 &&
+           std::memcmp(Switches.data(), other.Switches.data(), Switches.size() * sizeof(SwitchStatus)) == 0 &&
+           PendingEntrance == other.PendingEntrance;
+  }
+};
+
+// Runs `act` once the next modal dialog is the active window; the dialog stays open.
+void OnActiveModal(std::function<void(QDialog*)> act) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isActiveWindow()) return;
+    poll->stop();
+    poll->deleteLater();
+    act(dialog);
+  });
+  poll->start(10);
+}
+
+// A double-click by the X server at a screen point, as a user makes it, with the program free to take the
+// first click before the second comes.
+std::unique_ptr<QProcess> DoubleClickAt(QPoint at) {
+  auto tool = std::make_unique<QProcess>();
+  tool->start("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat", "2",
+                          "--delay", "200", "1"});
+  return tool;
+}
+
+// A double-click is the usual way to pick from a list. A Find list closes on the first click and puts the
+// pointer on what it found; the second click, on the layout then, must not clear the signal or throw the
+// switch found there. Nor after a list's Find Train button, which sets the list aside.
+TEST_F(OwnedWindowsTest, TheSecondClickOfADoubleClickThatFoundADeviceLeavesTheLayoutAsItWas) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartOnTheDemonstration(folder, messages);
+  Corvane3Data& store = app->Store();
+  TheLayoutWindow->ComputeLayoutExtent();
+  TheMainFrame->setGeometry(40, 60, 1100, 800);
+  app->ShowFrame();
+  ASSERT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));
+  QWidget* layout = TheLayoutWindow->viewport();
+
+  for (const int find : {res::CM_FIND_SIGNAL_NAME, res::CM_FIND_SWITCH_NAME}) {
+    SCOPED_TRACE(find);
+    const LayoutState before(store);
+    // On a busy machine the program may take the first click after the second has come, which then falls on
+    // the list still open: the user double-clicks again.
+    bool reached = false;
+    for (int attempt = 0; attempt < 4 && !reached; ++attempt) {
+      PressCounter presses;
+      layout->installEventFilter(&presses);
+      std::unique_ptr<QProcess> tool;
+      OnActiveModal([&tool](QDialog* dialog) {
+        QTreeWidget* list = static_cast<TFindDialog*>(dialog)->List();
+        QTreeWidgetItem* line = list->topLevelItem(list->topLevelItemCount() / 2);
+        list->scrollToItem(line);
+        tool = DoubleClickAt(list->viewport()->mapToGlobal(list->visualItemRect(line).center()));
+      });
+      ASSERT_TRUE(TheMainFrame->Commands().Dispatch(find));
+      ASSERT_TRUE(tool);
+      ASSERT_TRUE(WaitFor([&] { return tool->state() == QProcess::NotRunning; }));
+      reached = WaitFor([&] { return presses.Presses > 0; }, std::chrono::seconds(3));
+      layout->removeEventFilter(&presses);
+    }
+    ASSERT_TRUE(reached) << "the second click fell on the layout";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(LayoutState(store) == before) << "the found device is as it was";
+    EXPECT_TRUE(messages.Calls.empty()) << messages.Calls.front().Text;
+    EXPECT_NE(TheLayoutWindow->DescribedDevice, -1) << "the first click found it";
+  }
+  app.reset();
+}
+
+// The main menu's keys from a list window that has the keyboard: Alt and a menu's letter opens that menu of
+// the main frame, and Alt and an accelerator's letter runs its command.
+TEST_F(OwnedWindowsTest, TheMainMenusKeysWorkFromAListWindow) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartOnTheDemonstration(folder, messages);
+  TheMainFrame->setGeometry(40, 60, 1100, 800);
+  app->ShowFrame();
+  ASSERT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_TRAIN_TYPES));
+  QPointer<QWidget> list = TheDataWindows.TrainTypes.data();
+  ASSERT_TRUE(list);
+  const auto keys = [](const QString& key) { Desktop->Tool("xdotool", {"key", key}); };
+  const auto listActive = [&] {
+    if (!list) return false;  // Escape closes it
+    Desktop->Activate(list->winId());
+    return WaitFor([&] { return list && list->isActiveWindow(); });
+  };
+
+  for (const char* name : {"Find", "Help"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(listActive());
+    auto* menu = TheMainFrame->menuBar()->findChild<QMenu*>(name);
+    ASSERT_NE(menu, nullptr);
+    keys(QString("alt+") + QChar(name[0]).toLower());
+    EXPECT_TRUE(WaitFor([menu] { return menu->isVisible(); }, std::chrono::seconds(5))) << "the menu opens";
+    keys("Escape");
+    EXPECT_TRUE(WaitFor([menu] { return !menu->isVisible(); })) << "and closes";
+  }
+
+  const struct {
+    const char* Key;
+    QPointer<QWidget>& Opens;
+  } accelerators[] = {
+      {"alt+t", TheDataWindows.TrainData},
+      {"alt+b", TheDataWindows.BlockPermits},
+      {"alt+s", TheDataWindows.SlowOrders},
+  };
+  // Each from the list the one before opened, which has the keyboard then.
+  ASSERT_TRUE(listActive());
+  for (const auto& a : accelerators) {
+    SCOPED_TRACE(a.Key);
+    ASSERT_TRUE(IsOwnedWindow(QApplication::activeWindow()));
+    keys(a.Key);
+    EXPECT_TRUE(WaitFor([&a] { return a.Opens && a.Opens->isActiveWindow(); }, std::chrono::seconds(5)));
+  }
+  ASSERT_TRUE(IsOwnedWindow(QApplication::activeWindow()));
+  messages.ScriptAnswers({MessageResult::No});
+  keys("alt+x");
+  ASSERT_TRUE(WaitFor([&] { return !messages.Calls.empty(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(messages.Calls.front().Text, "Do you want to exit?");
+  app.reset();
+}
+
+// On a fresh start every list has only the default place, which no user chose: each opens clear of the
+// layout's middle and apart from the others, its title bar free to grab. A place of the window's own, saved
+// as it closed, is where it opens again, exactly.
+TEST_F(OwnedWindowsTest, NewListsOpenApartAndClearOfTheMiddleAndASavedPlaceIsKept) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartOnTheDemonstration(folder, messages);
+  TheMainFrame->setGeometry(40, 60, 1100, 800);
+  app->ShowFrame();
+  ASSERT_TRUE(WaitFor([] { return Desktop->State(TheMainFrame->winId()) == "Normal"; }));
+  QWidget* layout = TheLayoutWindow->viewport();
+  const QPoint middle = layout->mapToGlobal(layout->rect().center());
+
+  DataWindows& w = TheDataWindows;
+  const std::pair<int, QPointer<QWidget>*> lists[] = {
+      {res::CM_TRAIN_SCHEDULE, &w.TrainData},   {res::CM_TRAIN_TYPES, &w.TrainTypes},
+      {res::CM_SLOW_ORDERS, &w.SlowOrders},     {res::CM_BLOCK_PERMITS, &w.BlockPermits},
+      {res::CM_START_TIME, &w.StartTimes},      {res::CM_ENTRANCE_EXIT, &w.EntranceExit},
+      {res::CM_ACTIVE_TRAINS, &w.ActiveTrains}, {res::CM_ACTIVE_SLOW_ORDERS, &w.ActiveSlowOrders},
+  };
+  std::vector<Owned> windows;
+  for (const auto& [command, slot] : lists) {
+    ASSERT_TRUE(TheMainFrame->Commands().Dispatch(command)) << command;
+    ASSERT_TRUE(*slot) << command;
+    windows.push_back({(*slot)->windowTitle(), *slot});
+  }
+  ASSERT_NO_FATAL_FAILURE(ExpectMapped(windows, TheMainFrame->winId()));
+  for (size_t i = 0; i < windows.size(); ++i) {
+    const QRect frame = windows[i].Window->frameGeometry();
+    SCOPED_TRACE(windows[i].Kind.toStdString());
+    EXPECT_FALSE(frame.contains(middle)) << "clear of the middle";
+    for (size_t j = 0; j < i; ++j) {
+      const QPoint apart = frame.topLeft() - windows[j].Window->frameGeometry().topLeft();
+      EXPECT_TRUE(std::abs(apart.x()) >= 24 || std::abs(apart.y()) >= 24)
+          << "apart from " << windows[j].Kind.toStdString() << " by " << apart.x() << "," << apart.y();
+    }
+  }
+
+  // Moved by the user and closed: saved, and opened there again.
+  QPointer<QWidget> list = w.SlowOrders.data();
+  ASSERT_NO_FATAL_FAILURE(MoveByWindowManager(list, QPoint(620, 140)));
+  const QRect placed = list->geometry();
+  list->close();
+  ASSERT_TRUE(WaitFor([&] { return list.isNull(); }));
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_SLOW_ORDERS));
+  ASSERT_TRUE(w.SlowOrders);
+  EXPECT_TRUE(WaitFor([&] { return w.SlowOrders->geometry() == placed; }, std::chrono::seconds(5)))
+      << "at " << w.SlowOrders->geometry().x() << "," << w.SlowOrders->geometry().y() << ", saved at " << placed.x()
+      << "," << placed.y();
+  EXPECT_TRUE(messages.Calls.empty());
+  app.reset();
 }
 
 }  // namespace

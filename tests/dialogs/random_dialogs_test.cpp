@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,6 +286,39 @@ TEST_F(RandomDialogsTest, AFailedWriteNamesAFolderBeyondAsciiAsItIsNamed) {
   EXPECT_EQ(MessageText(messages.Calls[0].Text).toStdString(),
             "The random event parameters were not saved: the territory settings file \"" +
                 (folder() / "Z\xC3\xBCrich" / "west.tds").string() + "\" could not be written.");
+}
+
+// Tab runs from the last field along the buttons in the order they stand, left to right.
+TEST_F(RandomDialogsTest, TabGoesFromTheLastFieldAlongTheButtonsAsTheyStand) {
+  UseTrainType(0, "Passenger");
+  DetectorData detector = store().GetDetectorData(0);
+  detector.InUse = 1;
+  store().UpdateDetectorData(0, detector);
+  const std::function<void()> opens[] = {[this] { Open<TRandomSwitchDialog>(); },
+                                         [this] { Open<TRandomTrainDialog>(); },
+                                         [this] { Open<TRandomDetectorDialog>(); }};
+  for (const auto& open : opens) {
+    open();
+    SCOPED_TRACE(dialog_->windowTitle().toStdString());
+    std::vector<QWidget*> buttons;
+    for (int id : {1, 2, static_cast<int>(res::IDC_RANDOM_HELP)})
+      buttons.push_back(FindControl<QPushButton>(dialog_.get(), id));
+    std::sort(buttons.begin(), buttons.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    // The last field the focus reaches before a button.
+    QWidget* last = nullptr;
+    for (QWidget* w = dialog_->nextInFocusChain(); w != dialog_.get(); w = w->nextInFocusChain()) {
+      if (std::find(buttons.begin(), buttons.end(), w) != buttons.end()) continue;
+      if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) last = w;
+    }
+    ASSERT_NE(last, nullptr);
+    last->setFocus();
+    for (QWidget* button : buttons) {
+      QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+      QCoreApplication::sendEvent(dialog_->focusWidget(), &tab);
+      EXPECT_EQ(dialog_->focusWidget(), button) << button->objectName().toStdString();
+    }
+    dialog_->reject();
+  }
 }
 
 }  // namespace

@@ -158,6 +158,28 @@ TEST_F(AlertWindowTest, ADoubleClickSetsTheWindowAsideAndScrollsToTheTrain) {
   EXPECT_TRUE(window->isVisible()) << "the menu brings it back";
 }
 
+TEST_F(AlertWindowTest, EnterOnTheSelectedLineDoesWhatADoubleClickDoesAndEscapeCloses) {
+  TCorvane3Frame* window = Open();
+  ASSERT_NE(window, nullptr);
+  Raise({"555", "101"});
+  Click(window, 1);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  EXPECT_TRUE(window->isHidden());
+  const BlockStatus block = store().GetBlockStatus(0);
+  const layout::Point centre =
+      layout().CurrentView().CentreOn(block.RightLabelX, block.RightLabelY, layout().width(), layout().height());
+  EXPECT_EQ(Scroll(), QPoint(centre.X, centre.Y));
+  EXPECT_TRUE(messages.Calls.empty());
+
+  ASSERT_EQ(Open(), window);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(TheAlertWindow.isNull());
+  EXPECT_EQ(store().AlertWindowOpen, 0);
+}
+
 TEST_F(AlertWindowTest, GoToAlertOnATrainNoLongerShownSaysSoWithTheClockHeld) {
   Raise({"555"});
   ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_GOTO_ALERT));

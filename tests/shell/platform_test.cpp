@@ -3,13 +3,17 @@
 #include <QAbstractButton>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <algorithm>
+#include <memory>
 
 #include "platform/bar_fields.h"
 #include "platform/command_registry.h"
 #include "platform/file_dialogs.h"
 #include "platform/post_message.h"
 #include "platform/program_texts.h"
+#include "platform/second_clicks.h"
 #include "platform/window_timers.h"
 #include "shell/message_box.h"
 #include "store/whole_file/path_field.h"
@@ -192,6 +196,62 @@ TEST_F(PlatformTest, ARecordTextInAMarkedMessageReadsAsInTheWindows) {
               QString::fromUtf8("/Zürich ") + RecordText(record))
         << byte;
   }
+}
+
+// A press on the area that makes a double-click with the press just before, in another window or on the
+// area, is a second click, ignored; any other press is the area's.
+TEST_F(PlatformTest, APressIsTheAreasUnlessItIsTheSecondClickOfADoubleClick) {
+  QWidget other, area;
+  const QStyleHints* hints = QGuiApplication::styleHints();
+  const quint64 interval = static_cast<quint64>(hints->mouseDoubleClickInterval());
+  const QPoint far(hints->mouseDoubleClickDistance() + 20, 0);
+  const auto press = [](QWidget* to, quint64 time, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    auto event = std::make_unique<QMouseEvent>(QEvent::MouseButtonPress, QPointF(at), QPointF(at), button, button,
+                                               Qt::NoModifier);
+    event->setTimestamp(time);
+    if (to) QCoreApplication::sendEvent(to, event.get());
+    return event;
+  };
+  const QPoint at(300, 200);
+  const struct {
+    const char* Name;
+    QWidget* First;  // where the press before went; null: on the area
+    quint64 After;   // the press on the area, so many milliseconds later
+    QPoint Offset;
+    Qt::MouseButton Button;
+    bool PointerMoved;  // by the program, between the two
+    bool Ignored;
+  } cases[] = {
+      {"the second click at once, where the first was", &other, 100, {}, Qt::LeftButton, false, true},
+      {"the second click late in the double-click time", &other, interval - 1, {}, Qt::LeftButton, false, true},
+      {"a click after the double-click time", &other, interval, {}, Qt::LeftButton, false, false},
+      {"a click at once, far from the first", &other, 100, far, Qt::LeftButton, false, false},
+      {"the second click after the program moved the pointer away", &other, 100, far, Qt::LeftButton, true, true},
+      {"a click of the other button", &other, 100, {}, Qt::RightButton, true, false},
+      {"the first press itself, replayed as a pop-up closes", &other, 0, {}, Qt::LeftButton, false, false},
+      {"a double-click on the area", nullptr, 100, {}, Qt::LeftButton, false, true},
+      {"a click on the area far from the one before", nullptr, 100, far, Qt::LeftButton, false, false},
+  };
+  quint64 time = 10000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SecondClickGuard guard(&area, nullptr);
+    time += 10000;
+    if (c.First)
+      press(c.First, time, at);
+    else
+      EXPECT_FALSE(guard.IsSecondClick(*press(nullptr, time, at)));
+    if (c.PointerMoved) guard.NotePointerMoved();
+    EXPECT_EQ(guard.IsSecondClick(*press(nullptr, time + c.After, at + c.Offset, c.Button)), c.Ignored);
+  }
+  // A triple click begun elsewhere is ignored whole.
+  SecondClickGuard guard(&area, nullptr);
+  time += 10000;
+  press(&other, time, at);
+  guard.NotePointerMoved();
+  EXPECT_TRUE(guard.IsSecondClick(*press(nullptr, time + 150, at + far)));
+  EXPECT_TRUE(guard.IsSecondClick(*press(nullptr, time + 300, at + far)));
+  EXPECT_FALSE(guard.IsSecondClick(*press(nullptr, time + 300 + interval + 1, at + far)));
 }
 
 }  // namespace
