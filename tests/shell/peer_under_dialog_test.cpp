@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -425,6 +426,34 @@ TEST_F(PeerUnderDialogTest, AnIndicationWaitsInItsFileUntilTheDialogIsClosed) {
     EXPECT_FALSE(std::filesystem::exists(indications));
     EXPECT_NE(store().GetBlockStatus(free).Occupancy, before);
   }
+}
+
+// In the program's own main loop the tick reads the command file, and a dialog's loop above it holds it.
+TEST_F(PeerUnderDialogTest, TheMainLoopReadsTheCommandsAndADialogsLoopAboveItHoldsThem) {
+  UseExternalIO();
+  TheMainFrame->Timers().Kill(res::TIMER_TICK);
+  const std::string commands = io_ + xfer::kEIOCommandFile;
+  bool done = false;
+  QTimer::singleShot(0, [&] {
+    Write(commands, "switch,0001,NoSuchSwitch,x,normal\n");
+    Tick();
+    EXPECT_FALSE(std::filesystem::exists(commands)) << "read in the main loop";
+    Write(commands, "switch,0002,NoSuchSwitch,x,normal\n");
+    WhenModalOpens([&](QWidget* modal) {
+      ASSERT_NE(modal, nullptr);
+      Tick();
+      EXPECT_TRUE(std::filesystem::exists(commands)) << "read while the dialog waits";
+      static_cast<QDialog*>(modal)->reject();
+    });
+    EXPECT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_RANDOM_TRAINS));
+    Tick();
+    EXPECT_FALSE(std::filesystem::exists(commands)) << "read once the dialog is closed";
+    done = true;
+    QCoreApplication::quit();
+  });
+  app_->Run();
+  EXPECT_TRUE(done);
+  EXPECT_NE(Read(io_ + xfer::kEIOIndicationFile).find("switch,0002"), std::string::npos);
 }
 
 }  // namespace
