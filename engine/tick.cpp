@@ -58,8 +58,10 @@ int Engine::Tick() {
     store.ShowPerformanceLine();
     step("CheckPermitTimes");
     ctc::CheckPermitTimes(*this);
-    step("CTCReadXferInFile");
-    io.CTCReadXferInFile();
+    if (!store.Shell().DialogLoopRunning()) {
+      step("CTCReadXferInFile");
+      io.CTCReadXferInFile();
+    }
     // After the indications: a train the field reports in a route running time takes the route over.
     step("ExpireRunningTimes");
     ExpireRunningTimes();
@@ -111,8 +113,11 @@ int Engine::Tick() {
     store.PlaybackStampAhead = !run.SimStopped && !run.SimPaused && !over() ? kTickSeconds : 0;
     ProcessSignalStack();
   }
-  step("EIOReadXferInFile");
-  io.EIOReadXferInFile();
+  // Held while a dialog waits: read in order, and answered, once the last one is done.
+  if (!store.Shell().DialogLoopRunning()) {
+    step("EIOReadXferInFile");
+    io.EIOReadXferInFile();
+  }
 
   const bool ended = over();
   if (ended) {

@@ -235,5 +235,6 @@ void TCorvane3App::ShowFrame() {
 
 int TCorvane3App::Run() {
   ShowFrame();
+  shell_->SetMainLoopLevel(1);
   return QApplication::exec();
 }

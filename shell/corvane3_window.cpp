@@ -309,10 +309,13 @@ void TCorvane3Window::ForgetMarkedDevices() {
   HighlightColumn = HighlightRow = -1;
   DescribedDevice = -1;
   run.SelectedTrain = -1;
-  // An entrance signal chosen, or a pop-up's target, names a device of the territory before.
+  // An entrance signal chosen, or a pop-up's target, names a device of the territory before; so does a pop-up
+  // menu still up, whose items would act on the new run's device of that number.
   run.PendingRouteEntrance = run.PendingStackEntrance = -1;
   run.PopupSignal = run.PopupBlock = -1;
   run.PopupTrains.fill(-1);
+  PopupTarget = -1;
+  delete PopupMenu.data();
   ShowMessage("");
 }
 

@@ -92,6 +92,8 @@ void QtListService::ShowTrainOSWindow(const std::string&, int trainSlot) {
 void QtListService::RefreshAllWindows() { store_.RefreshAllWindows(); }
 
 void QtListService::RefillRunWindows() {
+  // The OS report of one train: the slot it shows is another train's, or none, in the run that replaced it.
+  delete TheDataWindows.TrainOS.data();
   Rebuild(TheDataWindows.Performance.data());
   Rebuild(TheDataWindows.TrainData.data());
   auto* graph = qobject_cast<TTrainGraph*>(TheDataWindows.TrainGraph.data());

@@ -1,5 +1,7 @@
 #include "shell/shell_service.h"
 
+#include <QThread>
+
 #include "platform/bar_fields.h"
 #include "platform/file_dialogs.h"
 #include "platform/post_message.h"
@@ -90,3 +92,5 @@ void QtShellService::ShowActiveTrain(int trainSlot) {
     }
   });
 }
+
+bool QtShellService::DialogLoopRunning() { return QThread::currentThread()->loopLevel() > mainLoopLevel_; }

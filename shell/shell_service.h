@@ -44,7 +44,13 @@ class QtShellService : public ShellService {
   // A train pop-up's Status: posted to the frame, which opens the active train list on that train.
   void ShowActiveTrain(int trainSlot) override;
 
+  // ---- the event loops of the program's own dialogs, boxes and menus
+  // They begin above this level: 1 once the main loop runs, 0 where a test drives the windows without it.
+  void SetMainLoopLevel(int level) { mainLoopLevel_ = level; }
+  bool DialogLoopRunning() override;
+
  private:
   Corvane3Data& store_;
   TCorvane3Dec& frame_;
+  int mainLoopLevel_ = 0;
 };

@@ -264,6 +264,33 @@ TEST_F(TickTest, CTCModePollsTheInterfaceAndLeavesTheClock) {
   EXPECT_EQ(CountOf("StepTrains"), 0);
 }
 
+// While a dialog waits in its own loop nothing is read from outside, in either mode; everything else of the
+// tick goes on, and the replies already queued still go out.
+TEST_F(TickTest, NothingIsReadFromOutsideWhileADialogWaits) {
+  struct WaitingShell : FakeShellService {
+    bool DialogLoopRunning() override { return true; }
+  } waiting;
+  store().SetShellService(&waiting);
+  store().SimClock = 60;
+  store().Run.OutputHold = 0;
+  store().EIOQueue.Count = 1;
+  engine.Tick();
+  const Steps expected = {"ProcessSignalStack", "AdvanceSimClock",     "StepTrains",     "AdvanceMovingTrains",
+                          "ReclearSignals",     "FlushEIOIndications", "FormatClockText"};
+  EXPECT_EQ(TracedSteps(), expected);
+  EXPECT_EQ(CountOf("io:EIOReadXferInFile"), 0);
+
+  OptionData options = store().GetOptionData();
+  options.CTCControlOn = 1;
+  store().UpdateOptionData(options);
+  store().CTCQueue.Count = 1;
+  log.clear();
+  engine.Tick();
+  EXPECT_EQ(CountOf("io:CTCReadXferInFile"), 0);
+  EXPECT_EQ(CountOf("io:FlushCTCControls"), 1);
+  store().SetShellService(&shell);
+}
+
 TEST_F(TickTest, PlaybackReadsOnlyWhileRunningAndEndsOnceWithItsMessage) {
   store().OperatingMode = 2;
   store().SimClock = 100;
