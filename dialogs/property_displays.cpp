@@ -33,12 +33,11 @@ QString Text(const char (&field)[N]) {
 }
 QString TextOrNone(const QString& text) { return text.isEmpty() ? QString("(none)") : text; }
 
-// A stored value in its field: -1 leaves it empty. The field is widened for a value longer than the
-// template allows, so that a display never shows a cut number.
+// A stored value in its field: -1 leaves it empty. A value longer than the template allows is shown whole,
+// so that a display never shows a cut number.
 void ShowValue(QLineEdit* field, int value) {
   const QString text = value == -1 ? QString() : QString::number(value);
-  field->setMaxLength(std::max(kValueChars, static_cast<int>(text.size())));
-  field->setText(text);
+  ShowStoredText(field, text);
 }
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, int id = -1) {
@@ -209,8 +208,7 @@ void TBlockGeneral::Fill() {
                   1);
   const LengthText length = BlockLengthText(data.Length, EnglishUnits(store_), data.LongUnits == 1);
   QLineEdit* lengthField = MakeTextField(this, res::IDC_BLOCK_LENGTH, {}, 6);
-  lengthField->setMaxLength(std::max(6, static_cast<int>(length.Value.size())));
-  lengthField->setText(length.Value);
+  ShowStoredText(lengthField, length.Value);
   add("Block length", lengthField, MakeLabel(this, length.Unit, res::IDC_BLOCK_LENGTH_UNIT));
   add("Left exit control signal", MakeTextField(this, res::IDC_BLOCK_LEFT_EXIT_SIGNAL, signalText(data.LeftSignal), 6));
   add("Right exit control signal",
