@@ -185,10 +185,11 @@ void TBlockGeneral::Fill() {
   const BlockData data = store_.GetBlockData(block_);
   auto* grid = new QGridLayout(this);
   int row = 0;
+  int column = 0;  // the fields stand in two columns of label, field and unit, so the page fits a small screen
   auto add = [&](const QString& label, QWidget* field, QWidget* after = nullptr) {
-    grid->addWidget(MakeLabel(this, label), row, 0);
-    grid->addWidget(field, row, 1);
-    if (after) grid->addWidget(after, row, 2);
+    grid->addWidget(MakeLabel(this, label), row, column);
+    grid->addWidget(field, row, column + 1);
+    if (after) grid->addWidget(after, row, column + 2);
     ++row;
   };
   auto signalText = [](int16_t signal) {
@@ -215,6 +216,9 @@ void TBlockGeneral::Fill() {
       MakeTextField(this, res::IDC_BLOCK_RIGHT_EXIT_SIGNAL, signalText(data.RightSignal), 6));
   grid->addWidget(MakeCheck(this, res::IDC_BLOCK_CREW_POINT, "Normal crew change point", data.CrewChangePoint == 1),
                   row++, 0, 1, 2);
+  row = 0;
+  column = 3;
+  grid->setColumnMinimumWidth(column - 1, 40);  // the left column's units, and a gap
   auto minutes = [this](int id, int32_t value) {
     QLineEdit* field = MakeNumberField(this, id, {}, kValueChars);
     ShowValue(field, value);
