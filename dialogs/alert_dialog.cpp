@@ -72,7 +72,8 @@ TAlertData::TAlertData(QWidget* parent, Corvane3Data& store) : QDialog(parent), 
     grid->addWidget(MakeNumberField(this, ids.Bells, QString::number(alerts.Bells[ids.Slot]), 1), line, 2);
     QLineEdit* wave = MakeTextField(this, ids.WaveFile, QString::fromStdString(FieldText(alerts.WaveFiles[ids.Slot])),
                                     kWaveFileChars);
-    wave->setMinimumWidth(260);
+    // Room for a file name of usual length; the whole row fits an 800 pixel wide screen.
+    wave->setMinimumWidth(180);
     grid->addWidget(wave, line, 3);
     QPushButton* browse = MakeButton(this, ids.Browse, "Browse");
     QPushButton* test = MakeButton(this, ids.Test, "Test");

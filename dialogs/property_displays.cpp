@@ -33,12 +33,11 @@ QString Text(const char (&field)[N]) {
 }
 QString TextOrNone(const QString& text) { return text.isEmpty() ? QString("(none)") : text; }
 
-// A stored value in its field: -1 leaves it empty. The field is widened for a value longer than the
-// template allows, so that a display never shows a cut number.
+// A stored value in its field: -1 leaves it empty. A value longer than the template allows is shown whole,
+// so that a display never shows a cut number.
 void ShowValue(QLineEdit* field, int value) {
   const QString text = value == -1 ? QString() : QString::number(value);
-  field->setMaxLength(std::max(kValueChars, static_cast<int>(text.size())));
-  field->setText(text);
+  ShowStoredText(field, text);
 }
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, int id = -1) {
@@ -186,10 +185,11 @@ void TBlockGeneral::Fill() {
   const BlockData data = store_.GetBlockData(block_);
   auto* grid = new QGridLayout(this);
   int row = 0;
+  int column = 0;  // the fields stand in two columns of label, field and unit, so the page fits a small screen
   auto add = [&](const QString& label, QWidget* field, QWidget* after = nullptr) {
-    grid->addWidget(MakeLabel(this, label), row, 0);
-    grid->addWidget(field, row, 1);
-    if (after) grid->addWidget(after, row, 2);
+    grid->addWidget(MakeLabel(this, label), row, column);
+    grid->addWidget(field, row, column + 1);
+    if (after) grid->addWidget(after, row, column + 2);
     ++row;
   };
   auto signalText = [](int16_t signal) {
@@ -209,14 +209,16 @@ void TBlockGeneral::Fill() {
                   1);
   const LengthText length = BlockLengthText(data.Length, EnglishUnits(store_), data.LongUnits == 1);
   QLineEdit* lengthField = MakeTextField(this, res::IDC_BLOCK_LENGTH, {}, 6);
-  lengthField->setMaxLength(std::max(6, static_cast<int>(length.Value.size())));
-  lengthField->setText(length.Value);
+  ShowStoredText(lengthField, length.Value);
   add("Block length", lengthField, MakeLabel(this, length.Unit, res::IDC_BLOCK_LENGTH_UNIT));
   add("Left exit control signal", MakeTextField(this, res::IDC_BLOCK_LEFT_EXIT_SIGNAL, signalText(data.LeftSignal), 6));
   add("Right exit control signal",
       MakeTextField(this, res::IDC_BLOCK_RIGHT_EXIT_SIGNAL, signalText(data.RightSignal), 6));
   grid->addWidget(MakeCheck(this, res::IDC_BLOCK_CREW_POINT, "Normal crew change point", data.CrewChangePoint == 1),
                   row++, 0, 1, 2);
+  row = 0;
+  column = 3;
+  grid->setColumnMinimumWidth(column - 1, 40);  // the left column's units, and a gap
   auto minutes = [this](int id, int32_t value) {
     QLineEdit* field = MakeNumberField(this, id, {}, kValueChars);
     ShowValue(field, value);

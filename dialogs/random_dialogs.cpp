@@ -26,8 +26,17 @@ QLabel* MakeName(QWidget* parent, int id, const std::string& name) {
   return label;
 }
 
+// A text of several words over two lines, broken at the blank nearest its middle.
+QString TwoLines(const QString& text) {
+  const qsizetype middle = text.size() / 2;
+  const qsizetype before = text.lastIndexOf(u' ', middle), after = text.indexOf(u' ', middle);
+  const qsizetype at = before < 0 ? after : after < 0 || middle - before <= after - middle ? before : after;
+  return at < 0 ? text : text.left(at) + u'\n' + text.mid(at + 1);
+}
+
+// A column's head, each of its texts over two lines, so that seven columns fit a small screen.
 QLabel* Head(const char* line1, const char* line2 = nullptr) {
-  auto* label = new QLabel(line2 ? QString("%1\n%2").arg(line1, line2) : QString(line1));
+  auto* label = new QLabel(line2 ? QString("%1\n%2").arg(TwoLines(line1), TwoLines(line2)) : TwoLines(line1));
   label->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
   return label;
 }

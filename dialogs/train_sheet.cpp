@@ -137,7 +137,7 @@ TTrainGeneral::TTrainGeneral(TTrainSheet& sheet, Corvane3Data& store, int slot, 
   entrance_ = MakeDropList(this, res::IDC_TRAIN_ENTRANCE);
   entranceTime_ = MakeTimeField(this, res::IDC_TRAIN_ENTRANCE_TIME, {});
   // This one time field also takes a blank; the time rule judges the text.
-  entranceTime_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9: ]*"), entranceTime_));
+  AllowCharacters(entranceTime_, "[0-9: ]*");
   createdFrom_ = MakeDropList(this, res::IDC_TRAIN_CREATED_FROM);
   exit_ = MakeDropList(this, res::IDC_TRAIN_EXIT);
   becomes_ = MakeDropList(this, res::IDC_TRAIN_BECOMES);

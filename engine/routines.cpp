@@ -1,4 +1,5 @@
 #include "engine/engine.h"
+#include "store/stop_status.h"
 
 int32_t Engine::RandomHalvingIndex(int n) {
   const int value = n > 0 ? random_.Next(n) : 0;
@@ -18,11 +19,11 @@ int32_t Engine::RandomHalvingIndex(int n) {
 
 void Engine::SetStopStatus() {
   store_.Run.SimPaused = 1;
-  store_.Shell().ShowStatusText(StatusPane::RunState, "Stop");
+  if (ShowsRunState(store_)) store_.Shell().ShowStatusText(StatusPane::RunState, "Stop");
 }
 
 void Engine::ClearStopStatus() {
   store_.Run.SimPaused = 0;
   // A stopped run keeps "Stop" in the pane.
-  if (store_.Run.SimStopped == 0) store_.Shell().ShowStatusText(StatusPane::RunState, "Run");
+  if (store_.Run.SimStopped == 0 && ShowsRunState(store_)) store_.Shell().ShowStatusText(StatusPane::RunState, "Run");
 }

@@ -1,22 +1,53 @@
 #include "platform/controls.h"
 
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QValidator>
 #include <QVariant>
 #include <algorithm>
 
 namespace {
 
-constexpr char kTypingLimit[] = "typingLimit";
 constexpr char kShownText[] = "shownText";
+constexpr int kWholeText = 32767;  // QLineEdit's own default, beyond any field's text
+
+// Keeps a field to its limit and its characters. An edit that would take the text past the limit is refused
+// whole, typed or pasted alike: a paste too long for the field keeps nothing of it rather than a cut copy of
+// the clipboard. A stored text longer than the limit, shown whole, may be shortened but never lengthened.
+// The field's own maximum would cut a paste before any check saw it: it is set beyond any text instead.
+class FieldLimit : public QValidator {
+ public:
+  FieldLimit(QLineEdit* field, int limit) : QValidator(field), limit_(limit) {
+    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text.size(); });
+  }
+  State validate(QString& input, int&) const override {
+    if (input.size() > limit_ && input.size() > before_) return Invalid;
+    if (allowed_.isValid() && !allowed_.pattern().isEmpty() && !allowed_.match(input).hasMatch()) return Invalid;
+    return Acceptable;
+  }
+  int Limit() const { return limit_; }
+  void Allow(const QString& pattern) { allowed_ = QRegularExpression(QRegularExpression::anchoredPattern(pattern)); }
+  // A stored text is about to be shown: it stands whatever its length.
+  void Admit(qsizetype size) { before_ = size; }
+
+ private:
+  const int limit_;
+  qsizetype before_ = 0;
+  QRegularExpression allowed_;
+};
+
+FieldLimit* LimitOf(const QLineEdit* field) {
+  return dynamic_cast<FieldLimit*>(const_cast<QValidator*>(field->validator()));
+}
 
 QLineEdit* MakeField(QWidget* parent, int id, const QString& text, int maxChars, const char* allowed) {
   auto* field = new QLineEdit(parent);
   SetControlId(field, id);
-  field->setProperty(kTypingLimit, maxChars);
-  field->setMaxLength(maxChars);
-  if (allowed) field->setValidator(new QRegularExpressionValidator(QRegularExpression(allowed), field));
+  field->setMaxLength(kWholeText);
+  auto* limit = new FieldLimit(field, maxChars);
+  if (allowed) limit->Allow(allowed);
+  field->setValidator(limit);
   ShowStoredText(field, text);
   return field;
 }
@@ -88,7 +119,6 @@ QLineEdit* MakeTextField(QWidget* parent, int id, const QString& text, int maxCh
 }
 
 QLineEdit* MakePathField(QWidget* parent, int id, const QString& text) {
-  constexpr int kWholeText = 32767;  // QLineEdit's own default, beyond any path
   return MakeField(parent, id, text, kWholeText, nullptr);
 }
 
@@ -101,14 +131,21 @@ QLineEdit* MakeNumberField(QWidget* parent, int id, const QString& text, int max
 }
 
 void ShowStoredText(QLineEdit* field, const QString& text) {
-  // A field's own maximum would cut the text as it is set: it is widened to hold the value whole.
-  const QVariant limit = field->property(kTypingLimit);
-  const int typing = limit.isValid() ? limit.toInt() : field->maxLength();
-  field->setMaxLength(std::max(typing, static_cast<int>(text.size())));
+  // A stored value longer than the field's limit is shown whole and kept: the user may shorten it.
+  if (FieldLimit* limit = LimitOf(field)) limit->Admit(text.size());
   field->setText(text);
   // A text wider than its field shows its start, as it reads, not the end where setText leaves the cursor.
   field->setCursorPosition(0);
   field->setProperty(kShownText, text);
+}
+
+int FieldLimitOf(const QLineEdit* field) {
+  const FieldLimit* limit = LimitOf(field);
+  return limit ? limit->Limit() : field->maxLength();
+}
+
+void AllowCharacters(QLineEdit* field, const QString& pattern) {
+  if (FieldLimit* limit = LimitOf(field)) limit->Allow(pattern);
 }
 
 bool TextEdited(const QLineEdit* field) {

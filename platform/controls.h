@@ -2,7 +2,8 @@
 // objectName, so code and tests find it by the same id the templates use.
 // Typed fields take only the characters their kind allows, up to a fixed
 // length; whether the text makes sense is checked when the dialog is answered.
-// The length governs typing only: a stored value longer than it is shown whole.
+// The length is the field's one limit, for typing and pasting alike: an edit that would pass it is refused
+// whole. A stored value longer than it is shown whole and may only be shortened.
 #pragma once
 
 #include <QLineEdit>
@@ -41,8 +42,12 @@ QLineEdit* MakeTimeField(QWidget* parent, int id, const QString& text, int maxCh
 // A whole number: digits only, up to maxDigits of them.
 QLineEdit* MakeNumberField(QWidget* parent, int id, const QString& text, int maxDigits);
 
-// Shows a stored value in a field whole, whatever its typing limit, and remembers it as what was shown.
+// Shows a stored value in a field whole, whatever its limit, and remembers it as what was shown.
 void ShowStoredText(QLineEdit* field, const QString& text);
+// The number of characters a field made here takes (its maxLength() for another line edit).
+int FieldLimitOf(const QLineEdit* field);
+// The characters a field made here takes from now on, as a pattern the whole text must match.
+void AllowCharacters(QLineEdit* field, const QString& pattern);
 // True when the field's text is other than what was last shown in it: the user changed it.
 bool TextEdited(const QLineEdit* field);
 // What a number field gives back for a stored number: the stored value while the field is as shown, else

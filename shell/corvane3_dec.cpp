@@ -316,7 +316,7 @@ void TCorvane3Dec::BuildBars(bool soundOn, int screenWidth) {
   status->setObjectName("StatusBar");
   status->setFont(messageFont);
   status->setSizeGripEnabled(false);
-  TrackFileField = new TextGadget(QString::number(res::IDG_TRACK_FILE_FIELD), 14, Qt::AlignHCenter);
+  TrackFileField = new PathGadget(QString::number(res::IDG_TRACK_FILE_FIELD), 14);
   PerformanceField = new TextGadget(QString::number(res::IDG_PERFORMANCE_FIELD), 80, Qt::AlignLeft);
   status->addWidget(TrackFileField);
   status->addWidget(PerformanceField);
@@ -346,7 +346,7 @@ void TCorvane3Dec::BuildBars(bool soundOn, int screenWidth) {
 
 void TCorvane3Dec::SetupWindow() {
   FileCommands(store_).InsertOldFileMenu();
-  if (TrackFileField) TrackFileField->setText("");
+  if (TrackFileField) TrackFileField->SetPath("");
   if (PerformanceField) PerformanceField->setText(" 0");
   if (MessageField) MessageField->setText("");
   if (RunStateField) RunStateField->setText("Stop");
@@ -381,7 +381,7 @@ void TCorvane3Dec::SetupWindow() {
 
 void TCorvane3Dec::ShowTrackFileName() {
   if (TrackFileField) {
-    TrackFileField->setText(QString::fromStdString(ShortTrackFileName(FieldText(store_.TrackFilePath, kPathChars))));
+    TrackFileField->SetPath(QString::fromStdString(FieldText(store_.TrackFilePath, kPathChars)));
   }
 }
 

@@ -11,7 +11,7 @@ TextGadget* RunStateField = nullptr;
 TextGadget* SpeedField = nullptr;
 TextGadget* MessageField = nullptr;
 TextGadget* PerformanceField = nullptr;
-TextGadget* TrackFileField = nullptr;
+PathGadget* TrackFileField = nullptr;
 int ClosingDown = 0;
 DataWindows TheDataWindows;
 QPointer<QWidget> TheAlertWindow;
@@ -23,7 +23,8 @@ void ClearShellGlobals() {
   TheControlBar = nullptr;
   TheMessageLineBar = nullptr;
   TheStatusBar = nullptr;
-  ClockField = RunStateField = SpeedField = MessageField = PerformanceField = TrackFileField = nullptr;
+  ClockField = RunStateField = SpeedField = MessageField = PerformanceField = nullptr;
+  TrackFileField = nullptr;
   TheDataWindows = DataWindows{};
   TheAlertWindow = nullptr;
 }

@@ -10,6 +10,7 @@
 
 class TCorvane3Dec;
 class TCorvane3Window;
+class PathGadget;
 class TextGadget;
 
 extern TCorvane3Dec* TheMainFrame;
@@ -24,7 +25,7 @@ extern TextGadget* RunStateField;
 extern TextGadget* SpeedField;
 extern TextGadget* MessageField;
 extern TextGadget* PerformanceField;
-extern TextGadget* TrackFileField;
+extern PathGadget* TrackFileField;
 
 // 1 once the exit is confirmed.
 extern int ClosingDown;

@@ -37,6 +37,10 @@ void QtShellService::ShowStatusText(StatusPane pane, const std::string& text) {
       break;
   }
   // The alert and message lines carry record texts: they read as every window reads them.
+  if (pane == StatusPane::TrackFile) {
+    if (TrackFileField) TrackFileField->SetPath(MessageText(text));
+    return;
+  }
   if (field) field->setText(MessageText(text));
 }
 

@@ -15,16 +15,6 @@ bool OnFloppyDrive(const std::string& path) {
 
 }  // namespace
 
-std::string ShortTrackFileName(const std::string& path) {
-  constexpr size_t kShown = 29;
-  if (path.size() < 31) return path;
-  const size_t separator = LastSeparator(path);
-  const std::string tail = separator == std::string::npos ? path : path.substr(separator);
-  const size_t headChars = tail.size() >= kShown ? 0 : kShown - tail.size();
-  std::string shown = path.substr(0, headChars) + "..." + tail;
-  return shown.substr(0, kShown);
-}
-
 std::string JoinArguments(const std::vector<std::string>& arguments) {
   std::string joined;
   for (size_t i = 0; i < arguments.size(); ++i) {

@@ -1,14 +1,8 @@
-// Track file paths at start-up and in the status bar.
+// Track file paths at start-up.
 #pragma once
 
 #include <string>
 #include <vector>
-
-// The status bar's form of a track path: whole below 31 characters; otherwise
-// the head cut so that "..." and the file part (from the last separator on,
-// the separator included) fit, and the whole cut to 29 characters. A path with
-// no separator counts as all file part.
-std::string ShortTrackFileName(const std::string& path);
 
 // The arguments after the program's name joined by single blanks, so that a
 // path holding blanks may be given unquoted; empty when there are none.

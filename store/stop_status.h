@@ -3,20 +3,25 @@
 // it was, so holds nest (a box opened from a dialog opened from a pop-up
 // command): only the outermost one clears it and shows "Run" again, unless the
 // simulation is stopped.
+// In CTC control mode the field stays empty: the clock and the field's messages
+// run on through a hold there, so the field has no run state to show.
 #pragma once
 
 #include "store/corvane3_data.h"
+
+// True when the run-state field shows the simulation's run state (every mode but CTC control).
+inline bool ShowsRunState(const Corvane3Data& store) { return store.OptionDataRef().CTCControlOn != 1; }
 
 class StopStatusGuard {
  public:
   explicit StopStatusGuard(Corvane3Data& store) : store_(store), wasPaused_(store.Run.SimPaused != 0) {
     store_.Run.SimPaused = 1;
-    if (!wasPaused_) store_.Shell().ShowStatusText(StatusPane::RunState, "Stop");
+    if (!wasPaused_ && ShowsRunState(store_)) store_.Shell().ShowStatusText(StatusPane::RunState, "Stop");
   }
   ~StopStatusGuard() {
     if (wasPaused_) return;
     store_.Run.SimPaused = 0;
-    if (!store_.Run.SimStopped) store_.Shell().ShowStatusText(StatusPane::RunState, "Run");
+    if (!store_.Run.SimStopped && ShowsRunState(store_)) store_.Shell().ShowStatusText(StatusPane::RunState, "Run");
   }
   StopStatusGuard(const StopStatusGuard&) = delete;
   StopStatusGuard& operator=(const StopStatusGuard&) = delete;

@@ -86,9 +86,9 @@ TEST_F(AlertDialogTest, FillsEveryRowFromTheStore) {
   EXPECT_EQ(At(2040)->text(), "");
   EXPECT_EQ(At(135)->text(), "crew_expired.wav");
   EXPECT_EQ(At(res::IDC_ALERT_LATE_MINUTES)->text(), "5");
-  EXPECT_EQ(At(2015)->maxLength(), 1);
-  EXPECT_EQ(At(res::IDC_ALERT_LATE_MINUTES)->maxLength(), 2);
-  EXPECT_EQ(At(2016)->maxLength(), 254);
+  EXPECT_EQ(FieldLimitOf(At(2015)), 1);
+  EXPECT_EQ(FieldLimitOf(At(res::IDC_ALERT_LATE_MINUTES)), 2);
+  EXPECT_EQ(FieldLimitOf(At(2016)), 254);
   QString letters = "x";
   int position = 0;
   EXPECT_EQ(At(2015)->validator()->validate(letters, position), QValidator::Invalid);

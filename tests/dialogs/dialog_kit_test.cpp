@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QValidator>
@@ -16,6 +18,14 @@
 #include "tests/support/store_fixture.h"
 
 namespace {
+
+// A key as the keyboard gives it to the field.
+void Key(QWidget* field, int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(field, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(field, &release);
+}
 
 class DialogKitTest : public StoreFixture {
  protected:
@@ -35,8 +45,8 @@ TEST_F(DialogKitTest, TypedFieldsTakeOnlyTheirCharactersAndAreFoundById) {
   EXPECT_EQ(FindControl<QLineEdit>(&dialog, 103), time);
   EXPECT_TRUE(FindControl<QLineEdit>(&dialog, 7285)->isReadOnly());
   EXPECT_EQ(FindControl<QPushButton>(&dialog, 103), nullptr);
-  EXPECT_EQ(time->maxLength(), 5);
-  EXPECT_EQ(number->maxLength(), 2);
+  EXPECT_EQ(FieldLimitOf(time), 5);
+  EXPECT_EQ(FieldLimitOf(number), 2);
 
   const struct {
     QLineEdit* field;
@@ -62,14 +72,60 @@ TEST_F(DialogKitTest, AStoredValueIsShownWholeAndKeptUntilTheFieldIsEdited) {
   EXPECT_EQ(reason->text(), "Rail renewal between the posts");
   EXPECT_FALSE(TextEdited(bells));
   EXPECT_EQ(KeptNumber<uint16_t>(bells, 65535, 0), 65535);
+  // The field's one limit stands: a stored text past it may be shortened, never lengthened.
+  reason->setFocus();
+  reason->end(false);
+  Key(reason, Qt::Key_X, "x");
+  EXPECT_EQ(reason->text(), "Rail renewal between the posts");
+  Key(reason, Qt::Key_Backspace, "");
+  EXPECT_EQ(reason->text(), "Rail renewal between the post");
+  EXPECT_TRUE(TextEdited(reason));
   ShowStoredText(reason, "short");
-  EXPECT_EQ(reason->maxLength(), 20) << "the typing limit is back for a short value";
+  EXPECT_EQ(FieldLimitOf(reason), 20) << "the limit stays the field's own";
 
   bells->setText("3");
   EXPECT_TRUE(TextEdited(bells));
   EXPECT_EQ(KeptNumber<uint16_t>(bells, 65535, 0), 3);
   bells->clear();
   EXPECT_EQ(KeptNumber<uint16_t>(bells, 65535, 0), 0) << "an emptied field gives its none";
+}
+
+// An edit that would take a field past its limit keeps nothing of it, typed or pasted, through the keys or
+// the field's own paste: 13 characters pasted into a field of 10 leave it as it was, never a cut copy.
+TEST_F(DialogKitTest, AnEditPastTheLimitIsRefusedWholeTypedOrPasted) {
+  QDialog dialog;
+  QLineEdit* id = MakeTextField(&dialog, 7296, "", 10);
+  QLineEdit* length = MakeNumberField(&dialog, 7311, "", 6);
+  dialog.show();
+  const struct {
+    QLineEdit* Field;
+    const char* Before;
+    const char* Pasted;
+    const char* After;
+  } cases[] = {
+      {id, "", "1234567890", "1234567890"},  // exactly the limit is taken
+      {id, "", "1234567890ABC", ""},         // past it: nothing
+      {id, "12345", "ABCDE", "12345ABCDE"}, {id, "12345", "ABCDEF", "12345"}, {length, "12", "3456", "123456"},
+      {length, "12", "34567", "12"},        {length, "12", "3a", "12"},  // a character the field does not take refuses
+                                                                         // the paste too
+  };
+  for (const auto& c : cases) {
+    for (const bool byKeys : {false, true}) {
+      c.Field->setText(c.Before);
+      c.Field->setFocus();
+      c.Field->end(false);
+      QApplication::clipboard()->setText(c.Pasted);
+      if (byKeys)
+        Key(c.Field, Qt::Key_V, QString(QChar(0x16)), Qt::ControlModifier);
+      else
+        c.Field->paste();
+      EXPECT_EQ(c.Field->text(), c.After) << c.Before << " + " << c.Pasted << (byKeys ? " by the keys" : "");
+    }
+  }
+  id->setText("123456789");
+  Key(id, Qt::Key_A, "A");
+  Key(id, Qt::Key_B, "B");
+  EXPECT_EQ(id->text(), "123456789A") << "typing stops at the limit";
 }
 
 TEST_F(DialogKitTest, ChecksStopAtTheFirstWrongFieldWithOneMessageAndFocusIt) {

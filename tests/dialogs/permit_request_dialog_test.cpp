@@ -9,6 +9,7 @@
 #include <QValidator>
 
 #include "engine/engine.h"
+#include "platform/controls.h"
 #include "resources/permit_request_ids.h"
 #include "store/fixed_text.h"
 #include "tests/shell/gui_app.h"
@@ -89,7 +90,7 @@ TEST_F(PermitRequestDialogTest, ShowsTheRequestModeless) {
     ASSERT_NE(edit, nullptr) << field.id;
     EXPECT_EQ(edit->text(), field.text) << field.id;
     EXPECT_EQ(edit->isReadOnly(), !field.typed) << field.id;
-    EXPECT_EQ(edit->maxLength(), 20) << field.id;
+    EXPECT_EQ(FieldLimitOf(edit), 20) << field.id;
   }
   // The granted times take digits and colons only.
   const QValidator* validator = window->Field(res::IDC_PERMIT_GRANTED_FROM)->validator();

@@ -80,7 +80,7 @@ TEST_F(RandomDialogsTest, SwitchFailuresTakeTheirBoundsOneMessageAtATime) {
     int id;
     int digits;
   } limits[] = {{2038, 4}, {109, 4}, {111, 3}, {104, 3}};
-  for (const auto& limit : limits) EXPECT_EQ(Field(limit.id)->maxLength(), limit.digits) << limit.id;
+  for (const auto& limit : limits) EXPECT_EQ(FieldLimitOf(Field(limit.id)), limit.digits) << limit.id;
 
   Type(res::IDC_RANDOM_SWITCH_FAILURES, "1001");
   Type(res::IDC_RANDOM_SIGNAL_FAILURES, "1001");
@@ -181,8 +181,8 @@ TEST_F(RandomDialogsTest, DetectorAlarmsAcceptTheirBoundsAndCancelStoresNothing)
   EXPECT_FALSE(Field(7313)->isVisible());
   EXPECT_TRUE(Field(110)->isVisible());
   EXPECT_EQ(FindControl<QLabel>(dialog_.get(), 101)->text(), "Milepost 12 hot box");
-  EXPECT_EQ(Field(110)->maxLength(), 4);
-  EXPECT_EQ(Field(126)->maxLength(), 3);
+  EXPECT_EQ(FieldLimitOf(Field(110)), 4);
+  EXPECT_EQ(FieldLimitOf(Field(126)), 3);
 
   Type(110, "1001");
   Click(1);

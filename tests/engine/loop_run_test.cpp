@@ -276,4 +276,37 @@ INSTANTIATE_TEST_SUITE_P(Loops, LoopRepaintTest,
                                   (std::get<1>(info.param) == End::Left ? "_LeftEnds" : "_RightEnds");
                          });
 
+// A balloon entered over two facing switches, SWA (its diverging leg a stub, D) and SW:
+//                /==D===          y=2
+//   W1 ===S0=== SWA SW ===L1===\  y=4
+//                    \ ==L2===/   y=6
+// The dispatcher lays SWA normal and SW reversed and asks for the route to SL1, which a search with SW
+// normal meets at its back: the route goes round as the switches lie, and neither is thrown.
+TEST_F(LoopTest, ARouteRoundABalloonTakesEveryFacingSwitchAsTheDispatcherLaidIt) {
+  const int s0 = H("S0", 2, 8, 4);
+  const int swa = t.Switch("SWA", {9, 4}, Diverge::UpRight);
+  sw = t.Switch("SW", {10, 4}, Diverge::DownRight);
+  const int d = H("D", 11, 16, 2);
+  const int l1 = H("L1", 11, 18, 4);
+  const int l2 = H("L2", 12, 18, 6);
+  t.Link(s0, SwitchDevice(swa));
+  t.Link(SwitchDevice(swa), SwitchDevice(sw));
+  t.Branch(swa, d, End::Left);
+  t.Link(SwitchDevice(sw), l1);
+  t.Branch(sw, l2, End::Left);
+  t.LoopJoint(l1, l2, LoopMark::EndCodes);
+  const int ss = t.Signal(s0, End::Right, "SS");
+  const int sl1 = t.Signal(l1, End::Left, "SL1");
+  t.Signal(l2, End::Left, "SL2");
+  t.Location("W1", s0, End::Left);
+  Ready();
+  SetSwitchPosition(swa, 0);
+  SetSwitchPosition(sw, 1);
+  ASSERT_EQ(engine.CreateRoute(ss, sl1), 1) << (messages.Calls.empty() ? "" : messages.Calls.back().Text);
+  EXPECT_EQ(store().GetSwitchStatus(swa).Position, 0);
+  EXPECT_EQ(store().GetSwitchStatus(sw).Position, 1) << "the route went by the straight leg to the signal's back";
+  EXPECT_NE(BlockCode(l2), 0) << "L2, round which the route runs, is in it";
+  EXPECT_EQ(BlockCode(d), 0);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/engine.h"
+#include "store/stop_status.h"
 #include "tests/support/store_fixture.h"
 
 namespace {
@@ -64,6 +65,29 @@ TEST_F(RoutinesTest, PauseFlagShowsStopAndRunUnlessTheRunIsStopped) {
   EXPECT_EQ(store().Run.SimPaused, 0);
   EXPECT_EQ(shell.StatusTexts.size(), shown);  // the pane keeps "Stop"
   EXPECT_EQ(shell.StatusTexts.back().second, "Stop");
+}
+
+TEST_F(RoutinesTest, InCTCControlAHoldLeavesTheEmptyRunStatePaneAsItWas) {
+  // The clock and the field's messages run on through a hold in CTC control mode: the pane, empty there,
+  // must not be left reading "Stop" once the dialog or pop-up command is over.
+  OptionData options = store().GetOptionData();
+  options.CTCControlOn = 1;
+  store().UpdateOptionData(options);
+  for (const uint8_t stopped : {0, 1}) {
+    store().Run.SimStopped = stopped;
+    shell.StatusTexts.clear();
+    {
+      StopStatusGuard dialog(store());
+      EXPECT_EQ(store().Run.SimPaused, 1);
+      StopStatusGuard box(store());
+    }
+    engine.SetStopStatus();
+    engine.ClearStopStatus();
+    EXPECT_EQ(store().Run.SimPaused, 0);
+    for (const auto& [pane, text] : shell.StatusTexts) {
+      EXPECT_NE(pane, StatusPane::RunState) << "wrote \"" << text << "\" with the run stopped " << +stopped;
+    }
+  }
 }
 
 }  // namespace

@@ -115,8 +115,9 @@ TEST_F(TerritoryReportTest, CommentLinesBreakAtBlanksAndKeepTheFilesLines) {
   }
 }
 
-// A comments file in UTF-8, with or without the byte order mark an editor may put first, or in Latin-1:
-// its characters are printed, the mark is not.
+// A comments file in UTF-8, with or without the byte order mark an editor may put first, or in the record
+// code page as a Windows editor saves it (the euro sign, typographic quotes and dashes in 0x80-0x9F, which
+// Latin-1 reads as control characters): its characters are printed, the mark is not.
 TEST_F(TerritoryReportTest, CommentsAreReadInTheFilesEncoding) {
   const struct {
     const char* Name;
@@ -125,12 +126,21 @@ TEST_F(TerritoryReportTest, CommentsAreReadInTheFilesEncoding) {
                 "\xEF\xBB\xBF"
                 "Caf\xC3\xA9 line\nLast\n"},
                {"UTF-8", "Caf\xC3\xA9 line\nLast\n"},
-               {"Latin-1", "Caf\xE9 line\nLast\n"}};
+               {"Windows-1252", "Caf\xE9 line\nLast\n"},
+               {"Windows-1252 with its own characters",
+                "Caf\xE9 line \x80"
+                "5 \x93quoted\x94 \x96 \x97\x85\nLast\n"}};
   for (const auto& c : cases) {
     std::ofstream(Path("comments.txt"), std::ios::binary | std::ios::trunc) << c.Bytes;
     TTPrintTerritory printout(store(), Territory("comments.txt"));
     Print(printout);
-    EXPECT_EQ(printout.CommentLines(), (QStringList{QString::fromUtf8("Caf\xC3\xA9 line"), "Last"})) << c.Name;
+    const QString first =
+        QString::fromUtf8("Caf\xC3\xA9 line") +
+        (c.Bytes.find('\x80') != std::string::npos ? QString::fromUtf8(" \xE2\x82\xAC"
+                                                                       "5 \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x93 "
+                                                                       "\xE2\x80\x94\xE2\x80\xA6")
+                                                   : QString());
+    EXPECT_EQ(printout.CommentLines(), (QStringList{first, "Last"})) << c.Name;
   }
 }
 

@@ -254,6 +254,39 @@ TEST_F(TrainGraphTest, EachBandCarriesTheOSNamesAndEveryOtherHourWithItsWeekdayA
   EXPECT_EQ(Occurrences(text, "301"), 1);     // the train's one segment carries its ID
 }
 
+// The hour lines and their labels stand where the trains' times are: a train at Ash at the start hour and
+// at Bex two hours on is met by the hour lines at its marks, with a label over each even hour and none
+// over the odd one between.
+TEST_F(TrainGraphTest, TheHourLinesAndLabelsStandAtTheTrainsTimes) {
+  store().SetSimClock(At(0, 10, 0));
+  Train(3, "301");
+  Hit(0, 3, At(0, 6, 0));
+  Hit(1, 3, At(0, 8, 0));
+  const graph::Layout layout = graph::MakeLayout(store(), 60, 90);
+  const QImage image = Paint(layout);
+  const int top = layout.BandTop(0);
+  const auto inked = [&image](const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (image.pixelColor(x, y) != QColor(Qt::white)) return true;
+    return false;
+  };
+  const QPoint six = layout.TimeToPoint(0, At(0, 6, 0)), eight = layout.TimeToPoint(1, At(0, 8, 0));
+  const int seven = (six.x() + eight.x()) / 2;
+  ASSERT_EQ(eight.x() - six.x(), 2 * layout.HourSpacing);
+  // Above Ash's line, where no train runs: the hour line through each mark, nothing half an hour on.
+  for (const int x : {six.x(), seven, eight.x()}) {
+    EXPECT_TRUE(inked(QRect(x, top + 3, 1, layout.OSSpacing / 2 - 8))) << "an hour line at x " << x;
+  }
+  EXPECT_FALSE(inked(QRect(six.x() + layout.HourSpacing / 2, top + 3, 1, layout.OSSpacing / 2 - 8)));
+  const auto label = [&](int x) {
+    return inked(QRect(x - 15, top - graph::kLabelStrip + 3, 30, graph::kLabelStrip - 6));
+  };
+  EXPECT_TRUE(label(six.x())) << "06:00 over the first mark";
+  EXPECT_FALSE(label(seven)) << "no label over the odd hour";
+  EXPECT_TRUE(label(eight.x())) << "08:00 over the second mark";
+}
+
 TEST_F(TrainGraphTest, ResizeRefusesSpacingsBelowTheLimitsAndKeepsTheOnesItTakes) {
   TTrainGraph graph(store(), nullptr);
   graph.show();

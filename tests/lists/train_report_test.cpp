@@ -166,6 +166,30 @@ TEST_F(TrainReportTest, ATrainsEntriesStayTogetherOnOnePage) {
   EXPECT_FALSE(Has(pages[static_cast<size_t>(withThree)], "F0 ")) << "the train went on to a page of its own";
 }
 
+TEST_F(TrainReportTest, AFullPageOfTrainsIsOnePageAndOneMoreLineStartsTheNext) {
+  const int lines = Lines();
+  for (const int trains : {lines, lines + 1}) {
+    std::vector<int16_t> order;
+    for (int slot = 0; slot < trains; ++slot) {
+      Train(slot, "T" + std::to_string(slot));
+      order.push_back(static_cast<int16_t>(slot));
+    }
+    order.push_back(-1);
+    TTPrintTrain printout(store(), order);
+    const auto pages = Print(printout);
+    std::vector<size_t> table;
+    for (size_t i = 0; i < pages.size(); ++i) {
+      if (printout.PageSections()[i] == TTPrintTrain::TrainTable) table.push_back(i);
+    }
+    ASSERT_EQ(table.size(), trains == lines ? 1u : 2u) << trains << " trains, " << lines << " lines a page";
+    const std::string last = "T" + std::to_string(lines - 1) + " ";
+    EXPECT_TRUE(Has(pages[table[0]], last)) << "the page's last line is on it";
+    if (trains > lines) {
+      EXPECT_TRUE(Has(pages[table[1]], "T" + std::to_string(lines) + " "));
+    }
+  }
+}
+
 TEST_F(TrainReportTest, EntriesLongerThanAPageGoOnToTheNextPage) {
   printer.Device().setPageSize(QPageSize(QSizeF(150, 70), QPageSize::Millimeter));
   ASSERT_LT(Lines(), kTrainMultipleEntries) << "the page must be short for this test";

@@ -384,7 +384,8 @@ TEST_F(FrameTest, CoreServicesReachTheFields) {
 
   SetFieldText(store().TrackFilePath, "/home/dispatcher/tracks/abc.trk");
   shell.ShowTrackFileName();
-  EXPECT_EQ(Text(TrackFileField), "/home/dispatcher/trac.../abc.");
+  EXPECT_EQ(TrackFileField->toolTip(), "/home/dispatcher/tracks/abc.trk");
+  EXPECT_TRUE(Text(TrackFileField).endsWith("/abc.trk")) << Text(TrackFileField).toStdString();
 
   shell.CheckMenuItem(11863, true);
   EXPECT_TRUE(Command(11863)->isChecked());
@@ -402,6 +403,55 @@ TEST_F(FrameTest, CoreServicesReachTheFields) {
 
 // The zoom button's picture names what a press does: the magnifier with "-" (Zoom Out) while the
 // layout is at full size, with "+" (Zoom In) while it is halved.
+// On an 800 x 600 screen (the message bars' small font) the status bar's file field keeps the file's own name
+// whole and cuts the folders, in their middle; the whole path shows on hover.
+TEST_F(FrameTest, TheTrackFileFieldKeepsTheFilesNameWholeAndCutsTheFolders) {
+  Start();
+  app_->ShowFrame();
+  frame().showNormal();
+  frame().setGeometry(0, 0, 800, 600);
+  ASSERT_EQ(frame().screen()->geometry().width(), 800) << "the offscreen screen";
+  QCoreApplication::processEvents();  // the start-up's own territory is in first
+  for (const QString& path :
+       {QString("/home/dispatcher/territories/midland division/1987/Millbrook Junction.trk"),
+        QString("C:\\Corvane\\Territories\\Eastern Region\\Harbour.trk"), QString("/t/default.trk")}) {
+    SetFieldText(store().TrackFilePath, path.toStdString());
+    store().Shell().ShowTrackFileName();
+    QCoreApplication::processEvents();
+    const QString shown = Text(TrackFileField);
+    const QString name = path.mid(std::max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+    EXPECT_TRUE(shown.endsWith(name)) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(path.left(1)) || shown.startsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(TrackFileField->fontMetrics().horizontalAdvance(shown), TrackFileField->contentsRect().width())
+        << shown.toStdString();
+    EXPECT_EQ(TrackFileField->toolTip(), path);
+  }
+  EXPECT_EQ(Text(TrackFileField), "/t/default.trk") << "a path that fits is shown whole";
+}
+
+// How a path is cut: the folders first, in their middle, then the name itself only when it alone is wider
+// than the field.
+TEST(ElidedPathTest, CutsTheFoldersBeforeTheName) {
+  EnsureQApplication();
+  QFont font("DejaVu Sans Mono");
+  font.setPixelSize(10);
+  const QFontMetrics metrics(font);
+  const int c = metrics.horizontalAdvance('x');
+  const QString path = "/home/dispatcher/tracks/Main Line.trk";
+  const QString dots(QChar(0x2026));
+  EXPECT_EQ(ElidedPath(metrics, path, metrics.horizontalAdvance(path)), path);
+  const QString cut = ElidedPath(metrics, path, c * 24);
+  EXPECT_TRUE(cut.endsWith("/Main Line.trk")) << cut.toStdString();
+  EXPECT_TRUE(cut.startsWith("/h")) << cut.toStdString();
+  EXPECT_TRUE(cut.contains(dots));
+  EXPECT_LE(metrics.horizontalAdvance(cut), c * 24);
+  EXPECT_EQ(ElidedPath(metrics, path, metrics.horizontalAdvance(dots + "Main Line.trk")), dots + "Main Line.trk");
+  const QString name = ElidedPath(metrics, path, c * 8);
+  EXPECT_LE(metrics.horizontalAdvance(name), c * 8);
+  EXPECT_TRUE(name.startsWith("Ma") && name.endsWith("trk")) << name.toStdString();
+  EXPECT_EQ(ElidedPath(metrics, "Main Line.trk", metrics.horizontalAdvance("Main Line.trk")), "Main Line.trk");
+}
+
 TEST_F(FrameTest, TheZoomButtonShowsWhatAPressWillDo) {
   Start();
   auto shownPicture = [] {

@@ -225,7 +225,7 @@ class RunReplacedTest : public ::testing::Test {
     EXPECT_EQ(store().Run.SelectedTrain, -1);
     EXPECT_EQ(store().Run.HighlightedDevice, -1) << "the highlight frame of the run before";
     EXPECT_EQ(TheLayoutWindow->DescribedDevice, -1);
-    EXPECT_EQ(TrackFileField->text().toStdString(), ShortTrackFileName(FieldText(store().TrackFilePath, kPathChars)));
+    EXPECT_EQ(TrackFileField->Path().toStdString(), FieldText(store().TrackFilePath, kPathChars));
     EXPECT_EQ(ClockField->text().toStdString(), std::string(store().FormatClockText()));
   }
 

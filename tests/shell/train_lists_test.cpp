@@ -20,6 +20,7 @@
 #include "dialogs/train_dialog.h"
 #include "dialogs/train_sheet.h"
 #include "engine/engine.h"
+#include "platform/bar_fields.h"
 #include "platform/controls.h"
 #include "resources/resource_ids.h"
 #include "resources/train_list_ids.h"
@@ -508,6 +509,26 @@ TEST_F(TrainListsTest, InCTCModeTheReportsPropertiesEditTheTrainAndAChangedIDIsS
   ASSERT_EQ(store().CTCQueue.Count, 1);
   const std::string line = store().CTCQueue.Lines[0].data();
   EXPECT_EQ(line.rfind("BLOCK,0000,BLOCK0001,", 0), 0u) << "the head block's line: " << line;
+}
+
+TEST_F(TrainListsTest, InCTCModeTheRunStatePaneReadsAfterTheTrainDialogWhatItReadBefore) {
+  Put(0, {"401", TrainState::Moving, -1, 1});
+  OptionData options = store().GetOptionData();
+  options.CTCControlOn = 1;
+  store().UpdateOptionData(options);
+  RunStateField->setText("");  // as the mode command leaves it
+  TTrainOSWindow* report = OpenTrainOSReport(store(), 0, TheMainFrame);
+  ASSERT_NE(report, nullptr);
+  for (const bool accept : {false, true}) {
+    QString during;
+    OnModal<TTrainDialog>([&](TTrainDialog* dialog) {
+      during = RunStateField->text();
+      accept ? dialog->accept() : dialog->reject();
+    });
+    Button(report, res::IDC_TRAINS_PROPERTIES)->click();
+    EXPECT_EQ(during, "") << "the clock runs on behind the dialog";
+    EXPECT_EQ(RunStateField->text(), "") << (accept ? "OK" : "Cancel");
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "hollin/hollin_window.h"
 #include "hollin/order_app.h"
 #include "hollin/send_file_dialog.h"
+#include "platform/controls.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/short_folder.h"
@@ -267,7 +268,7 @@ TEST_F(HollinWindowTest, SetupChangesTheIntervalOfTheTick) {
   OnModal<TFileFolder>([](TFileFolder* dialog) {
     auto* interval = Child<QLineEdit>(dialog, 105);
     EXPECT_EQ(interval->text(), "1");
-    EXPECT_EQ(interval->maxLength(), 4);
+    EXPECT_EQ(FieldLimitOf(interval), 4);
     QString typed = "2x5";
     int at = 0;
     EXPECT_EQ(interval->validator()->validate(typed, at), QValidator::Invalid);  // digits only
