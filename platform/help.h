@@ -15,6 +15,9 @@ bool HelpFilesPresent();
 // at its contents for an empty keyword; false when the file cannot be read.
 bool OpenHelp(const std::string& helpFile, const std::string& keyword);
 
+// Closes the help window, if it is open (the program is closing).
+void CloseHelp();
+
 // A Help button: the program's help file at the keyword when help is available; false when it was not shown,
 // and the caller tells the user so.
 bool OpenProgramHelp(bool helpAvailable, const std::string& keyword);

@@ -1,6 +1,8 @@
 #include "platform/help_window.h"
 
+#include <QDesktopServices>
 #include <QFileInfo>
+#include <QHelpContentModel>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
@@ -59,6 +61,8 @@ THelpWindow::THelpWindow(QHelpEngine* engine, const QString& collectionFile)
   engine_->setParent(this);
   setObjectName("THelpWindow");
   setAttribute(Qt::WA_DeleteOnClose);
+  // The help does not keep the program running once its main window is closed.
+  setAttribute(Qt::WA_QuitOnClose, false);
   setWindowTitle("Corvane 3 Help");
 
   tabs_ = new QTabWidget;
@@ -74,7 +78,14 @@ THelpWindow::THelpWindow(QHelpEngine* engine, const QString& collectionFile)
   tabs_->addTab(indexPage, "Index");
 
   view_ = new HelpView(engine_, this);
-  view_->setOpenExternalLinks(true);
+  // A link to another page opens here; the browser would hand the help's own addresses to the desktop.
+  view_->setOpenLinks(false);
+  connect(view_, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+    if (link.scheme() == "qthelp")
+      ShowPage(link);
+    else
+      QDesktopServices::openUrl(link);
+  });
 
   auto* splitter = new QSplitter;
   splitter->addWidget(tabs_);
@@ -86,6 +97,10 @@ THelpWindow::THelpWindow(QHelpEngine* engine, const QString& collectionFile)
   resize(900, 640);
 
   connect(contents, &QHelpContentWidget::linkActivated, this, &THelpWindow::ShowPage);
+  // One click on a topic shows it, as a link does.
+  connect(contents, &QHelpContentWidget::clicked, this, [this](const QModelIndex& at) {
+    if (QHelpContentItem* item = engine_->contentModel()->contentItemAt(at)) ShowPage(item->url());
+  });
   connect(index, &QHelpIndexWidget::documentActivated, this,
           [this](const QHelpLink& document, const QString&) { ShowPage(document.url); });
   connect(index, &QHelpIndexWidget::documentsActivated, this,

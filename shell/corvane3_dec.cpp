@@ -424,6 +424,7 @@ bool TCorvane3Dec::CanClose() {
 void TCorvane3Dec::closeEvent(QCloseEvent* event) {
   if (closeConfirmed_ || CanClose()) {
     closeConfirmed_ = true;
+    CloseHelp();
     event->accept();
   } else {
     event->ignore();

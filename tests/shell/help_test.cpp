@@ -7,12 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHelpContentModel>
 #include <QHelpContentWidget>
 #include <QHelpIndexWidget>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextDocumentFragment>
+#include <QWindow>
 #include <map>
 #include <memory>
 #include <set>
@@ -251,6 +258,102 @@ TEST_F(HelpTest, HelpOpensTheContentsInTheOneWindow) {
   ASSERT_EQ(contents->model()->rowCount(), 1);  // the contents page, the others under it
   EXPECT_GT(contents->model()->rowCount(contents->model()->index(0, 0)), 10);
   EXPECT_GT(index->model()->rowCount(), 35);
+}
+
+// The contents and the index fill in the background.
+void WaitForTheContents(THelpWindow* window) {
+  auto* contents = window->findChild<QHelpContentWidget*>();
+  auto* index = window->findChild<QHelpIndexWidget*>();
+  ASSERT_TRUE(contents && index);
+  QDeadlineTimer deadline(30000);
+  while ((contents->model()->rowCount() == 0 || index->model()->rowCount() == 0) && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_GT(contents->model()->rowCount(), 0);
+}
+
+// Where the page shows the link to `target`, in the page view's own coordinates; (-1, -1) when it shows none.
+QPoint LinkOnThePage(QTextBrowser* view, const QString& target) {
+  for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      if (it.fragment().charFormat().anchorHref() != target) continue;
+      QTextCursor at(view->document());
+      at.setPosition(it.fragment().position() + 1);
+      return view->viewport()->mapTo(view, view->cursorRect(at).center());
+    }
+  }
+  return {-1, -1};
+}
+
+// A click on a link of a page opens the page it names in the same window, and one click on a topic of the
+// contents opens its page, as the window system delivers them.
+TEST_F(HelpTest, LinksAndTopicsOpenTheirPagesInTheHelpWindow) {
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+  THelpWindow* window = THelpWindow::Current();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NO_FATAL_FAILURE(WaitForTheContents(window));
+  auto* view = window->findChild<QTextBrowser*>();
+  ASSERT_NE(view, nullptr);
+  const QPoint link = LinkOnThePage(view, "first-session.html");
+  ASSERT_GE(link.x(), 0) << "the contents page links to the first session";
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewport()->mapFrom(view, link));
+  EXPECT_TRUE(window->Page().path().endsWith("/first-session.html")) << window->Page().toString().toStdString();
+  EXPECT_EQ(window->Page().scheme(), "qthelp");
+  EXPECT_TRUE(window->PageText().contains("A First Session"));
+
+  auto* contents = window->findChild<QHelpContentWidget*>();
+  const QModelIndex topic = contents->model()->index(1, 0, contents->model()->index(0, 0));
+  QHelpContentItem* item = qobject_cast<QHelpContentModel*>(contents->model())->contentItemAt(topic);
+  ASSERT_NE(item, nullptr);
+  ASSERT_NE(item->url(), window->Page());
+  contents->scrollTo(topic);
+  QTest::mouseClick(contents->viewport(), Qt::LeftButton, {}, contents->visualRect(topic).center());
+  EXPECT_EQ(window->Page(), item->url());
+}
+
+// Help asked from a modal dialog can be used while the dialog waits: the window system passes the help its
+// clicks, the dialog works on once the help is closed, and a later Help from the main window is free of it.
+TEST_F(HelpTest, HelpFromAModalDialogTakesTheMouseAndTheDialogWorksOn) {
+  QDialog dialog(TheMainFrame);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+  ShowHelp(store(), "find dialog");
+  THelpWindow* window = THelpWindow::Current();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NO_FATAL_FAILURE(WaitForTheContents(window));
+  auto* contents = window->findChild<QHelpContentWidget*>();
+  const QModelIndex topic = contents->model()->index(1, 0, contents->model()->index(0, 0));
+  const QUrl wanted = qobject_cast<QHelpContentModel*>(contents->model())->contentItemAt(topic)->url();
+  ASSERT_NE(wanted, window->Page());
+  contents->scrollTo(topic);
+  // Through the window, as the window system hands a click over, not straight to the widget.
+  const QPoint at = contents->viewport()->mapTo(window, contents->visualRect(topic).center());
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(window->Page(), wanted) << "the click reached the help";
+
+  window->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+  ASSERT_NE(THelpWindow::Current(), nullptr);
+  EXPECT_EQ(THelpWindow::Current()->windowHandle()->transientParent(), nullptr);
+  EXPECT_EQ(NotAvailableMessages(), 0);
+}
+
+// Closing the program closes its help window with it: the help never keeps the program running.
+TEST_F(HelpTest, ClosingTheProgramClosesTheHelp) {
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+  QPointer<THelpWindow> window = THelpWindow::Current();
+  ASSERT_TRUE(window && window->isVisible());
+  messages.ScriptAnswers({MessageResult::No});
+  EXPECT_FALSE(TheMainFrame->close());
+  EXPECT_TRUE(window && window->isVisible()) << "kept while the program runs on";
+  messages.ScriptAnswers({MessageResult::Yes});
+  ASSERT_TRUE(TheMainFrame->close());
+  EXPECT_TRUE(!window || !window->isVisible());
 }
 
 // The help files missing (never installed, or taken away while the program runs): every keyword and Help say

@@ -64,19 +64,27 @@ std::unique_ptr<QTextDocument> Compose(const std::vector<help_pages::Page>& page
                       "<p align=\"center\">The dispatcher's guide to the simulator, its windows and its "
                       "test program, made from the program's help pages.</p>")
                       .arg(kManualTitle);
-  front += "<h2 style=\"page-break-before: always\">Contents</h2><table width=\"100%\" cellpadding=\"1\">";
+  front += "<h2 style=\"page-break-before: always\">Contents</h2>";
+  QTextCursor cursor(doc.get());
+  cursor.insertHtml(front);
+  // One line a topic, its page number at the right margin: a line is never split between two sheets, as a
+  // table's row can be.
+  // In the sheet's own pixels: the text starts after the margin, and the tab stop is counted from there in
+  // pixels of a screen, which the layout scales to the writer's resolution.
+  const double screen = writer.resolution() / 96.0;
+  QTextCharFormat plain;
+  plain.setFont(QFont("DejaVu Sans", 11));
   for (const help_pages::Page& page : pages) {
     if (page.Level < 0) continue;
     const auto found = pageOf.find(page.Name);
     const QString number = found == pageOf.end() ? QString("999") : QString::number(found->second);
-    front += QString("<tr><td style=\"padding-left: %1px\">%2</td><td align=\"right\">%3</td></tr>")
-                 .arg(page.Level * 40)
-                 .arg(page.Title.toHtmlEscaped())
-                 .arg(number);
+    QTextBlockFormat line;
+    line.setLeftMargin(page.Level * 40 * screen);
+    line.setTopMargin(2);
+    line.setTabPositions({QTextOption::Tab(sheet.Width / screen - page.Level * 40 - 1, QTextOption::RightTab)});
+    cursor.insertBlock(line, plain);
+    cursor.insertText(page.Title + "\t" + number);
   }
-  front += "</table>";
-  QTextCursor cursor(doc.get());
-  cursor.insertHtml(front);
   for (const help_pages::Page& page : pages) {
     if (page.Level < 0) continue;
     QTextBlockFormat newSheet;
@@ -88,7 +96,6 @@ std::unique_ptr<QTextDocument> Compose(const std::vector<help_pages::Page>& page
 
   // A picture wider than the sheet is shrunk to its width. The sizes are set in pixels of a screen (96 to the
   // inch), which the layout scales to the writer's resolution.
-  const double screen = writer.resolution() / 96.0;
   struct Picture {
     int Position, Length;
     QTextImageFormat Format;
