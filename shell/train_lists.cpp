@@ -522,6 +522,7 @@ bool TTArrival::LocationKept() const {
 }
 
 void TTArrival::CmProperties() {
+  const CommandRunning running(*this);
   const int slot = SelectedRecord(kNoTrainSelected, kManyTrainsSelected);
   if (slot >= 0) ViewTrain(store_, *this, slot);
 }
@@ -591,6 +592,7 @@ std::vector<list::Row> TTPlatform::Fill() {
 }
 
 void TTPlatform::CmFindTrain() {
+  const CommandRunning running(*this);
   const int slot = SelectedRecord(kNoTrainSelected, kManyTrainsSelected);
   if (slot >= 0 && !FindOnLayout(store_, slot)) return;
   SetAsideOwnedWindow(this);
@@ -598,6 +600,7 @@ void TTPlatform::CmFindTrain() {
 }
 
 void TTPlatform::CmProperties() {
+  const CommandRunning running(*this);
   const int slot = SelectedRecord(kNoTrainSelected, kManyTrainsSelected);
   if (slot >= 0) ViewTrain(store_, *this, slot);
 }
