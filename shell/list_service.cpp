@@ -96,6 +96,13 @@ void QtListService::ShowTrainOSWindow(const std::string&, int trainSlot) {
 void QtListService::RefreshAllWindows() { store_.RefreshAllWindows(); }
 
 void QtListService::RefillRunWindows() {
+  // A train's OS report whose slot the run that took the place of the one before gives to no train, or to
+  // another, closes as a list of a place that is gone does. Only here: within a run a train keeps its slot,
+  // and one renamed under CTC control keeps its report.
+  if (auto* report = qobject_cast<TTrainOSWindow*>(TheDataWindows.TrainOS.data()); report && !report->TrainKept()) {
+    TheDataWindows.TrainOS = nullptr;
+    report->CloseWhenIdle();
+  }
   Rebuild(TheDataWindows.Performance.data());
   Rebuild(TheDataWindows.TrainData.data());
   auto* graph = qobject_cast<TTrainGraph*>(TheDataWindows.TrainGraph.data());

@@ -647,6 +647,11 @@ TTrainOSWindow::~TTrainOSWindow() {
   if (TheDataWindows.TrainOS == this) TheDataWindows.TrainOS = nullptr;
 }
 
+bool TTrainOSWindow::TrainKept() const {
+  return ValidTrain(train_) && store_.GetTrainStatus(train_).InUse != 0 &&
+         windowTitle() == trains::OSReportCaption(store_, train_);
+}
+
 void TTrainOSWindow::SwitchTrain(int trainSlot, const QString& caption) {
   train_ = trainSlot;
   setWindowTitle(caption);
@@ -684,6 +689,7 @@ std::vector<list::Row> TTrainOSWindow::Fill() {
 }
 
 void TTrainOSWindow::CmProperties() {
+  const CommandRunning running(*this);
   if (!ValidTrain(train_)) return;
   if (store_.GetOptionData().CTCControlOn != 1) {
     ViewTrain(store_, *this, train_);

@@ -40,6 +40,7 @@
 #include "store/simulation_file.h"
 #include "store/simulation_file_format.h"
 #include "store/track_file.h"
+#include "store/train_codes.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/short_temp_dir.h"
@@ -439,6 +440,45 @@ TEST_F(RunReplacedTest, APlaceListGoneUnderASheetItOpenedClosesOnceTheSheetClose
     for (const auto& window : TheDataWindows.ArrivalWindows) EXPECT_TRUE(window.isNull());
     for (const auto& window : TheDataWindows.PlatformWindows) EXPECT_TRUE(window.isNull());
     ExpectOnlyTheRunInTheStore(false);
+  }
+}
+
+// A train's OS report stays open only while its slot holds the train its caption names: a replacement of
+// the run (the train gone with the run before, or another train in its slot) closes it.
+TEST_F(RunReplacedTest, AnOSReportOfATrainTheRunNoLongerHasCloses) {
+  QFile::copy(folder_.filePath("default.trk"), folder_.filePath("broken.trk"));
+  QFile(folder_.filePath("broken.trk")).resize(400);
+  const auto restart = [this] {
+    FileCommands(store()).AddOldFile(Path("default.trk"));
+    messages.ScriptAnswers({MessageResult::Yes});
+    Commands().Dispatch(res::CM_RESTART_SIMULATION);
+  };
+  const auto failedLoad = [this] {
+    xfer::EIOProcessXferInMsg(TheLayoutWindow->TheEngine(), "control,20,load,w," + Path("broken.trk") + ",mo,05:00");
+  };
+  const std::pair<const char*, std::function<void()>> cases[] = {{"Restart", restart},
+                                                                 {"an External I/O load that fails", failedLoad}};
+  for (const auto& [name, replace] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_NO_FATAL_FAILURE(MakeRunBefore());
+    int slot = 0;
+    while (slot < kMaxTrainStatus &&
+           (store().GetTrainStatus(slot).InUse == 0 || store().GetTrainStatus(slot).State == TrainState::Scheduled))
+      ++slot;
+    ASSERT_LT(slot, kMaxTrainStatus);
+    const std::string id = FieldText(store().GetTrainStatus(slot).TrainId);
+    TTrainOSWindow* report = OpenTrainOSReport(store(), slot, TheMainFrame);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->windowTitle().toStdString(), " Train \"" + id + "\" OS Report");
+    const QPointer<TTrainOSWindow> watched = report;
+    replace();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (watched) {
+      const TrainStatus now = store().GetTrainStatus(slot);
+      EXPECT_TRUE(now.InUse != 0 && FieldText(now.TrainId) == id)
+          << watched->windowTitle().toStdString() << " stays open over a slot that holds \"" << FieldText(now.TrainId)
+          << "\"";
+    }
   }
 }
 
