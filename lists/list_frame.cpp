@@ -489,7 +489,24 @@ std::vector<int32_t> TListFrame::RecordsShown() const {
   return records;
 }
 
+void TListFrame::CloseWhenIdle() {
+  if (commandsRunning_ == 0) {
+    delete this;
+    return;
+  }
+  closeAsked_ = true;
+  hide();
+}
+
+TListFrame::CommandRunning::CommandRunning(TListFrame& frame) : frame_(frame) { ++frame_.commandsRunning_; }
+
+// Deleted later: the command's own caller (a button's click, the view's double-click) still uses the list.
+TListFrame::CommandRunning::~CommandRunning() {
+  if (--frame_.commandsRunning_ == 0 && frame_.closeAsked_) frame_.deleteLater();
+}
+
 void TListFrame::CmSaveColumnWidths() {
+  const CommandRunning running(*this);
   NoteDraggedWidths();
   const int columns = model_->columnCount();
   uint32_t mark = kNarrowedMark;

@@ -117,6 +117,10 @@ class TListFrame : public QWidget {
   void CmSaveColumnWidths();
   void CmHelp();
 
+  // Closes the list: at once, or, while a command of its own runs (a dialog it opened is up), hidden now
+  // and deleted once that command has returned, so that the command never comes back to a deleted list.
+  void CloseWhenIdle();
+
   QTableView* List() const { return view_; }
   list::TableModel* Model() const { return model_; }
   int TrackedRow() const { return trackedRow_; }
@@ -139,6 +143,18 @@ class TListFrame : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
   Corvane3Data& store_;
+
+  // Held for as long as a command of the list runs.
+  class CommandRunning {
+   public:
+    explicit CommandRunning(TListFrame& frame);
+    ~CommandRunning();
+    CommandRunning(const CommandRunning&) = delete;
+    CommandRunning& operator=(const CommandRunning&) = delete;
+
+   private:
+    TListFrame& frame_;
+  };
 
  private:
   // Placement, columns and the first fill, on the first showing.
@@ -172,6 +188,8 @@ class TListFrame : public QWidget {
   std::vector<char> kept_;
   std::unique_ptr<list::TextWidths> widths_;
   int32_t* cascadeCounter_ = nullptr;
+  int commandsRunning_ = 0;
+  bool closeAsked_ = false;
 };
 
 // A window's place in the store's window table: restored (moved on by step pixels) when the saved left

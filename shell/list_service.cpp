@@ -61,11 +61,14 @@ void QtListService::RefreshList(ListWindow list) { Rebuild(ListWindowSlot(list).
 bool QtListService::IsArrivalWindowOpen(int index) { return Slot(TheDataWindows.ArrivalWindows, index) != nullptr; }
 
 // A list of a place the run no longer has (a load that failed emptied the territory) closes rather than
-// show a place that is gone in its caption: opened again, it lists what the run has.
+// show a place that is gone in its caption: opened again, it lists what the run has. Its slot is free at
+// once; the list itself waits for a command of its own still running (an External I/O load can come in
+// while the sheet it opened is up).
 void QtListService::RefreshArrivalWindow(int index) {
   auto* list = qobject_cast<TTArrival*>(Slot(TheDataWindows.ArrivalWindows, index));
   if (list && !list->LocationKept()) {
-    delete list;
+    TheDataWindows.ArrivalWindows[static_cast<size_t>(index)] = nullptr;
+    list->CloseWhenIdle();
     return;
   }
   Rebuild(list);
@@ -78,7 +81,8 @@ bool QtListService::IsPlatformWindowOpen(int platform) {
 void QtListService::RefreshPlatformWindow(int platform) {
   auto* list = qobject_cast<TTPlatform*>(Slot(TheDataWindows.PlatformWindows, platform));
   if (list && !list->PlatformKept()) {
-    delete list;
+    TheDataWindows.PlatformWindows[static_cast<size_t>(platform)] = nullptr;
+    list->CloseWhenIdle();
     return;
   }
   Rebuild(list);
@@ -92,8 +96,13 @@ void QtListService::ShowTrainOSWindow(const std::string&, int trainSlot) {
 void QtListService::RefreshAllWindows() { store_.RefreshAllWindows(); }
 
 void QtListService::RefillRunWindows() {
-  // The OS report of one train: the slot it shows is another train's, or none, in the run that replaced it.
-  delete TheDataWindows.TrainOS.data();
+  // A train's OS report whose slot the run that took the place of the one before gives to no train, or to
+  // another, closes as a list of a place that is gone does. Only here: within a run a train keeps its slot,
+  // and one renamed under CTC control keeps its report.
+  if (auto* report = qobject_cast<TTrainOSWindow*>(TheDataWindows.TrainOS.data()); report && !report->TrainKept()) {
+    TheDataWindows.TrainOS = nullptr;
+    report->CloseWhenIdle();
+  }
   Rebuild(TheDataWindows.Performance.data());
   Rebuild(TheDataWindows.TrainData.data());
   auto* graph = qobject_cast<TTrainGraph*>(TheDataWindows.TrainGraph.data());

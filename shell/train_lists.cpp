@@ -522,6 +522,7 @@ bool TTArrival::LocationKept() const {
 }
 
 void TTArrival::CmProperties() {
+  const CommandRunning running(*this);
   const int slot = SelectedRecord(kNoTrainSelected, kManyTrainsSelected);
   if (slot >= 0) ViewTrain(store_, *this, slot);
 }
@@ -591,6 +592,7 @@ std::vector<list::Row> TTPlatform::Fill() {
 }
 
 void TTPlatform::CmFindTrain() {
+  const CommandRunning running(*this);
   const int slot = SelectedRecord(kNoTrainSelected, kManyTrainsSelected);
   if (slot >= 0 && !FindOnLayout(store_, slot)) return;
   SetAsideOwnedWindow(this);
@@ -598,6 +600,7 @@ void TTPlatform::CmFindTrain() {
 }
 
 void TTPlatform::CmProperties() {
+  const CommandRunning running(*this);
   const int slot = SelectedRecord(kNoTrainSelected, kManyTrainsSelected);
   if (slot >= 0) ViewTrain(store_, *this, slot);
 }
@@ -644,6 +647,11 @@ TTrainOSWindow::~TTrainOSWindow() {
   if (TheDataWindows.TrainOS == this) TheDataWindows.TrainOS = nullptr;
 }
 
+bool TTrainOSWindow::TrainKept() const {
+  return ValidTrain(train_) && store_.GetTrainStatus(train_).InUse != 0 &&
+         windowTitle() == trains::OSReportCaption(store_, train_);
+}
+
 void TTrainOSWindow::SwitchTrain(int trainSlot, const QString& caption) {
   train_ = trainSlot;
   setWindowTitle(caption);
@@ -681,6 +689,7 @@ std::vector<list::Row> TTrainOSWindow::Fill() {
 }
 
 void TTrainOSWindow::CmProperties() {
+  const CommandRunning running(*this);
   if (!ValidTrain(train_)) return;
   if (store_.GetOptionData().CTCControlOn != 1) {
     ViewTrain(store_, *this, train_);

@@ -156,6 +156,8 @@ class TTrainOSWindow : public TListFrame {
   ~TTrainOSWindow() override;
 
   int Train() const { return train_; }
+  // Whether the train slot still holds the train the caption names (a replacement of the run can take it).
+  bool TrainKept() const;
   // Shows another train's report in this window.
   void SwitchTrain(int trainSlot, const QString& caption);
   void CmProperties();

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/atomic_file.h"
@@ -109,6 +112,23 @@ Record RecordAt(const uint8_t* table, int i) {
   Record record;
   std::memcpy(&record, table + sizeof(Record) * i, sizeof record);
   return record;
+}
+
+// The records of the slots below `end` whose bit in `inUse` is clear, with their slots: what the reset left
+// there, to be put back after a table is copied in whole.
+template <class Record, std::size_t N, std::size_t W>
+std::vector<std::pair<int, Record>> FreeSlotRecords(const std::array<Record, N>& table,
+                                                    const std::array<uint64_t, W>& inUse, int end) {
+  std::vector<std::pair<int, Record>> records;
+  end = std::min<int>(end, static_cast<int>(N));
+  for (int word = 0; word * 64 < end; ++word) {
+    for (uint64_t free = ~inUse[static_cast<size_t>(word)]; free != 0; free &= free - 1) {
+      const int i = word * 64 + std::countr_zero(free);
+      if (i >= end) break;
+      records.emplace_back(i, table[static_cast<size_t>(i)]);
+    }
+  }
+  return records;
 }
 
 }  // namespace
@@ -360,8 +380,13 @@ int SimulationFile::Load(const std::string& path, int report) {
     store_.UpdatePermitStatus(i, permitAt(i, store_.GetPermitStatus(i)));
   }
   std::memcpy(store_.slowStatus_.data(), slows, sizeof(SlowStatus) * counts[kSimSlowOrders]);
+  // A status of a device the territory does not have stays as the reset left it: earlier builds' resets could
+  // leave a larger territory's statuses in use, and their saved runs hold them.
+  const auto freeBlocks = FreeSlotRecords(store_.blockStatus_, store_.blocksInUse_, counts[kSimBlocks]);
   std::memcpy(store_.blockStatus_.data(), blocks, sizeof(BlockStatus) * counts[kSimBlocks]);
+  for (const auto& [i, record] : freeBlocks) store_.blockStatus_[static_cast<size_t>(i)] = record;
   for (int i = 0; i < counts[kSimSwitches]; ++i) {
+    if (!Corvane3Data::SlotBitIn(store_.switchesInUse_, i)) continue;
     const uint8_t* old = switches + switchBytes * i;
     if (switchBytes == sizeof(SwitchStatus)) {
       std::memcpy(&store_.switchStatus_[i], old, sizeof(SwitchStatus));
@@ -373,6 +398,7 @@ int SimulationFile::Load(const std::string& path, int report) {
     store_.UpdateSwitchStatus(i, record, 0);
   }
   for (int i = 0; i < counts[kSimSignals]; ++i) {
+    if (!Corvane3Data::SlotBitIn(store_.signalsInUse_, i)) continue;
     const uint8_t* old = signals + signalBytes * i;
     if (signalBytes == sizeof(SignalStatus)) {
       std::memcpy(&store_.signalStatus_[i], old, sizeof(SignalStatus));
@@ -384,6 +410,7 @@ int SimulationFile::Load(const std::string& path, int report) {
     store_.UpdateSignalStatus(i, record, 0);
   }
   for (int i = 0; i < counts[kSimDiamonds]; ++i) {
+    if (!Corvane3Data::SlotBitIn(store_.crossesInUse_, i)) continue;
     const uint8_t* old = crosses + crossBytes * i;
     if (crossBytes == sizeof(CrossStatus)) {
       std::memcpy(&store_.crossStatus_[i], old, sizeof(CrossStatus));

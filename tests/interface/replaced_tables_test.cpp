@@ -353,4 +353,57 @@ TEST_F(ReplacedTablesTest, EveryTableHoldsWhatAFreshProgramHoldsAfterAnySequence
   }
 }
 
+// A run saved by a build whose reset left the statuses of a larger territory in use (a Restart, then a
+// change to a smaller territory) holds statuses of blocks, switches, signals and diamonds the territory does
+// not have. Opened, it leaves what opening the same run without them leaves.
+TEST_F(ReplacedTablesTest, ASavedRunWithStatusesOfDevicesTheTerritoryLacksOpensAsTheRunWithout) {
+  const fs::path clean = folder_->Path() / "clean.ssm", stale = folder_->Path() / "stale.ssm";
+  {
+    const auto deskBefore = std::make_unique<Desk>(folder_->Path());
+    Desk& d = *deskBefore;
+    TheStore = &d.store;
+    Replace(d, Way::ChangeTerritory, small_);
+    Work(d, 120);
+    ASSERT_EQ(SimulationFile(d.store).Save(clean.string()), 0);
+    // What such a reset left: a status in use past the territory's last device of each kind.
+    const auto past = [](auto inUse, int capacity) {
+      int last = -1;
+      for (int i = 0; i < capacity; ++i)
+        if (inUse(i)) last = i;
+      return last + 3;
+    };
+    Corvane3Data& s = d.store;
+    const int block = past([&s](int i) { return s.GetBlockData(i).InUse != 0; }, kMaxBlocks);
+    const int sw = past([&s](int i) { return s.GetSwitchData(i).InUse != 0; }, kMaxSwitches);
+    const int signal = past([&s](int i) { return s.GetSignalData(i).InUse != 0; }, kMaxSignals);
+    const int cross = past([&s](int i) { return s.GetCrossData(i).InUse != 0; }, kMaxCrossings);
+    BlockStatus b = s.GetBlockStatus(block);
+    b.InUse = 1;
+    s.UpdateBlockStatus(block, b, 0, 1);
+    SwitchStatus w = s.GetSwitchStatus(sw);
+    w.InUse = 1;
+    s.UpdateSwitchStatus(sw, w, 1);
+    SignalStatus g = s.GetSignalStatus(signal);
+    g.InUse = 1;
+    s.UpdateSignalStatus(signal, g, 1);
+    CrossStatus c = s.GetCrossStatus(cross);
+    c.InUse = 1;
+    s.UpdateCrossStatus(cross, c);
+    ASSERT_EQ(SimulationFile(d.store).Save(stale.string()), 0);
+    ASSERT_GT(fs::file_size(stale), fs::file_size(clean));
+  }
+  const auto opened = [](const fs::path& saved) {
+    auto desk = std::make_unique<Desk>(folder_->Path());
+    TheStore = &desk->store;
+    desk->shell.OpenFileAnswers = {saved.string()};
+    FileCommands(desk->store).CmOpenSavedSimulation();
+    for (const MessageCall& call : desk->messages.Calls) ADD_FAILURE() << saved << ": " << call.Text;
+    return desk;
+  };
+  const auto withStale = opened(stale);
+  const auto withoutStale = opened(clean);
+  TheStore = nullptr;
+  ExpectSameTables(withoutStale->store, withStale->store);
+}
+
 }  // namespace

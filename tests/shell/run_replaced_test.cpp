@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <functional>
@@ -24,6 +26,7 @@
 #include "platform/controls.h"
 #include "resources/resource_ids.h"
 #include "resources/run_control_ids.h"
+#include "resources/train_list_ids.h"
 #include "shell/corvane3_app.h"
 #include "shell/corvane3_dec.h"
 #include "shell/corvane3_window.h"
@@ -37,6 +40,7 @@
 #include "store/simulation_file.h"
 #include "store/simulation_file_format.h"
 #include "store/track_file.h"
+#include "store/train_codes.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/short_temp_dir.h"
@@ -352,6 +356,129 @@ TEST_F(RunReplacedTest, EveryWindowShowsTheRunThatReplacedTheOneBefore) {
     }
     const bool territoryLoaded = c.Message.empty() && c.File.ends_with(".trk");
     ExpectOnlyTheRunInTheStore(territoryLoaded);
+  }
+}
+
+// A damaged track file sent by the External I/O peer while a train's sheet is open from the list of a
+// location's arrivals or a platform's stops: the load empties the territory under the sheet, and the list
+// names a place that is gone. The list closes, but only once the command that opened the sheet is over:
+// closing the sheet comes back to a list that still exists, and afterwards the list is gone.
+TEST_F(RunReplacedTest, APlaceListGoneUnderASheetItOpenedClosesOnceTheSheetCloses) {
+  QFile::copy(folder_.filePath("default.trk"), folder_.filePath("broken.trk"));
+  QFile(folder_.filePath("broken.trk")).resize(400);
+  enum class Opens { Button, DoubleClick, PopupItem };
+  struct Case {
+    const char* Name;
+    bool Arrivals;
+    Opens How;
+  };
+  const Case cases[] = {{"arrivals, Properties", true, Opens::Button},
+                        {"arrivals, a double-click", true, Opens::DoubleClick},
+                        {"platform stops, Properties", false, Opens::Button},
+                        {"platform stops, the pop-up's Properties", false, Opens::PopupItem}};
+  int sequence = 10;  // of the peer's messages: each is new
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_NO_FATAL_FAILURE(MakeRunBefore());
+    // The first place whose list shows a train. The demonstration's trains stop at no platform: the first
+    // platform gets a stop of the first train.
+    if (!c.Arrivals) {
+      int platform = 0;
+      while (platform < kMaxPlatforms && store().GetPlatformData(platform).InUse == 0) ++platform;
+      ASSERT_LT(platform, kTrainStations);
+      TrainStationTime times = store().GetTrainStationTime(0);
+      times.Times[platform] = store().GetSimClock() + 3600;
+      store().UpdateTrainStationTime(0, times);
+    }
+    TListFrame* list = nullptr;
+    for (int place = 0; place < (c.Arrivals ? kMaxLocations : kMaxPlatforms) && !list; ++place) {
+      const bool used = c.Arrivals ? store().GetOrgData(place).InUse != 0 : store().GetPlatformData(place).InUse != 0;
+      if (!used) continue;
+      TListFrame* opened = c.Arrivals ? static_cast<TListFrame*>(OpenArrivalList(store(), place, TheMainFrame))
+                                      : static_cast<TListFrame*>(OpenPlatformList(store(), place, TheMainFrame));
+      opened->ListBuild();  // the run before opened it already
+      if (opened->List()->model()->rowCount() > 0) list = opened;
+    }
+    ASSERT_NE(list, nullptr);
+    list->List()->selectRow(0);
+    const QPointer<TListFrame> watched = list;
+    bool sheetOpened = false;
+    OnModal<QDialog>([&](QDialog* sheet) {
+      sheetOpened = true;
+      xfer::EIOProcessXferInMsg(TheLayoutWindow->TheEngine(), "control," + std::to_string(++sequence) + ",load,w," +
+                                                                  Path("broken.trk") + ",mo,05:00");
+      sheet->reject();
+    });
+    QTableView* view = list->List();
+    const QPoint row = view->visualRect(view->model()->index(0, 0)).center();
+    switch (c.How) {
+      case Opens::Button:
+        FindControl<QPushButton>(list, res::IDC_TRAINS_PROPERTIES)->click();
+        break;
+      case Opens::DoubleClick: {
+        ClickWidget(view->viewport(), Qt::LeftButton, row);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, row, view->viewport()->mapToGlobal(row), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &twice);
+        QMouseEvent release(QEvent::MouseButtonRelease, row, view->viewport()->mapToGlobal(row), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &release);
+        break;
+      }
+      case Opens::PopupItem: {
+        emit view->customContextMenuRequested(row);
+        auto* popup = list->findChild<QMenu*>();
+        ASSERT_NE(popup, nullptr);
+        for (QAction* action : popup->actions())
+          if (action->data().toInt() == res::IDC_TRAINS_PROPERTIES) action->trigger();
+        break;
+      }
+    }
+    EXPECT_TRUE(sheetOpened);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull()) << "the list of a place that is gone stays";
+    for (const auto& window : TheDataWindows.ArrivalWindows) EXPECT_TRUE(window.isNull());
+    for (const auto& window : TheDataWindows.PlatformWindows) EXPECT_TRUE(window.isNull());
+    ExpectOnlyTheRunInTheStore(false);
+  }
+}
+
+// A train's OS report stays open only while its slot holds the train its caption names: a replacement of
+// the run (the train gone with the run before, or another train in its slot) closes it.
+TEST_F(RunReplacedTest, AnOSReportOfATrainTheRunNoLongerHasCloses) {
+  QFile::copy(folder_.filePath("default.trk"), folder_.filePath("broken.trk"));
+  QFile(folder_.filePath("broken.trk")).resize(400);
+  const auto restart = [this] {
+    FileCommands(store()).AddOldFile(Path("default.trk"));
+    messages.ScriptAnswers({MessageResult::Yes});
+    Commands().Dispatch(res::CM_RESTART_SIMULATION);
+  };
+  const auto failedLoad = [this] {
+    xfer::EIOProcessXferInMsg(TheLayoutWindow->TheEngine(), "control,20,load,w," + Path("broken.trk") + ",mo,05:00");
+  };
+  const std::pair<const char*, std::function<void()>> cases[] = {{"Restart", restart},
+                                                                 {"an External I/O load that fails", failedLoad}};
+  for (const auto& [name, replace] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_NO_FATAL_FAILURE(MakeRunBefore());
+    int slot = 0;
+    while (slot < kMaxTrainStatus &&
+           (store().GetTrainStatus(slot).InUse == 0 || store().GetTrainStatus(slot).State == TrainState::Scheduled))
+      ++slot;
+    ASSERT_LT(slot, kMaxTrainStatus);
+    const std::string id = FieldText(store().GetTrainStatus(slot).TrainId);
+    TTrainOSWindow* report = OpenTrainOSReport(store(), slot, TheMainFrame);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->windowTitle().toStdString(), " Train \"" + id + "\" OS Report");
+    const QPointer<TTrainOSWindow> watched = report;
+    replace();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (watched) {
+      const TrainStatus now = store().GetTrainStatus(slot);
+      EXPECT_TRUE(now.InUse != 0 && FieldText(now.TrainId) == id)
+          << watched->windowTitle().toStdString() << " stays open over a slot that holds \"" << FieldText(now.TrainId)
+          << "\"";
+    }
   }
 }
 

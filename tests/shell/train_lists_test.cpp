@@ -506,6 +506,9 @@ TEST_F(TrainListsTest, InCTCModeTheReportsPropertiesEditTheTrainAndAChangedIDIsS
   EXPECT_EQ(+train.CrewExpiry, 9 * 60 + 30);
   EXPECT_EQ(FieldText(train.Exit), "");
   EXPECT_EQ(report->windowTitle(), " Train \"777\" OS Report");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(TheDataWindows.TrainOS.data(), report) << "the report of a train renamed stays open";
+  EXPECT_TRUE(report->isVisible());
   ASSERT_EQ(store().CTCQueue.Count, 1);
   const std::string line = store().CTCQueue.Lines[0].data();
   EXPECT_EQ(line.rfind("BLOCK,0000,BLOCK0001,", 0), 0u) << "the head block's line: " << line;
