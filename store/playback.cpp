@@ -12,6 +12,7 @@
 #include "store/operating_mode.h"
 #include "store/playback_file.h"
 #include "store/playback_format.h"
+#include "store/playback_recorder.h"
 #include "store/run_times.h"
 
 namespace {
@@ -66,6 +67,7 @@ int PlaybackFile::Create(int32_t clockAtStart) {
     if (WriteHeaderFile(path, header)) {
       store_.HeldTrainStatus.Time = -1;
       store_.HeldBlockStatus.Time = -1;
+      store_.Recorder().DropHeldMoment();
       store_.PlaybackWriteFailed = 0;
       SetFieldText(store_.PlaybackFileName, path);
       return 0;
