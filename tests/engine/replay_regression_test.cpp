@@ -102,6 +102,20 @@ struct Moment {
 };
 
 class ReplayRegressionTest : public StoreFixture {
+ public:
+  Corvane3Data& Recording() { return store(); }
+  // RecordRun with no dispatcher, `beforeTick` seeing the tick's number and the engine.
+  std::string Record(int32_t start, int ticks, const std::function<void(int)>& afterTick,
+                     const std::function<void(int, Engine&)>& beforeTick) {
+    return RecordRun(
+        start, ticks, afterTick, {}, [](demo::DemoDispatcher&, Engine&) {},
+        [&](int i, demo::DemoDispatcher&, Engine& engine) { beforeTick(i, engine); });
+  }
+  // The ticks of the replay that differ from `live`.
+  std::vector<std::string> Compare(const std::string& path, int32_t start, const std::map<int32_t, Moment>& live) {
+    return CompareWithRun(path, start, live).Ticks;
+  }
+
  protected:
   // Random draws reseed from the wall clock: one that moves on with every look gives the same varied run on
   // every machine, so a train's random slowness cannot decide whether it reaches a place within the run.
@@ -149,7 +163,9 @@ class ReplayRegressionTest : public StoreFixture {
     }
     PlaybackFile(rec).Close();
     for (const MessageCall& call : messages.Calls) EXPECT_NE(call.Caption, "Internal Error Trap") << call.Text;
-    EXPECT_GT(std::filesystem::file_size(path), sizeof(PlaybackHeader) + 1000) << "the run must have been recorded";
+    if (!beforeTick) {
+      EXPECT_GT(std::filesystem::file_size(path), sizeof(PlaybackHeader) + 1000) << "the run must have been recorded";
+    }
     return path;
   }
 
@@ -478,6 +494,50 @@ TEST_F(ReplayRegressionTest, ARunRecordedFromItsStartWithEverySourceOfChangeRepl
                                    << found.Ticks.front();
   EXPECT_TRUE(found.Jumps.empty()) << found.Jumps.size() << " of " << found.JumpsMade << " jumps differ, the first at "
                                    << found.Jumps.front();
+}
+
+// What a tick changes before its clock moves (here an alert raised and a switch thrown while the tick reads the
+// command file) shows when the tick ends: a running tick's changes replay with the clock it ends on, a stopped or
+// paused tick's with the clock that stood still. Each run in a store of its own: a reset keeps a train slot's
+// crew expiry, which no recording holds.
+void ExpectChangesBeforeTheClockMovesReplayWhenTheTickEnds(ReplayRegressionTest& test, bool stopped, bool paused) {
+  constexpr int32_t kMondayMorning = 86400 + 5 * 3600;
+  Corvane3Data& rec = test.Recording();
+  std::map<int32_t, Moment> live;
+  bool changed = false;
+  const std::string path = test.Record(
+      kMondayMorning, 3, [&](int) { live.insert_or_assign(rec.SimClock, Moment::Of(rec)); },
+      [&](int i, Engine& engine) {
+        if (i != 0) return;
+        AlertData alerts = rec.GetAlertData();
+        alerts.Enabled[1] = 1;
+        rec.UpdateAlertData(alerts);
+        rec.Run.SimStopped = stopped;
+        rec.Run.SimPaused = paused;
+        live.insert_or_assign(rec.SimClock, Moment::Of(rec));
+        engine.SetStepTrace([&](std::string_view step) {
+          if (step != "EIOReadXferInFile" || changed) return;
+          changed = true;
+          engine.RaiseAlert(1, "X1");
+          EXPECT_EQ(engine.ThrowSwitch(device::SwitchNumber(0), 0, 0, demo::kSource), 1);
+        });
+      });
+  ASSERT_TRUE(changed);
+  ASSERT_EQ(rec.Run.AlertLinesUsed, 1);
+  ASSERT_EQ(live.size(), stopped || paused ? 1u : 4u);
+  const auto found = test.Compare(path, kMondayMorning, live);
+  EXPECT_TRUE(found.empty()) << found.size() << " of " << live.size() << " ticks differ, the first at "
+                             << found.front();
+}
+
+TEST_F(ReplayRegressionTest, ChangesMadeBeforeARunningTicksClockMovesReplayWithTheClockItEndsOn) {
+  ExpectChangesBeforeTheClockMovesReplayWhenTheTickEnds(*this, false, false);
+}
+TEST_F(ReplayRegressionTest, ChangesMadeInAStoppedTickReplayWithTheClockThatStoodStill) {
+  ExpectChangesBeforeTheClockMovesReplayWhenTheTickEnds(*this, true, false);
+}
+TEST_F(ReplayRegressionTest, ChangesMadeInAPausedTickReplayWithTheClockThatStoodStill) {
+  ExpectChangesBeforeTheClockMovesReplayWhenTheTickEnds(*this, false, true);
 }
 
 // 131 becomes 931 at Bexley: the hits 131 made move to the slot that keeps its old identity. The replay
