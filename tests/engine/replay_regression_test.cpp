@@ -540,6 +540,42 @@ TEST_F(ReplayRegressionTest, ChangesMadeInAPausedTickReplayWithTheClockThatStood
   ExpectChangesBeforeTheClockMovesReplayWhenTheTickEnds(*this, false, true);
 }
 
+// A full stack whose first command the tick carries out: every command moves a slot down and the last slot is
+// freed, in the replay as in the run.
+TEST_F(ReplayRegressionTest, AFullStackThatATickCarriesACommandOutOfReplaysWithItsLastSlotFreed) {
+  constexpr int32_t kMondayMorning = 86400 + 5 * 3600;
+  Corvane3Data& rec = store();
+  std::map<int32_t, Moment> live;
+  int before = 0, after = 0;
+  const auto stacked = [&] {
+    int used = 0;
+    for (int i = 0; i < kMaxStack; ++i) used += rec.StackDataRef(i).InUse == 1;
+    return used;
+  };
+  const std::string path = Record(
+      kMondayMorning, 3, [&](int) { live.insert_or_assign(rec.SimClock, Moment::Of(rec)); },
+      [&](int i, Engine& engine) {
+        if (i != 0) return;
+        // The first route the stack takes, over and over.
+        for (int entrance = 0; entrance < kMaxSignals && stacked() == 0; ++entrance)
+          for (int exit = entrance + 1; exit < entrance + 4 && exit < kMaxSignals && stacked() == 0; ++exit)
+            if (rec.SignalStatusRef(entrance).InUse == 1 && rec.SignalStatusRef(exit).InUse == 1)
+              engine.AddStackCommand(entrance, exit);
+        ASSERT_EQ(stacked(), 1);
+        const StackData first = rec.GetStackData(0);
+        while (stacked() < kMaxStack && engine.AddStackCommand(first.EntranceSignal, first.ExitSignal) == 1) {
+        }
+        before = stacked();
+        live.insert_or_assign(rec.SimClock, Moment::Of(rec));
+      });
+  after = stacked();
+  ASSERT_EQ(before, kMaxStack);
+  ASSERT_LT(after, kMaxStack) << "a tick must have carried a command out";
+  const auto found = Compare(path, kMondayMorning, live);
+  EXPECT_TRUE(found.empty()) << found.size() << " of " << live.size() << " ticks differ, the first at "
+                             << found.front();
+}
+
 // 131 becomes 931 at Bexley: the hits 131 made move to the slot that keeps its old identity. The replay
 // must move them too, or the OS report and the train graph show 131's run under 931. Two hours leave 131
 // room to reach Bexley should a change in the random draws make it run slower than it does now.
