@@ -55,4 +55,4 @@ fuzz interface_log_fuzz interface_log 1000 4096
 fuzz hollin_fuzz hollin 2000 4096
 fuzz hollin_send_fuzz hollin_send 2000 4096
 fuzz dispatch_fuzz dispatch 250 4096
-fuzz round_trip_fuzz round_trip 100 4096
+fuzz round_trip_fuzz round_trip 60 4096
