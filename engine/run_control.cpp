@@ -468,8 +468,10 @@ void RunControl::CheckModeItems(int checkedCommand) {
 
 void RunControl::CmSimulationNoPlayback() {
   RunState& run = store_.Run;
-  if (store_.OperatingMode == operating_mode::kPlayback && Ask(kPlaybackContinue) != MessageResult::Yes) {
-    FileCommands(store_).CmRestartSimulation();
+  bool takesReplayOver = false;
+  if (store_.OperatingMode == operating_mode::kPlayback) {
+    takesReplayOver = Ask(kPlaybackContinue) == MessageResult::Yes;
+    if (!takesReplayOver) FileCommands(store_).CmRestartSimulation();
   }
   if (run.AwaitingStart == 0 && store_.OperatingMode != operating_mode::kPlayback) {
     if (Ask(run_control::kModeChangeWhileRunning) != MessageResult::Yes) return;
@@ -477,6 +479,8 @@ void RunControl::CmSimulationNoPlayback() {
     if (run.AwaitingStart == 0) return;
   }
   EnterSimulationMode(false);
+  // The replayed run becomes the run: every open window shows it, as after any other replacement.
+  if (takesReplayOver) store_.ShowReplacedRun();
 }
 
 void RunControl::CmSimulationWithPlayback() {

@@ -10,6 +10,7 @@
 #include "store/file_results.h"
 #include "store/operating_mode.h"
 #include "store/playback_file.h"
+#include "store/playback_recorder.h"
 
 namespace {
 
@@ -25,6 +26,13 @@ constexpr const char* kSwitchHint =
 constexpr const char* kSignalHint =
     "Trains must have a green signal to move.  To make a signal green (clear), place the mouse pointer on a "
     "signal and click the left button.";
+
+// The Active Train List again, when a train's change has marked it.
+void RebuildActiveTrainList(Corvane3Data& store) {
+  if (!store.ActiveListDirty || !store.Lists().IsListOpen(ListWindow::ActiveTrains)) return;
+  store.Lists().RefreshList(ListWindow::ActiveTrains);
+  store.ActiveListDirty = 0;
+}
 
 }  // namespace
 
@@ -42,6 +50,20 @@ int Engine::Tick() {
   const Corvane3Data::PerformanceLineHold performanceLine(store);
   // Each device changed in the tick repainted once, at its end.
   const Corvane3Data::RepaintBatch repaints(store);
+  // Whatever the tick changes is first seen when it ends, at the clock it ends on: until the clock has moved (or
+  // the tick has ended without moving it) the recorder holds the records, then stamps them with that clock. The
+  // stack, the External I/O inbox and the first tick's trains all come under it, and a stopped, paused, ended or
+  // CTC-controlled tick stamps them with the clock that stood still.
+  struct MomentHold {
+    PlaybackRecorder& Recorder;
+    bool Held = true;
+    ~MomentHold() { Release(); }
+    void Release() {
+      if (Held) Recorder.ReleaseMoment();
+      Held = false;
+    }
+  } moment{store.Recorder()};
+  moment.Recorder.HoldMoment();
   RunState& run = Run();
   InterfaceService& io = store.Interface();
   const auto step = [this](std::string_view name) {
@@ -82,6 +104,8 @@ int Engine::Tick() {
     step("ReadPlayback");
     const int replayed = PlaybackFile(store).Read(store.SimClock);
     store.ShowPerformanceLine();  // at the clock of the records just applied
+    // The live run rebuilds the Active Train List on the minute: the replay shows it as it was then.
+    if ((store.SimClock / 10) % 6 == 0) RebuildActiveTrainList(store);
     if (replayed == file_result::kPlaybackEnded) {
       store.OperatingMode = operating_mode::kSimulation;
       store.Shell().CheckMenuItem(command_id::kModePlayback, false);
@@ -103,16 +127,7 @@ int Engine::Tick() {
   const auto over = [&] {
     return (store.SimEndTime != -1 && store.SimClock >= store.SimEndTime) || store.SimClock >= RunLimit;
   };
-  {
-    // Carried out before the clock advances, the stack's changes are first seen at the clock this tick ends
-    // on: they are recorded with that moment, or a replay would show them a tick early.
-    const struct StampAhead {
-      Corvane3Data& Store;
-      ~StampAhead() { Store.PlaybackStampAhead = 0; }
-    } stampAhead{store};
-    store.PlaybackStampAhead = !run.SimStopped && !run.SimPaused && !over() ? kTickSeconds : 0;
-    ProcessSignalStack();
-  }
+  ProcessSignalStack();
   // Held while a dialog waits: read in order, and answered, once the last one is done.
   if (!store.Shell().DialogLoopRunning()) {
     step("EIOReadXferInFile");
@@ -148,6 +163,7 @@ int Engine::Tick() {
     }
     step("AdvanceSimClock");
     store.AdvanceSimClock(kTickSeconds);
+    moment.Release();
     step("StepTrains");
     StepTrains();
     step("AdvanceMovingTrains");
@@ -188,12 +204,8 @@ void Engine::MinuteWork() {
   run("CheckCrewTimes", [&] { CheckCrewTimes(); });
   run("ExpireRunningTimes", [&] { ExpireRunningTimes(); });
   run("UpdateBlocksClearedAhead", [&] { walks::UpdateBlocksClearedAhead(*this); });
-  if (store.ActiveListDirty && store.Lists().IsListOpen(ListWindow::ActiveTrains)) {
-    run("ListBuild", [&] {
-      store.Lists().RefreshList(ListWindow::ActiveTrains);
-      store.ActiveListDirty = 0;
-    });
-  }
+  if (store.ActiveListDirty && store.Lists().IsListOpen(ListWindow::ActiveTrains))
+    run("ListBuild", [&] { RebuildActiveTrainList(store); });
   // The slot of the current hour is rewritten every minute: it keeps the hour's last state.
   run("UpdateArchivePerformStatus", [&] { store.ArchivePerformStatus(); });
   run("ClosePlaybackFile", [&] { PlaybackFile(store).Close(); });

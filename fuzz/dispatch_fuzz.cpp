@@ -1,50 +1,20 @@
 // libFuzzer target for the dispatcher's requests while trains run: every input chooses the demonstration
-// territory or one of the loop territories (fuzz/loop_territories.h), loaded as a menu command loads it, and
-// runs its actions (fuzz/dispatch_input.h): entrance-exit and stack requests between any two signals, clicks
-// on signals and switches, fleeting and ticks of the clock.
-#include <array>
-#include <string>
-
+// territory, one of the loop territories (fuzz/loop_territories.h) or a line of its own shape
+// (fuzz/line_territories.h), loaded as a menu command loads it, and runs its actions (fuzz/dispatch_input.h):
+// entrance-exit and stack requests between any two signals (as many at once as fill the stack), clicks on signals
+// and switches, fleeting, an outside program's commands and ticks of the clock.
 #include "engine/engine.h"
 #include "fuzz/dispatch_input.h"
 #include "fuzz/fuzz_run.h"
-#include "store/track_file.h"
-
-namespace {
-
-// Loads loop territory `index` of kLoopMarkings, its track file written on the first call, unless it is the
-// territory loaded already.
-void LoadLoopTerritory(Corvane3Data& store, size_t index) {
-  static std::array<bool, std::size(fuzz::kLoopMarkings)> written{};
-  static size_t loaded = std::size(fuzz::kLoopMarkings);  // none
-  static fuzz::TerritoryMark mark{};
-  const std::string path = fuzz::Folder() + "loops" + std::to_string(index) + ".trk";
-  if (!written[index]) {
-    fuzz::BuildLoopTerritory(store, fuzz::kLoopMarkings[index]);
-    if (TrackFile(store).Write(path, 0) != 0) std::abort();
-    written[index] = true;
-    loaded = std::size(fuzz::kLoopMarkings);
-  }
-  if (loaded == index && fuzz::TerritoryMark::Of(store) == mark) return;
-  store.InitTerritoryData();
-  if (TrackFile(store).Load(path, -1) != 0) std::abort();
-  SetFieldText(store.TrackFilePath, path);
-  mark = fuzz::TerritoryMark::Of(store);
-  loaded = index;
-}
-
-}  // namespace
+#include "interface/xfer_msg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   Corvane3Data& store = fuzz::Store();
-  static Engine engine(store);
-  const int territory = data[0] % fuzz::kDispatchTerritories;
-  if (territory == 0)
-    fuzz::LoadDemoTerritory(store);
-  else
-    LoadLoopTerritory(store, static_cast<size_t>(territory - 1));
+  Engine& engine = fuzz::InterfaceEngine();
+  fuzz::LoadDispatchTerritory(store, data[0]);
   fuzz::StartDispatchRun(store);
   fuzz::RunActions(store, engine, data + 1, size - 1);
+  fuzz::RemoveFiles({xfer::kEIOIndicationFile, xfer::kEIOCommandFile, xfer::kEIOCommandTaken});
   return 0;
 }

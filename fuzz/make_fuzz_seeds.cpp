@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   for (const char* target :
        {"track_file", "engine", "simulation", "playback", "settings", "playback_run", "simulation_run", "external_io",
-        "ctc_indications", "interface_log", "hollin", "hollin_send", "dispatch"})
+        "ctc_indications", "interface_log", "hollin", "hollin_send", "dispatch", "round_trip"})
     fs::create_directories(root / target);
 
   auto owned = std::make_unique<Corvane3Data>();  // far too large for the stack
@@ -561,6 +561,17 @@ int main(int argc, char** argv) {
         }
       }
     }
+    // The stack filled by one route's command over and over, one more refused, then the trains run.
+    {
+      const fuzz::LoopRoute& route = territory.Trains[0].Routes[0];
+      const int signals = loops.GetCountData().Words[kCountSignals];
+      const int offset = ((route.Exit - route.Signal - 1) % signals + signals) % signals;
+      std::vector<uint8_t> input{static_cast<uint8_t>(i + 1)};
+      fuzz::PutAction(input, fuzz::Action::StackMany, route.Signal, offset << 8 | 199);
+      fuzz::PutAction(input, fuzz::Action::StackMany, route.Signal, offset << 8);
+      for (int k = 0; k < 20; ++k) fuzz::PutAction(input, fuzz::Action::ClearWaiting, 31);
+      file_bytes::WriteBytes(root / "dispatch" / ("loops" + std::to_string(i) + "_full_stack"), input);
+    }
     fs::remove(file);
   }
   // On the demonstration territory: the plain dispatcher, and entrance-exit and stack requests between signals
@@ -574,6 +585,24 @@ int main(int argc, char** argv) {
     }
     file_bytes::WriteBytes(root / "dispatch" / "demo", input);
   }
+  // The outside program's commands, on the demonstration territory and on lines of a few shapes: switches
+  // thrown and signals cleared between the plain dispatcher's minutes, the run stopped and started again.
+  for (const uint8_t territoryByte : {0, 4, 77, 150, 255}) {
+    std::vector<uint8_t> input{territoryByte};
+    for (int k = 0; k < 60; ++k) {
+      fuzz::PutAction(input, fuzz::Action::Command, k * 7, k % 2);
+      fuzz::PutAction(input, fuzz::Action::Command, k * 3, 2);
+      if (k == 20) fuzz::PutAction(input, fuzz::Action::Command, 0, 6);
+      if (k == 23) fuzz::PutAction(input, fuzz::Action::Command, 0, 7);
+      fuzz::PutAction(input, fuzz::Action::ClearWaiting, 5);
+      fuzz::PutAction(input, fuzz::Action::Stack, k, k + 1);
+    }
+    file_bytes::WriteBytes(root / "dispatch" / ("commands" + std::to_string(territoryByte)), input);
+  }
+  // The round trip replays what the dispatcher's inputs do while recording.
+  for (const auto& entry : fs::directory_iterator(root / "dispatch"))
+    if (entry.is_regular_file() && entry.path().extension() != ".trk")
+      fs::copy_file(entry.path(), root / "round_trip" / entry.path().filename());
 
   // The patch form (fuzz/fuzz_patch.h) of the targets that read whole files: one patch without edits of
   // each seed, numbered in the name order the targets read the seeds in, in <corpus>_patch.

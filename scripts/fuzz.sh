@@ -47,6 +47,7 @@ targets=(
   "hollin_fuzz hollin 4096"
   "hollin_send_fuzz hollin_send 4096"
   "dispatch_fuzz dispatch 4096"
+  "round_trip_fuzz round_trip 4096"
 )
 jobs=${2:-${#targets[@]}}
 

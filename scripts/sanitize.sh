@@ -20,7 +20,8 @@ QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stackt
 # (every track file structure, the old format, saved simulations with their track
 # file, a recording, the settings files of every layout, command and indication
 # files, the end of an interface log, Hollin's files, the loop territories and
-# the dispatcher's requests on them), and run for a fixed number of inputs each;
+# the dispatcher's and an outside program's requests on them, recorded and replayed
+# by round_trip_fuzz), and run for a fixed number of inputs each;
 # the dispatcher's runs take the time of 8,000 track file patches. The targets that
 # read whole files run once more on the patch form of their inputs (a few edits to one
 # of the seeds, corpus <name>_patch), which reaches further for the same time.
@@ -54,3 +55,4 @@ fuzz interface_log_fuzz interface_log 1000 4096
 fuzz hollin_fuzz hollin 2000 4096
 fuzz hollin_send_fuzz hollin_send 2000 4096
 fuzz dispatch_fuzz dispatch 250 4096
+fuzz round_trip_fuzz round_trip 60 4096

@@ -346,10 +346,13 @@ void Corvane3Data::FreeStackData(int index) {
   }
   StackData& last = stack_[kMaxStack - 1];
   stackWritten_.Note(kMaxStack - 1);
+  const bool lastWasInUse = last.InUse == 1;
   last.InUse = 0;
   std::memset(last.Devices, 0xFF, sizeof last.Devices);
   std::memset(last.Directions, 0, sizeof last.Directions);
   std::memset(last.Positions, 0, sizeof last.Positions);
+  // Of a full stack the last command moved down: its slot is free now, in a replay too.
+  if (lastWasInUse) RecordPlayback(PlaybackKind::StackData, kMaxStack - 1, &last, sizeof(StackData));
 }
 
 int Corvane3Data::FindFreePermitData(int claim) {

@@ -68,6 +68,7 @@ int PlaybackFile::Create(int32_t clockAtStart) {
     if (WriteHeaderFile(path, header)) {
       store_.HeldTrainStatus.Time = -1;
       store_.HeldBlockStatus.Time = -1;
+      store_.Recorder().DropHeldMoment();
       store_.PlaybackWriteFailed = 0;
       store_.Recorder().RecordingOpen = true;
       SetFieldText(store_.PlaybackFileName, path);

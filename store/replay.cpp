@@ -6,6 +6,7 @@
 #include "store/replay.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -199,6 +200,16 @@ int PlaybackFile::Read(int32_t clock) {
       if (Index >= 0) ShowNewAlertLine(Store, Index);
     }
   } alertAtTheEnd{store_, alertToShow};
+  // A platform's window drops a train once it has stopped there: the live run rebuilds the window then, and the
+  // replay once the records of the moment are in.
+  struct PlatformsAtTheEnd {
+    Corvane3Data& Store;
+    std::bitset<kMaxPlatforms> Stopped;
+    ~PlatformsAtTheEnd() {
+      for (int p = 0; p < kMaxPlatforms && Stopped.any(); ++p)
+        if (Stopped[p] && Store.Lists().IsPlatformWindowOpen(p)) Store.Lists().RefreshPlatformWindow(p);
+    }
+  } platformsAtTheEnd{store_, {}};
   // A recorder stamps each record with the run's clock, which never stands before the run's start.
   const int32_t earliest = std::max<int32_t>(store_.SimStartTime, 0);
   int32_t stamp = store_.NextPlaybackTime;
@@ -311,9 +322,14 @@ int PlaybackFile::Read(int32_t clock) {
       case PlaybackKind::TrainStationTime:
         store_.UpdateTrainStationTime(index, ImageAs<TrainStationTime>(record));
         break;
-      case PlaybackKind::TrainStop:
-        store_.UpdateTrainStop(index, ImageAs<TrainStop>(record));
+      case PlaybackKind::TrainStop: {
+        const auto stops = ImageAs<TrainStop>(record);
+        const TrainStop before = store_.GetTrainStop(index);
+        for (int p = 0; p < kMaxPlatforms; ++p)
+          if (stops.Stops[p] == 1 && before.Stops[p] != 1) platformsAtTheEnd.Stopped.set(static_cast<size_t>(p));
+        store_.UpdateTrainStop(index, stops);
         break;
+      }
       case PlaybackKind::PerformStatus:
         store_.FormatPerformanceLine(ImageAs<PerformStatus>(record));
         break;

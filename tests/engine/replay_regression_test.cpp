@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "interface/interface_service.h"
+#include "interface/xfer_msg.h"
 #include "store/playback_file.h"
 #include "store/playback_format.h"
 #include "store/playback_recorder.h"
@@ -99,6 +102,20 @@ struct Moment {
 };
 
 class ReplayRegressionTest : public StoreFixture {
+ public:
+  Corvane3Data& Recording() { return store(); }
+  // RecordRun with no dispatcher, `beforeTick` seeing the tick's number and the engine.
+  std::string Record(int32_t start, int ticks, const std::function<void(int)>& afterTick,
+                     const std::function<void(int, Engine&)>& beforeTick) {
+    return RecordRun(
+        start, ticks, afterTick, {}, [](demo::DemoDispatcher&, Engine&) {},
+        [&](int i, demo::DemoDispatcher&, Engine& engine) { beforeTick(i, engine); });
+  }
+  // The ticks of the replay that differ from `live`.
+  std::vector<std::string> Compare(const std::string& path, int32_t start, const std::map<int32_t, Moment>& live) {
+    return CompareWithRun(path, start, live).Ticks;
+  }
+
  protected:
   // Random draws reseed from the wall clock: one that moves on with every look gives the same varied run on
   // every machine, so a train's random slowness cannot decide whether it reaches a place within the run.
@@ -117,7 +134,8 @@ class ReplayRegressionTest : public StoreFixture {
   // recording's path.
   std::string RecordRun(int32_t start, int ticks, const std::function<void(int)>& afterTick = {},
                         const std::function<void(Corvane3Data&)>& settings = {},
-                        const std::function<void(demo::DemoDispatcher&, Engine&)>& dispatch = {}) {
+                        const std::function<void(demo::DemoDispatcher&, Engine&)>& dispatch = {},
+                        const std::function<void(int, demo::DemoDispatcher&, Engine&)>& beforeTick = {}) {
     Corvane3Data& rec = store();
     PrepareRun(rec, start);
     if (settings) settings(rec);
@@ -130,6 +148,7 @@ class ReplayRegressionTest : public StoreFixture {
     Engine engine(rec);
     demo::DemoDispatcher dispatcher(rec, engine);
     for (int i = 0; i < ticks; ++i) {
+      if (beforeTick) beforeTick(i, dispatcher, engine);
       engine.Tick();
       if (dispatch) {
         dispatch(dispatcher, engine);
@@ -138,11 +157,15 @@ class ReplayRegressionTest : public StoreFixture {
       }
       if (afterTick) afterTick(i);
     }
-    EXPECT_EQ(rec.SimClock, start + ticks * 10);
-    EXPECT_EQ(rec.Run.SimStopped, 0);
+    if (!beforeTick) {
+      EXPECT_EQ(rec.SimClock, start + ticks * 10);
+      EXPECT_EQ(rec.Run.SimStopped, 0);
+    }
     PlaybackFile(rec).Close();
     for (const MessageCall& call : messages.Calls) EXPECT_NE(call.Caption, "Internal Error Trap") << call.Text;
-    EXPECT_GT(std::filesystem::file_size(path), sizeof(PlaybackHeader) + 1000) << "the run must have been recorded";
+    if (!beforeTick) {
+      EXPECT_GT(std::filesystem::file_size(path), sizeof(PlaybackHeader) + 1000) << "the run must have been recorded";
+    }
     return path;
   }
 
@@ -341,6 +364,216 @@ TEST_F(ReplayRegressionTest, StackCommandsCarriedOutByTheTickReplayWithThatTick)
                                    << found.Ticks.front();
   EXPECT_TRUE(found.Jumps.empty()) << found.Jumps.size() << " of " << found.JumpsMade << " jumps differ, the first at "
                                    << found.Jumps.front();
+}
+
+// A run recorded from its very start (the clock before the first tick, which schedules the trains), driven by
+// every source of change: the dispatcher between ticks, stack commands the tick carries out, and an outside
+// program's command file, which the tick reads and which stops the run and starts it again. While the run stands
+// (stopped by a command, paused as by a message box) the tick still carries out the stack and the commands. Every
+// tick and every jump of the replay shows what the run showed at that clock: a change shows from the tick that
+// made it, or at the clock that stood still.
+TEST_F(ReplayRegressionTest, ARunRecordedFromItsStartWithEverySourceOfChangeReplaysAsItRan) {
+  constexpr int32_t kMondayMorning = 86400 + 5 * 3600;
+  constexpr int kTicks = 720;
+  constexpr int kStopAt = 150, kStartAt = 156, kPauseAt = 300, kPauseEnd = 306;
+  Corvane3Data& rec = store();
+  const std::filesystem::path io = folder() / "io";
+  std::filesystem::create_directory(io);
+  std::unique_ptr<MessageInterfaceService> outside;
+  std::map<int32_t, Moment> live;
+  int sequence = 0, commandLines = 0, stackedWhileStanding = 0, standingTicks = 0, tick = 0, before = 0;
+  std::vector<std::string> lines;
+  const auto command = [&](const std::string& type, const std::string& name, const std::string& what) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", ++sequence % 10000);
+    lines.push_back(type + "," + number + "," + name + ",05:00:00," + what);
+  };
+  const auto stacked = [&] {
+    int used = 0;
+    for (int i = 0; i < kMaxStack; ++i) used += rec.StackDataRef(i).InUse == 1;
+    return used;
+  };
+  // A train waiting at a signal with no stack command for it: that signal, or -1.
+  const auto waitingAt = [&](const TrainStatus& train) {
+    const int entrance = demo::SignalAtStopAhead(rec, train);
+    for (int i = 0; i < kMaxStack && entrance >= 0; ++i)
+      if (rec.StackDataRef(i).InUse == 1 && rec.StackDataRef(i).EntranceSignal == entrance) return -1;
+    return entrance;
+  };
+
+  // Before the run stands, trains are left waiting for a while: the stack commands made for them then are carried
+  // out by the standing ticks.
+  const auto quiet = [&](int i) { return (i >= kStopAt - 12 && i < kStopAt) || (i >= kPauseAt - 12 && i < kPauseAt); };
+  const auto beforeTick = [&](int i, demo::DemoDispatcher& dispatcher, Engine& engine) {
+    tick = i;
+    if (i == 0) {
+      outside = std::make_unique<MessageInterfaceService>(engine);
+      rec.SetInterfaceService(outside.get());
+      OptionData options = rec.GetOptionData();
+      SetFieldText(options.EIOFolder, io.string() + "/");
+      options.ExternalIOOn = 1;
+      options.EIOLogOn = 0;
+      options.EIOLastReceived = -1;
+      rec.UpdateOptionData(options);
+      rec.Run.AwaitingStart = 0;  // a run under way: the outside program's stop and start reach it
+      live.insert_or_assign(rec.SimClock, Moment::Of(rec));  // the clock before the first tick
+    }
+    lines.clear();
+    if (i == kStartAt) command("control", "start", "x");
+    if (i % 4 < 2 && !quiet(i)) {
+      // The outside program lines up each waiting train's way and clears its signal.
+      for (int slot = rec.NextLiveTrainSlot(-1); slot >= 0; slot = rec.NextLiveTrainSlot(slot)) {
+        const TrainStatus& train = rec.TrainStatusRef(slot);
+        const int entrance = waitingAt(train);
+        if (entrance < 0) continue;
+        const std::vector<demo::Step> way = dispatcher.WayOut(train);
+        for (size_t k = 1;
+             k < way.size() && !(device::IsBlock(way[k].Device) && rec.BlockDataRef(way[k].Device).PassThrough != 1);
+             ++k) {
+          if (!device::IsSwitch(way[k].Device)) continue;
+          const int index = device::SwitchIndex(way[k].Device);
+          command("SWITCH", FieldText(rec.SwitchDataRef(index).Name), way[k].Position == 1 ? "REVERSE" : "NORMAL");
+        }
+        command("SIGNAL", FieldText(rec.GetSignalData(entrance).Name), "CLEAR");
+      }
+    }
+    // Changes and the stop in one command file: the changes show at the clock the stopped run stands at.
+    if (i == kStopAt) command("control", "stop", "x");
+    if (!lines.empty()) {
+      std::ofstream out(io / xfer::kEIOCommandFile, std::ios::binary | std::ios::app);
+      for (const std::string& line : lines) out << line << "\n";
+      commandLines += static_cast<int>(lines.size());
+    }
+    if (i == kPauseAt) engine.SetStopStatus();
+    if (i == kPauseEnd) engine.ClearStopStatus();
+  };
+  const auto dispatch = [&](demo::DemoDispatcher& dispatcher, Engine& engine) {
+    // While the run stands, stack commands only: the standing ticks carry them out.
+    const bool standing = rec.Run.SimStopped == 1 || rec.Run.SimPaused == 1;
+    if (standing) stackedWhileStanding += std::max(0, before - stacked());
+    if (quiet(tick)) return;
+    if (tick % 4 == 3 && !standing) {
+      dispatcher.ClearForWaitingTrains();
+      return;
+    }
+    if (tick % 4 != 2 && !standing) return;
+    // Stack commands, carried out by a later tick once their route is free.
+    for (int slot = rec.NextLiveTrainSlot(-1); slot >= 0; slot = rec.NextLiveTrainSlot(slot)) {
+      const TrainStatus& train = rec.TrainStatusRef(slot);
+      const int entrance = waitingAt(train);
+      if (entrance < 0) continue;
+      const std::vector<demo::Step> way = dispatcher.WayOut(train);
+      if (way.empty() || !dispatcher.LineUp(way, 1)) continue;
+      int exit = -1;
+      for (size_t k = 1; k < way.size() && exit < 0; ++k) {
+        if (!device::IsBlock(way[k].Device)) continue;
+        const BlockData& data = rec.BlockDataRef(way[k].Device);
+        if (data.PassThrough != 1) exit = train.HeadDirection == 1 ? data.RightSignal : data.LeftSignal;
+      }
+      if (exit >= 0) engine.AddStackCommand(entrance, exit);
+    }
+  };
+  const std::string path = RecordRun(
+      kMondayMorning, kTicks,
+      [&](int) {
+        standingTicks += rec.Run.SimStopped == 1 || rec.Run.SimPaused == 1;
+        // A clock that stands still shows what its last tick left.
+        live.insert_or_assign(rec.SimClock, Moment::Of(rec));
+        before = stacked();
+      },
+      {}, dispatch, beforeTick);
+  rec.SetInterfaceService(&interface);
+  EXPECT_EQ(rec.SimClock, kMondayMorning + (kTicks - standingTicks) * 10);
+  ASSERT_EQ(standingTicks, (kStartAt - kStopAt) + (kPauseEnd - kPauseAt));
+  ASSERT_GT(commandLines, 20) << "the outside program must have sent commands";
+  ASSERT_GT(stackedWhileStanding, 0) << "the tick must have carried out stack commands while the run stood";
+  EXPECT_FALSE(std::filesystem::exists(io / xfer::kEIOCommandFile)) << "every command file must have been read";
+
+  const Differing found = CompareWithRun(path, kMondayMorning, live);
+  EXPECT_TRUE(found.Ticks.empty()) << found.Ticks.size() << " of " << live.size() << " ticks differ, the first at "
+                                   << found.Ticks.front();
+  EXPECT_TRUE(found.Jumps.empty()) << found.Jumps.size() << " of " << found.JumpsMade << " jumps differ, the first at "
+                                   << found.Jumps.front();
+}
+
+// What a tick changes before its clock moves (here an alert raised and a switch thrown while the tick reads the
+// command file) shows when the tick ends: a running tick's changes replay with the clock it ends on, a stopped or
+// paused tick's with the clock that stood still. Each run in a store of its own: a reset keeps a train slot's
+// crew expiry, which no recording holds.
+void ExpectChangesBeforeTheClockMovesReplayWhenTheTickEnds(ReplayRegressionTest& test, bool stopped, bool paused) {
+  constexpr int32_t kMondayMorning = 86400 + 5 * 3600;
+  Corvane3Data& rec = test.Recording();
+  std::map<int32_t, Moment> live;
+  bool changed = false;
+  const std::string path = test.Record(
+      kMondayMorning, 3, [&](int) { live.insert_or_assign(rec.SimClock, Moment::Of(rec)); },
+      [&](int i, Engine& engine) {
+        if (i != 0) return;
+        AlertData alerts = rec.GetAlertData();
+        alerts.Enabled[1] = 1;
+        rec.UpdateAlertData(alerts);
+        rec.Run.SimStopped = stopped;
+        rec.Run.SimPaused = paused;
+        live.insert_or_assign(rec.SimClock, Moment::Of(rec));
+        engine.SetStepTrace([&](std::string_view step) {
+          if (step != "EIOReadXferInFile" || changed) return;
+          changed = true;
+          engine.RaiseAlert(1, "X1");
+          EXPECT_EQ(engine.ThrowSwitch(device::SwitchNumber(0), 0, 0, demo::kSource), 1);
+        });
+      });
+  ASSERT_TRUE(changed);
+  ASSERT_EQ(rec.Run.AlertLinesUsed, 1);
+  ASSERT_EQ(live.size(), stopped || paused ? 1u : 4u);
+  const auto found = test.Compare(path, kMondayMorning, live);
+  EXPECT_TRUE(found.empty()) << found.size() << " of " << live.size() << " ticks differ, the first at "
+                             << found.front();
+}
+
+TEST_F(ReplayRegressionTest, ChangesMadeBeforeARunningTicksClockMovesReplayWithTheClockItEndsOn) {
+  ExpectChangesBeforeTheClockMovesReplayWhenTheTickEnds(*this, false, false);
+}
+TEST_F(ReplayRegressionTest, ChangesMadeInAStoppedTickReplayWithTheClockThatStoodStill) {
+  ExpectChangesBeforeTheClockMovesReplayWhenTheTickEnds(*this, true, false);
+}
+TEST_F(ReplayRegressionTest, ChangesMadeInAPausedTickReplayWithTheClockThatStoodStill) {
+  ExpectChangesBeforeTheClockMovesReplayWhenTheTickEnds(*this, false, true);
+}
+
+// A full stack whose first command the tick carries out: every command moves a slot down and the last slot is
+// freed, in the replay as in the run.
+TEST_F(ReplayRegressionTest, AFullStackThatATickCarriesACommandOutOfReplaysWithItsLastSlotFreed) {
+  constexpr int32_t kMondayMorning = 86400 + 5 * 3600;
+  Corvane3Data& rec = store();
+  std::map<int32_t, Moment> live;
+  int before = 0, after = 0;
+  const auto stacked = [&] {
+    int used = 0;
+    for (int i = 0; i < kMaxStack; ++i) used += rec.StackDataRef(i).InUse == 1;
+    return used;
+  };
+  const std::string path = Record(
+      kMondayMorning, 3, [&](int) { live.insert_or_assign(rec.SimClock, Moment::Of(rec)); },
+      [&](int i, Engine& engine) {
+        if (i != 0) return;
+        // The first route the stack takes, over and over.
+        for (int entrance = 0; entrance < kMaxSignals && stacked() == 0; ++entrance)
+          for (int exit = entrance + 1; exit < entrance + 4 && exit < kMaxSignals && stacked() == 0; ++exit)
+            if (rec.SignalStatusRef(entrance).InUse == 1 && rec.SignalStatusRef(exit).InUse == 1)
+              engine.AddStackCommand(entrance, exit);
+        ASSERT_EQ(stacked(), 1);
+        const StackData first = rec.GetStackData(0);
+        while (stacked() < kMaxStack && engine.AddStackCommand(first.EntranceSignal, first.ExitSignal) == 1) {
+        }
+        before = stacked();
+        live.insert_or_assign(rec.SimClock, Moment::Of(rec));
+      });
+  after = stacked();
+  ASSERT_EQ(before, kMaxStack);
+  ASSERT_LT(after, kMaxStack) << "a tick must have carried a command out";
+  const auto found = Compare(path, kMondayMorning, live);
+  EXPECT_TRUE(found.empty()) << found.size() << " of " << live.size() << " ticks differ, the first at "
+                             << found.front();
 }
 
 // 131 becomes 931 at Bexley: the hits 131 made move to the slot that keeps its old identity. The replay

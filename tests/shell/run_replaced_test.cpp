@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -480,6 +482,53 @@ TEST_F(RunReplacedTest, AnOSReportOfATrainTheRunNoLongerHasCloses) {
           << "\"";
     }
   }
+}
+
+// A replay with the Active Train List open shows in it, at every clock, what the recorded run's list showed at
+// that clock; taking the replay over as the run (continue without restarting) leaves the open lists showing it.
+TEST_F(RunReplacedTest, TheOpenListsShowTheReplayAsTheRunShowedItAndTheRunThatTakesItOver) {
+  ASSERT_TRUE(Commands().Dispatch(res::CM_MODE_RECORDING));
+  AnswerNextFileDialog(Path("lists.ply"));
+  ASSERT_NO_FATAL_FAILURE(StartRun());
+  ASSERT_TRUE(Commands().Dispatch(res::CM_ACTIVE_TRAINS));
+  auto* active = qobject_cast<TListFrame*>(TheDataWindows.ActiveTrains.data());
+  ASSERT_NE(active, nullptr);
+  std::map<int32_t, QStringList> shown;  // by clock, as the run ended each tick
+  shown[store().SimClock] = AllTexts(active);
+  for (int i = 0; i < 150; ++i) {
+    Tick(1);
+    shown[store().SimClock] = AllTexts(active);
+  }
+  std::set<QStringList> kinds;
+  for (const auto& [clock, texts] : shown) kinds.insert(texts);
+  ASSERT_GT(kinds.size(), 2u) << "the run's list must have changed as its trains ran";
+
+  AnswerNextFileDialog(Path("lists.ply"));
+  OnModal<TPlayBackTimeDialog>([](TPlayBackTimeDialog* dialog) { FindControl<QPushButton>(dialog, 1)->click(); });
+  ASSERT_TRUE(Commands().Dispatch(res::CM_MODE_PLAYBACK));
+  ASSERT_EQ(store().OperatingMode, 2);
+  ASSERT_EQ(TheDataWindows.ActiveTrains.data(), active) << "the list stays open";
+  int compared = 0;
+  std::vector<std::string> differing;
+  for (int i = 0; i < 100; ++i) {
+    // The tick shows the records up to the clock it reads at.
+    const int32_t clock = store().SimClock;
+    Tick(1);
+    if (shown.count(clock) == 0) continue;
+    ++compared;
+    if (AllTexts(active) != shown[clock]) differing.push_back(std::to_string(clock));
+  }
+  EXPECT_GT(compared, 90);
+  EXPECT_TRUE(differing.empty()) << differing.size() << " clocks show another list, the first " << differing.front();
+
+  // Mode > Simulation, continue without restarting: the replayed run is the run now.
+  messages.ScriptAnswers({MessageResult::Yes});
+  ASSERT_TRUE(Commands().Dispatch(res::CM_MODE_SIMULATION));
+  ASSERT_EQ(store().OperatingMode, 0);
+  const std::string taken = AllTexts(active).join(" | ").toStdString();
+  active->ListBuild();
+  EXPECT_EQ(taken, AllTexts(active).join(" | ").toStdString()) << "the list shows the run taken over";
+  EXPECT_FALSE(taken.empty());
 }
 
 }  // namespace

@@ -292,7 +292,10 @@ TEST_F(StoreTest, FreeingWithAFullStackShiftsUpToTheSecondLastSlot) {
   EXPECT_EQ(+store().GetStackData(0).EntranceSignal, 1);
   EXPECT_EQ(+store().GetStackData(198).EntranceSignal, 199);
   EXPECT_EQ(+store().GetStackData(199).InUse, 0);
-  EXPECT_EQ(playback.Calls.size(), 199u);
+  // Every slot changed is recorded, the freed last one too: a replay keeps no command the run no longer has.
+  ASSERT_EQ(playback.Calls.size(), 200u);
+  EXPECT_EQ(playback.Calls.back().Index, 199);
+  EXPECT_EQ(playback.Calls.back().Bytes[offsetof(StackData, InUse)], 0);
 }
 
 TEST_F(StoreTest, NewTrainGetsItsDefaultsAndRaisesTheTrainCount) {

@@ -211,6 +211,28 @@ TEST_F(ReplayTest, APermitIsFreedOnlyWhenInUse) {
   EXPECT_TRUE(messages.Calls.empty()) << "no internal error for the free slot";
 }
 
+// A platform's open window is rebuilt once a replayed train has stopped there, as the live run rebuilds it, once
+// for the moment's records; a stop already made, or another platform's window, is left alone.
+TEST_F(ReplayTest, APlatformsOpenWindowIsRebuiltWhenAReplayedTrainHasStoppedThere) {
+  TrainStop stopped{};
+  stopped.Stops[2] = 1;
+  stopped.Stops[5] = 1;
+  TrainStop again = stopped;
+  again.OSRecorded[0] = 1;  // the same stops, written again
+  Bytes records;
+  Append(records, 10, PlaybackKind::TrainStop, 0, stopped);
+  Append(records, 10, PlaybackKind::TrainStop, 1, stopped);
+  Append(records, 20, PlaybackKind::TrainStop, 0, again);
+  WriteRecording(records);
+  StartReplay(In("made.ply"));
+  lists.OpenPlatformWindows = {2, 7};
+  EXPECT_EQ(PlaybackFile(store()).Read(10), 8);
+  EXPECT_EQ(lists.PlatformRefreshes, std::vector<int>{2});
+  lists.PlatformRefreshes.clear();
+  EXPECT_EQ(PlaybackFile(store()).Read(20), 7);
+  EXPECT_TRUE(lists.PlatformRefreshes.empty());
+}
+
 // OS hits replay into the ring as recording fills it.
 TEST_F(ReplayTest, OSHitsWrapAtTheRingsEnd) {
   Bytes records;
