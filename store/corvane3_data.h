@@ -713,9 +713,6 @@ class Corvane3Data {
   HeldPlaybackRecord<TrainStatus> HeldTrainStatus;
   HeldPlaybackRecord<BlockStatus> HeldBlockStatus;
   uint8_t PlaybackWriteFailed = 0;
-  // Seconds the recorder adds to the clock when it stamps a record: a tick's work done before the clock
-  // advances (the signal stack) belongs to the moment the tick shows when it ends.
-  int32_t PlaybackStampAhead = 0;
 
   int32_t SimClock = -1;
   int32_t SimEndTime = -1;

@@ -244,14 +244,13 @@ TEST_F(PlaybackTest, HeldRecordsGoOutWithTheirOwnTimeBeforeAnyRecordOfALaterMome
   }
 }
 
-// Work of a tick carried out before its clock advances is stamped with the moment the tick ends on, so a
-// train can be held with a later stamp than a block held after it: the block still goes out first.
+// Both held images go out in the order of their stamps, whichever was held first: a train held with a later
+// stamp than a block held after it leaves the block first.
 TEST_F(PlaybackTest, AnEarlierHeldBlockGoesOutBeforeALaterHeldTrain) {
-  store().SimClock = 1000;
+  store().SimClock = 1010;
   StartRecording();
-  store().PlaybackStampAhead = 10;
   RecordTrain(7, 1);
-  store().PlaybackStampAhead = 0;
+  store().SimClock = 1000;
   RecordBlock(3, 1);  // the train's later stamp keeps it held
   PlaybackFile(store()).Close();
   const std::vector<Record> records = Records();
