@@ -101,7 +101,7 @@ class ShellService {
   // selected device and train, the highlight frame, the description, a chosen entrance signal), the message
   // line is emptied and an open alert window shows the store's lines.
   virtual void ForgetRunMarks() {}
-  // True while a dialog, message box or pop-up menu of the program waits in an event loop of its own: what
+  // True while a dialog or message box of the program waits in an event loop of its own: what
   // comes from outside (External I/O commands, CTC indications) then stays in its file, since a load it carried
   // would replace the run under that dialog.
   virtual bool DialogLoopRunning() { return false; }

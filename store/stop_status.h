@@ -3,8 +3,10 @@
 // it was, so holds nest (a box opened from a dialog opened from a pop-up
 // command): only the outermost one clears it and shows "Run" again, unless the
 // simulation is stopped.
-// In CTC control mode the field stays empty: the clock and the field's messages
-// run on through a hold there, so the field has no run state to show.
+// In CTC control mode the field stays empty: the clock runs on through a hold
+// there, so the field has no run state to show. (The field's indications wait
+// in their file while a dialog or box waits in its own loop, and are taken once
+// it closes.)
 #pragma once
 
 #include "store/corvane3_data.h"

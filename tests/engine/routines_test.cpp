@@ -68,7 +68,7 @@ TEST_F(RoutinesTest, PauseFlagShowsStopAndRunUnlessTheRunIsStopped) {
 }
 
 TEST_F(RoutinesTest, InCTCControlAHoldLeavesTheEmptyRunStatePaneAsItWas) {
-  // The clock and the field's messages run on through a hold in CTC control mode: the pane, empty there,
+  // The clock runs on through a hold in CTC control mode: the pane, empty there,
   // must not be left reading "Stop" once the dialog or pop-up command is over.
   OptionData options = store().GetOptionData();
   options.CTCControlOn = 1;
