@@ -193,7 +193,6 @@ struct DialogCase {
 };
 
 TEST_F(PeerUnderDialogTest, ALoadOrSimloadWaitsInItsFileUntilTheDialogIsClosed) {
-  DataWindows& w = TheDataWindows;
   const auto popup = [](int command) {
     return [command](PeerUnderDialogTest& test) {
       ASSERT_GE(test.RunningTrain(), 0);
@@ -205,11 +204,15 @@ TEST_F(PeerUnderDialogTest, ALoadOrSimloadWaitsInItsFileUntilTheDialogIsClosed) 
   };
   const DialogCase dialogs[] = {
       {"Train Schedule, Edit (the train sheet)",
-       [&w](PeerUnderDialogTest&) { EditFirstRow(res::CM_TRAIN_SCHEDULE, w.TrainData, res::CM_TRAIN_EDIT); }},
+       [](PeerUnderDialogTest&) {
+         EditFirstRow(res::CM_TRAIN_SCHEDULE, TheDataWindows.TrainData, res::CM_TRAIN_EDIT);
+       }},
       {"Block Permits, Edit",
-       [&w](PeerUnderDialogTest&) { EditFirstRow(res::CM_BLOCK_PERMITS, w.BlockPermits, res::IDC_LIST_EDIT); }},
+       [](PeerUnderDialogTest&) {
+         EditFirstRow(res::CM_BLOCK_PERMITS, TheDataWindows.BlockPermits, res::IDC_LIST_EDIT);
+       }},
       {"Slow Orders, Edit",
-       [&w](PeerUnderDialogTest&) { EditFirstRow(res::CM_SLOW_ORDERS, w.SlowOrders, res::IDC_LIST_EDIT); }},
+       [](PeerUnderDialogTest&) { EditFirstRow(res::CM_SLOW_ORDERS, TheDataWindows.SlowOrders, res::IDC_LIST_EDIT); }},
       {"train pop-up, Properties", popup(train_menu::kProperties)},
       {"train pop-up, Change Crew", popup(train_menu::kChangeCrew)},
       {"train pop-up, New Crew Location", popup(train_menu::kNewCrewLocation)},
