@@ -32,6 +32,7 @@
 #include "tests/support/pinned_wall_clock.h"
 #include "tests/support/short_folder.h"
 #include "tests/support/test_store.h"
+#include "tests/support/wired_desk.h"
 #include "tools/territory/demo_dispatcher.h"
 
 namespace {
@@ -40,53 +41,15 @@ namespace fs = std::filesystem;
 using kept_state::Table;
 using kept_state::TableOf;
 
-// The layout window's part of a display reset, as far as the store sees it: the clock is not started.
-struct DeskShell : FakeShellService {
-  explicit DeskShell(Corvane3Data& store) : Store(store) {}
-  void ResetSimulationDisplay() override {
-    FakeShellService::ResetSimulationDisplay();
-    Store.ResetSimClock();
-  }
-  Corvane3Data& Store;
-};
-
-// The store with its services as the program puts them together, minus the windows.
-struct Desk {
-  explicit Desk(const fs::path& folder) {
-    store.SetMessageService(&messages);
-    store.SetShellService(&shell);
-    store.SetDialogService(&dialogs);
-    store.SetListService(&lists);
-    store.SetPlaybackSink(&playback);
-    store.SetDisplayService(&display);
-    store.SetInterfaceService(&service);
-    SetFieldText(store.ProgramFolder, kPathChars, folder.string());
-    store.FirstRunHints = 0;
+// The store with its services as the program puts them together, minus the windows, and External I/O's folder.
+struct Desk : WiredDesk {
+  explicit Desk(const fs::path& folder) : WiredDesk(folder) {
     OptionData options = store.GetOptionData();
     options.CTCLogOn = options.EIOLogOn = 0;
     options.EIOLastReceived = -1;
     SetFieldText(options.EIOFolder, (folder / "io").string() + "/");
     store.UpdateOptionData(options);
   }
-  ~Desk() {
-    store.SetInterfaceService(nullptr);
-    store.SetShellService(nullptr);
-    store.SetDisplayService(nullptr);
-    store.SetMessageService(nullptr);
-    store.SetDialogService(nullptr);
-    store.SetListService(nullptr);
-    store.SetPlaybackSink(nullptr);
-  }
-
-  Corvane3Data store;
-  FakeMessageService messages;
-  DeskShell shell{store};
-  FakeDialogService dialogs;
-  FakeListService lists;
-  FakePlaybackSink playback;
-  FakeDisplayService display;
-  Engine engine{store};
-  MessageInterfaceService service{engine};
   int sequence = 0;  // of the External I/O commands sent
 };
 

@@ -37,6 +37,7 @@
 #include "tests/support/pinned_wall_clock.h"
 #include "tests/support/short_folder.h"
 #include "tests/support/test_store.h"
+#include "tests/support/wired_desk.h"
 #include "tools/territory/demo_dispatcher.h"
 
 namespace {
@@ -46,28 +47,9 @@ namespace fs = std::filesystem;
 // The wall clock the random draws reseed from: it moves on with every look while the saving desk works
 // alone, and stands still while both desks run on side by side, so that both draw alike.
 
-// The layout window's part of a display reset, as far as the store sees it: the clock is not started.
-struct DeskShell : FakeShellService {
-  explicit DeskShell(Corvane3Data& store) : Store(store) {}
-  void ResetSimulationDisplay() override {
-    FakeShellService::ResetSimulationDisplay();
-    Store.ResetSimClock();
-  }
-  Corvane3Data& Store;
-};
-
 // The store with its services, as the program puts them together, minus the windows.
-struct Desk {
-  explicit Desk(const fs::path& programFolder) {
-    store.SetMessageService(&messages);
-    store.SetShellService(&shell);
-    store.SetDialogService(&dialogs);
-    store.SetListService(&lists);
-    store.SetPlaybackSink(&playback);
-    store.SetDisplayService(&display);
-    store.SetInterfaceService(&service);
-    SetFieldText(store.ProgramFolder, kPathChars, programFolder.string());
-    store.FirstRunHints = 0;
+struct Desk : WiredDesk {
+  explicit Desk(const fs::path& programFolder) : WiredDesk(programFolder) {
     OptionData options = store.GetOptionData();
     demo::AllFunctionsOn(options);
     options.CTCLastReceived = -1;
@@ -75,18 +57,6 @@ struct Desk {
     SetFieldText(options.CTCFolder, (programFolder / "ctc").string() + "/");
     store.UpdateOptionData(options);
   }
-  // The services, declared after the store, end before it: the store lets go of them first, since its own
-  // end still calls its shell.
-  ~Desk() {
-    store.SetInterfaceService(nullptr);
-    store.SetShellService(nullptr);
-    store.SetDisplayService(nullptr);
-    store.SetMessageService(nullptr);
-    store.SetDialogService(nullptr);
-    store.SetListService(nullptr);
-    store.SetPlaybackSink(nullptr);
-  }
-
   // Save Simulation As, answered with `path`: the one message is the notice that it was written.
   void Save(const fs::path& path) {
     messages.Calls.clear();
@@ -116,15 +86,6 @@ struct Desk {
     ASSERT_EQ(+store.Run.SimStopped, 0);
   }
 
-  Corvane3Data store;
-  FakeMessageService messages;
-  DeskShell shell{store};
-  FakeDialogService dialogs;
-  FakeListService lists;
-  FakePlaybackSink playback;
-  FakeDisplayService display;
-  Engine engine{store};
-  MessageInterfaceService service{engine};
   demo::DemoDispatcher dispatcher{store, engine};
 };
 
