@@ -391,8 +391,8 @@ TEST_F(OwnedWindowsTest, HollinsDialogsStayAboveItsMainWindow) {
   delete sending;
 }
 
-// Runs `act` on the next modal dialog once the window manager has made it the active window.
-void WhenActiveModal(std::function<void(QDialog*)> act) {
+// Runs `act` once the next modal dialog is the active window; the dialog stays open.
+void OnActiveModal(std::function<void(QDialog*)> act) {
   auto* poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, [poll, act] {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -400,9 +400,16 @@ void WhenActiveModal(std::function<void(QDialog*)> act) {
     poll->stop();
     poll->deleteLater();
     act(dialog);
-    if (dialog->isVisible()) dialog->reject();
   });
   poll->start(10);
+}
+
+// Runs `act` on the next modal dialog once the window manager has made it the active window, then closes it.
+void WhenActiveModal(std::function<void(QDialog*)> act) {
+  OnActiveModal([act](QDialog* dialog) {
+    act(dialog);
+    if (dialog->isVisible()) dialog->reject();
+  });
 }
 
 TEST_F(OwnedWindowsTest, DialogsTakeTheKeysTypedAtOnceAndTheSheetsPageKeys) {
@@ -483,19 +490,6 @@ struct LayoutState {
            PendingEntrance == other.PendingEntrance;
   }
 };
-
-// Runs `act` once the next modal dialog is the active window; the dialog stays open.
-void OnActiveModal(std::function<void(QDialog*)> act) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, act] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isActiveWindow()) return;
-    poll->stop();
-    poll->deleteLater();
-    act(dialog);
-  });
-  poll->start(10);
-}
 
 // A double-click by the X server at a screen point, as a user makes it, with the program free to take the
 // first click before the second comes.
