@@ -35,6 +35,17 @@ namespace {
 constexpr int32_t kStart = 6 * 3600;
 constexpr int kTicks = 3 * 360;  // three simulated hours at ten seconds a tick
 
+// The signal at the end of the first main block of `way` in the train's direction: the exit of a stack
+// command that clears the train's way out.
+int ExitSignalOnTheWay(const Corvane3Data& s, const TrainStatus& train, const std::vector<demo::Step>& way) {
+  for (size_t k = 1; k < way.size(); ++k) {
+    if (!device::IsBlock(way[k].Device)) continue;
+    const BlockData& data = s.BlockDataRef(way[k].Device);
+    if (data.PassThrough != 1) return train.HeadDirection == 1 ? data.RightSignal : data.LeftSignal;
+  }
+  return -1;
+}
+
 // Compares two tables record by record and names the first record that differs.
 template <class Record, class Get>
 void ExpectSameTable(const char* table, int size, Get get) {
@@ -349,12 +360,7 @@ TEST_F(ReplayRegressionTest, StackCommandsCarriedOutByTheTickReplayWithThatTick)
           if (waiting) continue;
           const std::vector<demo::Step> way = dispatcher.WayOut(train);
           if (way.empty() || !dispatcher.LineUp(way, 1)) continue;
-          int exit = -1;
-          for (size_t k = 1; k < way.size() && exit < 0; ++k) {
-            if (!device::IsBlock(way[k].Device)) continue;
-            const BlockData& data = rec.BlockDataRef(way[k].Device);
-            if (data.PassThrough != 1) exit = train.HeadDirection == 1 ? data.RightSignal : data.LeftSignal;
-          }
+          const int exit = ExitSignalOnTheWay(rec, train, way);
           if (exit >= 0) engine.AddStackCommand(entrance, exit);
         }
       });
@@ -464,12 +470,7 @@ TEST_F(ReplayRegressionTest, ARunRecordedFromItsStartWithEverySourceOfChangeRepl
       if (entrance < 0) continue;
       const std::vector<demo::Step> way = dispatcher.WayOut(train);
       if (way.empty() || !dispatcher.LineUp(way, 1)) continue;
-      int exit = -1;
-      for (size_t k = 1; k < way.size() && exit < 0; ++k) {
-        if (!device::IsBlock(way[k].Device)) continue;
-        const BlockData& data = rec.BlockDataRef(way[k].Device);
-        if (data.PassThrough != 1) exit = train.HeadDirection == 1 ? data.RightSignal : data.LeftSignal;
-      }
+      const int exit = ExitSignalOnTheWay(rec, train, way);
       if (exit >= 0) engine.AddStackCommand(entrance, exit);
     }
   };
