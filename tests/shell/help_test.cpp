@@ -230,6 +230,17 @@ TEST_F(HelpTest, EveryKeywordTheProgramPassesOpensThePageAboutItsWindow) {
   }
 }
 
+// The contents and the index fill in the background.
+void WaitForTheContents(THelpWindow* window) {
+  auto* contents = window->findChild<QHelpContentWidget*>();
+  auto* index = window->findChild<QHelpIndexWidget*>();
+  ASSERT_TRUE(contents && index);
+  QDeadlineTimer deadline(30000);
+  while ((contents->model()->rowCount() == 0 || index->model()->rowCount() == 0) && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_GT(contents->model()->rowCount(), 0);
+}
+
 TEST_F(HelpTest, HelpOpensTheContentsInTheOneWindow) {
   ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
   THelpWindow* window = THelpWindow::Current();
@@ -249,26 +260,12 @@ TEST_F(HelpTest, HelpOpensTheContentsInTheOneWindow) {
   EXPECT_EQ(NotAvailableMessages(), 0);
 
   // Its contents and index fill in the background: waited for, then the contents open at the contents page.
+  ASSERT_NO_FATAL_FAILURE(WaitForTheContents(window));
   auto* contents = window->findChild<QHelpContentWidget*>();
   auto* index = window->findChild<QHelpIndexWidget*>();
-  ASSERT_TRUE(contents && index);
-  QDeadlineTimer deadline(30000);
-  while ((contents->model()->rowCount() == 0 || index->model()->rowCount() == 0) && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_EQ(contents->model()->rowCount(), 1);  // the contents page, the others under it
   EXPECT_GT(contents->model()->rowCount(contents->model()->index(0, 0)), 10);
   EXPECT_GT(index->model()->rowCount(), 35);
-}
-
-// The contents and the index fill in the background.
-void WaitForTheContents(THelpWindow* window) {
-  auto* contents = window->findChild<QHelpContentWidget*>();
-  auto* index = window->findChild<QHelpIndexWidget*>();
-  ASSERT_TRUE(contents && index);
-  QDeadlineTimer deadline(30000);
-  while ((contents->model()->rowCount() == 0 || index->model()->rowCount() == 0) && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  ASSERT_GT(contents->model()->rowCount(), 0);
 }
 
 // Where the page shows the link to `target`, in the page view's own coordinates; (-1, -1) when it shows none.
