@@ -156,6 +156,11 @@ class RecordedRunTest : public InterfaceTest {
       dialogs.PlaybackTimeResults.push_back(1);
       control.CmPlayback();
       EXPECT_EQ(store().PreviousOperatingMode, operating_mode::kSimulation) << "the mode after the replay";
+    } else if (path == "PlaybackGivenUpAtItsTime") {
+      // The recording chosen is read and the run reset to its start before the time dialog is cancelled.
+      shell.OpenFileAnswers.push_back(replay);
+      dialogs.PlaybackTimeResults.push_back(0);
+      control.CmPlayback();
     } else if (path == "CTCControlOnAndOff") {
       control.CmCTCControl();
       control.CmCTCControl();
@@ -212,6 +217,7 @@ const Replacement kReplacements[] = {
     {"ExternalIOLoad", operating_mode::kSimulation},
     {"ExternalIOSimLoad", operating_mode::kSimulation},
     {"Playback", operating_mode::kPlayback},
+    {"PlaybackGivenUpAtItsTime", operating_mode::kSimulation},
     {"CTCControlOnAndOff", operating_mode::kSimulation},
     {"SimulationWithPlaybackAgain", operating_mode::kRecording},
 };
