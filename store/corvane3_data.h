@@ -22,6 +22,7 @@
 #include "store/device_numbers.h"
 #include "store/least_slot_key.h"
 #include "store/operating_mode.h"
+#include "store/playback_recorder.h"
 #include "store/records.h"
 #include "store/run_state.h"
 #include "store/services.h"
@@ -156,11 +157,12 @@ class Corvane3Data {
     playback_->RecordChange(kind, index, record, size);
   }
   // Whether the store's own recorder writes the changes it is handed now. With no run in progress (the output
-  // held) this run's recording does not exist yet: the file named is an earlier run's, or the default name in
-  // the working folder, and must not be appended to.
+  // held) this run's recording does not exist yet, and a run that did not make one (a saved run opened, or
+  // loaded by the peer, while the mode records) has none: the file named is then an earlier run's, the one
+  // just replayed or the default name in the working folder, and must not be appended to.
   bool RecordsPlayback() const {
     return RecordingSuppressed != 1 && OperatingMode == operating_mode::kRecording && Run.OutputHold != 1 &&
-           !PlaybackWriteFailed;
+           !PlaybackWriteFailed && recorder_->RecordingOpen;
   }
 
   // Whether a train status write may be left to the same step's next write of the train: its changes
@@ -709,7 +711,8 @@ class Corvane3Data {
   int32_t LoadedChangeCount = 0;
 
   // The recorder's held-back records, and the mark of a run without a recording file: a failed
-  // write stopped it or the file dialog was cancelled. PlaybackFile::Create clears it.
+  // write stopped it, the file dialog was cancelled, or the recording ended with the run it recorded (that run
+  // was replaced). PlaybackFile::Create clears it.
   HeldPlaybackRecord<TrainStatus> HeldTrainStatus;
   HeldPlaybackRecord<BlockStatus> HeldBlockStatus;
   uint8_t PlaybackWriteFailed = 0;

@@ -181,11 +181,14 @@ void PlaybackFile::EndWithReplacedRun() {
   WritePending(true);
   // Nothing more is appended to it: a run that takes this one's place is recorded only into a file of its own.
   store_.PlaybackWriteFailed = 1;
-  const bool recording = store_.OperatingMode == operating_mode::kRecording;
+  bool recording = store_.OperatingMode == operating_mode::kRecording;
   if (recording) store_.OperatingMode = operating_mode::kSimulation;
-  // Opening a playback keeps the mode to come back to: it is no longer one that records.
-  if (store_.PreviousOperatingMode == operating_mode::kRecording)
+  // Opening a playback keeps the mode to come back to: it is no longer one that records. The menu says so at
+  // once, since a playback given up at its time dialog comes back to it (one that opens checks its own item).
+  if (store_.PreviousOperatingMode == operating_mode::kRecording) {
     store_.PreviousOperatingMode = operating_mode::kSimulation;
+    recording = true;
+  }
   OptionData options = store_.GetOptionData();
   options.Flag10 = 0;
   store_.UpdateOptionData(options);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <tuple>
@@ -43,6 +44,24 @@ using Stamps = std::vector<std::tuple<int32_t, int, int>>;
 class RecordedRunTest : public InterfaceTest {
  protected:
   void SetUp() override {
+    Territory();
+    // A recorded run, a minute and two ticks in: its file closed at the minute, the train's move held since.
+    store().OperatingMode = operating_mode::kRecording;
+    shell.SaveFileAnswers.push_back(recording);
+    ASSERT_TRUE(control.StartSimulation(1, 480, 0));
+    ASSERT_TRUE(store().Recorder().RecordingOpen);
+    ASSERT_EQ(engine.ClearSignal(SignalDevice(right[1]), 0, kScreenRequest), 1);
+    run().SimStopped = 0;
+    for (int i = 0; i < 8; ++i) engine.Tick();
+    ASSERT_EQ(store().OperatingMode, operating_mode::kRecording);
+    ASSERT_NE(store().HeldTrainStatus.Time, -1) << "the train's last move is held";
+    messages.Calls.clear();
+    shell.MenuChecks.clear();
+  }
+
+  // The territory on file, a saved run of it and a recording of it to replay; External I/O on, the mode that
+  // records chosen in the options, and nothing recorded yet.
+  void Territory() {
     for (int i = 0; i < 4; ++i) {
       b[i] = Block("B" + std::to_string(i), 2 + 9 * i, 9 + 9 * i);
       if (i > 0) t.Link(b[i - 1], b[i]);
@@ -69,19 +88,6 @@ class RecordedRunTest : public InterfaceTest {
     options.Flag10 = 1;
     store().UpdateOptionData(options);
     store().SetPlaybackSink(nullptr);  // the store's own recorder
-
-    // A recorded run, a minute and two ticks in: its file closed at the minute, the train's move held since.
-    store().OperatingMode = operating_mode::kRecording;
-    shell.SaveFileAnswers.push_back(recording);
-    ASSERT_TRUE(control.StartSimulation(1, 480, 0));
-    ASSERT_TRUE(store().Recorder().RecordingOpen);
-    ASSERT_EQ(engine.ClearSignal(SignalDevice(right[1]), 0, kScreenRequest), 1);
-    run().SimStopped = 0;
-    for (int i = 0; i < 8; ++i) engine.Tick();
-    ASSERT_EQ(store().OperatingMode, operating_mode::kRecording);
-    ASSERT_NE(store().HeldTrainStatus.Time, -1) << "the train's last move is held";
-    messages.Calls.clear();
-    shell.MenuChecks.clear();
   }
 
   // A recording of this territory that holds no record: the playback a case opens.
@@ -150,6 +156,11 @@ class RecordedRunTest : public InterfaceTest {
       dialogs.PlaybackTimeResults.push_back(1);
       control.CmPlayback();
       EXPECT_EQ(store().PreviousOperatingMode, operating_mode::kSimulation) << "the mode after the replay";
+    } else if (path == "PlaybackGivenUpAtItsTime") {
+      // The recording chosen is read and the run reset to its start before the time dialog is cancelled.
+      shell.OpenFileAnswers.push_back(replay);
+      dialogs.PlaybackTimeResults.push_back(0);
+      control.CmPlayback();
     } else if (path == "CTCControlOnAndOff") {
       control.CmCTCControl();
       control.CmCTCControl();
@@ -206,6 +217,7 @@ const Replacement kReplacements[] = {
     {"ExternalIOLoad", operating_mode::kSimulation},
     {"ExternalIOSimLoad", operating_mode::kSimulation},
     {"Playback", operating_mode::kPlayback},
+    {"PlaybackGivenUpAtItsTime", operating_mode::kSimulation},
     {"CTCControlOnAndOff", operating_mode::kSimulation},
     {"SimulationWithPlaybackAgain", operating_mode::kRecording},
 };
@@ -225,3 +237,60 @@ TEST_F(RecordedRunTest, ACancelledChangeOfTerritoryLeavesTheRecordingGoingOn) {
 }
 
 }  // namespace
+
+// With the mode that records chosen but no recording made for the run (a saved run opened, loaded by the
+// External I/O peer or opened over a replay), the run is not recorded: the file the recorder last named (an
+// earlier run's recording, or the one just replayed) must not have the run appended to it.
+class NoRecordingOpenTest : public RecordedRunTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    Territory();
+    // A run going on, saved as the user saves one.
+    store().OperatingMode = operating_mode::kSimulation;
+    ASSERT_TRUE(control.StartSimulation(1, 480, 0));
+    ASSERT_EQ(engine.ClearSignal(SignalDevice(right[1]), 0, kScreenRequest), 1);
+    run().SimStopped = 0;
+    for (int i = 0; i < 3; ++i) engine.Tick();
+    running = (folder() / "running.ssm").string();
+    ASSERT_EQ(SimulationFile(store()).Save(running), 0);
+    // An earlier session's recording, named in its options; then Mode > Simulation (with playback).
+    earlier = (folder() / "earlier.ply").string();
+    std::filesystem::copy_file(replay, earlier);
+    SetFieldText(store().PlaybackFileName, earlier);
+    messages.ScriptAnswers({MessageResult::Yes});
+    control.CmSimulationWithPlayback();
+    ASSERT_EQ(store().OperatingMode, operating_mode::kRecording);
+    ASSERT_EQ(+run().AwaitingStart, 1);
+  }
+  std::string running, earlier;
+};
+
+TEST_P(NoRecordingOpenTest, TheRunIsAppendedToNoEarlierFile) {
+  const std::string path = GetParam();
+  if (path == "OpenSavedSimulation") {
+    shell.OpenFileAnswers.push_back(running);
+    FileCommands(store()).CmOpenSavedSimulation();
+  } else if (path == "ExternalIOSimLoad") {
+    Command("control,0001,simload,12:00:00," + running);
+  } else if (path == "OpenSavedSimulationOverAReplay") {
+    shell.OpenFileAnswers.push_back(replay);
+    dialogs.PlaybackTimeResults.push_back(1);
+    control.CmPlayback();
+    ASSERT_EQ(store().OperatingMode, operating_mode::kPlayback);
+    shell.OpenFileAnswers.push_back(running);
+    FileCommands(store()).CmOpenSavedSimulation();
+    EXPECT_EQ(store().OperatingMode, operating_mode::kRecording) << "the mode before the replay";
+  }
+  ASSERT_EQ(run().OutputHold, 0) << "the saved run goes on";
+  const auto earlierBytes = kept_state::ReadAll(earlier), replayBytes = kept_state::ReadAll(replay);
+  run().SimStopped = 0;
+  for (int i = 0; i < 12; ++i) engine.Tick();
+  PlaybackFile(store()).Close();
+  EXPECT_TRUE(kept_state::ReadAll(earlier) == earlierBytes) << "the earlier recording grew";
+  EXPECT_TRUE(kept_state::ReadAll(replay) == replayBytes) << "the replayed recording grew";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, NoRecordingOpenTest,
+                         ::testing::Values("OpenSavedSimulation", "ExternalIOSimLoad",
+                                           "OpenSavedSimulationOverAReplay"),
+                         [](const auto& info) { return std::string(info.param); });
