@@ -73,14 +73,15 @@ class PeerUnderDialogTest : public ::testing::Test {
   PeerUnderDialogTest() {
     std::filesystem::create_directories(io_);
     std::filesystem::create_directories(ctc_);
+    // The stores are too large for the stack.
     {
-      Corvane3Data writer;
-      territory::BuildDemonstrationTerritory(writer);
-      EXPECT_EQ(TrackFile(writer).Write(In("demo.trk"), 0), 0);
+      const auto writer = std::make_unique<Corvane3Data>();
+      territory::BuildDemonstrationTerritory(*writer);
+      EXPECT_EQ(TrackFile(*writer).Write(In("demo.trk"), 0), 0);
     }
     {
-      Corvane3Data writer;
-      territory::TerritoryBuilder t(writer);
+      const auto writer = std::make_unique<Corvane3Data>();
+      territory::TerritoryBuilder t(*writer);
       const int b0 = t.Block({.Name = "B0", .From = {2, 4}, .To = {11, 4}});
       t.Location("W1", b0, territory::End::Left);
       t.Location("E1", b0, territory::End::Right);
@@ -88,15 +89,15 @@ class PeerUnderDialogTest : public ::testing::Test {
       const int train = t.Train({.Id = "S1", .Type = freight, .Entrance = "W1", .Exit = "E1", .EntranceMinutes = 300});
       t.StartTime(5 * 60, {{.Train = train}});
       t.Finish();
-      EXPECT_EQ(TrackFile(writer).Write(In("small.trk"), 0), 0);
+      EXPECT_EQ(TrackFile(*writer).Write(In("small.trk"), 0), 0);
     }
     {
       // A run of the small territory saved before its start.
-      Corvane3Data saver;
-      EXPECT_EQ(TrackFile(saver).Load(In("small.trk"), 0), 0);
-      SetFieldText(saver.TrackFilePath, In("small.trk"));
-      TerritoryReset(saver);
-      EXPECT_EQ(SimulationFile(saver).Save(In("small.ssm")), 0);
+      const auto saver = std::make_unique<Corvane3Data>();
+      EXPECT_EQ(TrackFile(*saver).Load(In("small.trk"), 0), 0);
+      SetFieldText(saver->TrackFilePath, In("small.trk"));
+      TerritoryReset(*saver);
+      EXPECT_EQ(SimulationFile(*saver).Save(In("small.ssm")), 0);
     }
     app_ = StartShownProgram(folder_, &messages);
     store().FirstRunHints = 0;
