@@ -14,26 +14,37 @@ constexpr int kWholeText = 32767;  // QLineEdit's own default, beyond any field'
 
 // Keeps a field to its limit and its characters. An edit that would take the text past the limit is refused
 // whole, typed or pasted alike: a paste too long for the field keeps nothing of it rather than a cut copy of
-// the clipboard. A stored text longer than the limit, shown whole, may be shortened but never lengthened.
+// the clipboard. A stored text longer than the limit, shown whole, may only be shortened: characters taken
+// out of it, never one put in, so that no new text past the limit is kept.
 // The field's own maximum would cut a paste before any check saw it: it is set beyond any text instead.
 class FieldLimit : public QValidator {
  public:
   FieldLimit(QLineEdit* field, int limit) : QValidator(field), limit_(limit) {
-    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text.size(); });
+    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
   }
   State validate(QString& input, int&) const override {
-    if (input.size() > limit_ && input.size() > before_) return Invalid;
+    if (input.size() > limit_ && !OnlyTakenOut(input)) return Invalid;
     if (allowed_.isValid() && !allowed_.pattern().isEmpty() && !allowed_.match(input).hasMatch()) return Invalid;
     return Acceptable;
   }
   int Limit() const { return limit_; }
   void Allow(const QString& pattern) { allowed_ = QRegularExpression(QRegularExpression::anchoredPattern(pattern)); }
   // A stored text is about to be shown: it stands whatever its length.
-  void Admit(qsizetype size) { before_ = size; }
+  void Admit(const QString& text) { before_ = text; }
 
  private:
+  // Whether `input` is the text before with one run of characters taken out (or the same text).
+  bool OnlyTakenOut(const QString& input) const {
+    if (input.size() > before_.size()) return false;
+    qsizetype head = 0;
+    while (head < input.size() && input[head] == before_[head]) ++head;
+    qsizetype tail = 0;
+    while (head + tail < input.size() && input[input.size() - 1 - tail] == before_[before_.size() - 1 - tail]) ++tail;
+    return head + tail == input.size();
+  }
+
   const int limit_;
-  qsizetype before_ = 0;
+  QString before_;
   QRegularExpression allowed_;
 };
 
@@ -132,7 +143,7 @@ QLineEdit* MakeNumberField(QWidget* parent, int id, const QString& text, int max
 
 void ShowStoredText(QLineEdit* field, const QString& text) {
   // A stored value longer than the field's limit is shown whole and kept: the user may shorten it.
-  if (FieldLimit* limit = LimitOf(field)) limit->Admit(text.size());
+  if (FieldLimit* limit = LimitOf(field)) limit->Admit(text);
   field->setText(text);
   // A text wider than its field shows its start, as it reads, not the end where setText leaves the cursor.
   field->setCursorPosition(0);

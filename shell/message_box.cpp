@@ -1,7 +1,10 @@
 #include "shell/message_box.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
+#include "platform/owned_window.h"
 #include "platform/program_texts.h"
 
 namespace {
@@ -28,6 +31,17 @@ void SetUp(QMessageBox& box, const std::string& text, const std::string& caption
   }
 }
 
+// A box that waits for its answer belongs to the window the user is in when that is one the main frame owns
+// (a list refusing a command, the alert window): the keyboard goes back to that window as the box closes,
+// not to the layout. Over a dialog or the frame itself the box stays the frame's.
+QWidget* WaitingBoxOwner(QWidget* owner) {
+  QWidget* active = QApplication::activeWindow();
+  if (owner && active && active != owner && active->isVisible() && IsOwnedWindow(active) && active->parentWidget() &&
+      active->parentWidget()->window() == owner->window())
+    return active;
+  return owner;
+}
+
 }  // namespace
 
 void QtMessageService::ShowNotice(const std::string& text, const std::string& caption, MessageIcon icon) {
@@ -41,23 +55,27 @@ void QtMessageService::ShowNotice(const std::string& text, const std::string& ca
 
 MessageResult QtMessageService::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
                                             MessageButtons buttons) {
-  QMessageBox box(owner_.data());
-  SetUp(box, text, caption, icon);
+  // On the heap: the window it belongs to may close while it waits (a run replaced under a report window),
+  // and takes the box with it.
+  QPointer<QMessageBox> box = new QMessageBox(WaitingBoxOwner(owner_.data()));
+  SetUp(*box, text, caption, icon);
   switch (buttons) {
     case MessageButtons::Ok:
-      box.setStandardButtons(QMessageBox::Ok);
+      box->setStandardButtons(QMessageBox::Ok);
       break;
     case MessageButtons::OkCancel:
-      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
       break;
     case MessageButtons::YesNo:
-      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       break;
     case MessageButtons::YesNoCancel:
-      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
   }
-  switch (box.exec()) {
+  const int answer = box->exec();
+  delete box.data();
+  switch (answer) {
     case QMessageBox::Yes:
       return MessageResult::Yes;
     case QMessageBox::No:

@@ -80,6 +80,21 @@ TEST_F(DialogKitTest, AStoredValueIsShownWholeAndKeptUntilTheFieldIsEdited) {
   Key(reason, Qt::Key_Backspace, "");
   EXPECT_EQ(reason->text(), "Rail renewal between the post");
   EXPECT_TRUE(TextEdited(reason));
+  // Nor is a new text past it kept in its place, pasted over the whole or over a part: only taking out stands.
+  QApplication::clipboard()->setText("Bridge deck works, km 12");  // 24 characters, shorter than the text shown
+  reason->selectAll();
+  reason->paste();
+  EXPECT_EQ(reason->text(), "Rail renewal between the post") << "a paste past the limit keeps nothing";
+  reason->setSelection(0, 4);
+  Key(reason, Qt::Key_B, "B");
+  EXPECT_EQ(reason->text(), "Rail renewal between the post") << "a character typed over a part";
+  reason->setSelection(0, 5);
+  Key(reason, Qt::Key_Delete, "");
+  EXPECT_EQ(reason->text(), "renewal between the post");
+  QApplication::clipboard()->setText("Bridge works");
+  reason->selectAll();
+  reason->paste();
+  EXPECT_EQ(reason->text(), "Bridge works") << "a paste within the limit replaces the text";
   ShowStoredText(reason, "short");
   EXPECT_EQ(FieldLimitOf(reason), 20) << "the limit stays the field's own";
 
