@@ -421,14 +421,14 @@ TEST_F(PeerUnderDialogTest, AnIndicationWaitsInItsFileUntilTheDialogIsClosed) {
       opened = true;
       Tick(3);
       EXPECT_TRUE(std::filesystem::exists(indications)) << "read while the dialog waits";
-      EXPECT_EQ(store().GetBlockStatus(free).Occupancy, before);
+      EXPECT_EQ(int{store().GetBlockStatus(free).Occupancy}, before);  // by value: the record is packed
       static_cast<QDialog*>(modal)->reject();
     });
     open.Run();
     ASSERT_TRUE(opened);
     Tick();
     EXPECT_FALSE(std::filesystem::exists(indications));
-    EXPECT_NE(store().GetBlockStatus(free).Occupancy, before);
+    EXPECT_NE(int{store().GetBlockStatus(free).Occupancy}, before);
   }
 }
 
