@@ -27,13 +27,17 @@ set(corvane_pictures ${PROJECT_BINARY_DIR}/help-pictures)
 set(CORVANE_HELP_FILES ${corvane_programs}/corvane3.qhc ${corvane_programs}/corvane3.qch CACHE INTERNAL "")
 set(CORVANE_MANUAL "${corvane_programs}/Corvane 3 Manual.pdf" CACHE INTERNAL "")
 
-# The pictures follow the programs: taken again whenever the simulator's or the test program's code changes.
+# The pictures follow the programs: taken again whenever the simulator's or the test program's code changes. A
+# picture is written only when it comes out different, and "changed" touched with it, so that the help and the
+# manual are made again only when a picture (or a page) did change.
 add_custom_command(
   OUTPUT ${corvane_pictures}/taken
+  BYPRODUCTS ${corvane_pictures}/changed
   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:make_help_pictures> ${corvane_pictures}
   COMMAND ${CMAKE_COMMAND} -E touch ${corvane_pictures}/taken
   DEPENDS make_help_pictures
   COMMENT "Taking the help's pictures from the running programs")
+add_custom_target(help_pictures DEPENDS ${corvane_pictures}/taken)
 
 file(GLOB corvane_help_sources CONFIGURE_DEPENDS ${CORVANE_HELP_PAGES}/*.html ${CORVANE_HELP_PAGES}/*.css
      ${CORVANE_HELP_PAGES}/contents.txt)
@@ -45,7 +49,7 @@ add_custom_command(
   COMMAND ${corvane_help_compiler} -s ${corvane_help_project}/corvane3.qhp -o ${corvane_programs}/corvane3.qch
   COMMAND ${corvane_help_compiler} -s ${corvane_programs}/corvane3.qhcp -o ${corvane_programs}/corvane3.qhc
   COMMAND ${CMAKE_COMMAND} -E rm -f ${corvane_programs}/corvane3.qhcp
-  DEPENDS make_help_project ${corvane_pictures}/taken ${corvane_help_sources}
+  DEPENDS make_help_project ${corvane_pictures}/changed ${corvane_help_sources}
   COMMENT "Compiling the help")
 add_custom_command(
   OUTPUT ${CORVANE_MANUAL}
@@ -54,6 +58,7 @@ add_custom_command(
   DEPENDS make_manual ${CORVANE_HELP_FILES}
   COMMENT "Printing the manual")
 add_custom_target(help_and_manual ALL DEPENDS ${CORVANE_HELP_FILES} ${CORVANE_MANUAL})
+add_dependencies(help_and_manual help_pictures)
 
 # Installed as the programs run in the build: one folder holding both programs and what they look for beside
 # themselves (the help, the manual, the demonstration territory, the alert sounds, the Web menu's pages).

@@ -4,7 +4,9 @@
 //
 //   make_help_pictures <pictures folder>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -54,10 +56,27 @@ class Pictures {
       failed_ = true;
       return;
     }
-    if (!image.save(folder_ + "/" + name)) {
-      std::fprintf(stderr, "make_help_pictures: cannot write %s\n", qPrintable(folder_ + "/" + name));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    // A picture that came out as before keeps its file and its time: the help is not made again for it.
+    QFile file(folder_ + "/" + name);
+    if (file.open(QIODevice::ReadOnly) && file.readAll() == bytes) return;
+    file.close();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+      std::fprintf(stderr, "make_help_pictures: cannot write %s\n", qPrintable(file.fileName()));
       failed_ = true;
+      return;
     }
+    changed_ = true;
+  }
+
+  // Touches "changed" when a picture was written, or when it is not there yet.
+  bool MarkChanged() {
+    QFile mark(folder_ + "/changed");
+    if (!changed_ && mark.exists()) return true;
+    return mark.open(QIODevice::WriteOnly | QIODevice::Truncate) && mark.write("changed\n") > 0;
   }
 
   // A window as it shows on a screen.
@@ -78,6 +97,7 @@ class Pictures {
  private:
   QString folder_;
   bool failed_ = false;
+  bool changed_ = false;
 };
 
 // The layout around a cell, painted as the window paints it.
@@ -236,5 +256,6 @@ int main(int argc, char** argv) {
     hollin.InitMainWindow();
     pictures.Window("hollin.png", hollin.MainWindow());
   }
-  return pictures.Failed() ? 1 : 0;
+  if (pictures.Failed()) return 1;
+  return pictures.MarkChanged() ? 0 : 1;
 }
