@@ -48,6 +48,13 @@ bool ReadPage(const QString& folder, Page& page, QString& error) {
     const QString source = it.next().captured(1);
     if (!page.Pictures.contains(source)) page.Pictures << source;
   }
+  // Links to the outside (a scheme before the colon) and to a place on the same page are not the pages'.
+  const QRegularExpression link(R"re(<a\s[^>]*href\s*=\s*"([^"]+)")re", QRegularExpression::CaseInsensitiveOption);
+  for (auto it = link.globalMatch(page.Html); it.hasNext();) {
+    const QString target = it.next().captured(1).section('#', 0, 0);
+    if (target.isEmpty() || target.contains(':')) continue;
+    if (!page.Links.contains(target)) page.Links << target;
+  }
   return true;
 }
 

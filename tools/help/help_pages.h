@@ -14,6 +14,7 @@ struct Page {
   QString Title;
   QStringList Keywords;  // as the page's keywords meta lists them
   QStringList Pictures;  // the pictures it shows, "images/<name>.png"
+  QStringList Links;     // the other pages it links to, "<name>.html" (an anchor's "#..." cut off)
   QString Html;
 };
 

@@ -46,6 +46,17 @@ int main(int argc, char** argv) {
   const std::vector<help_pages::Page> pages = help_pages::ReadPages(pagesFolder, error);
   if (pages.empty()) return Fail(error);
 
+  // A link to a page the help does not hold would show an empty page; refused here, where the page is named.
+  QStringList pageFiles;
+  for (const help_pages::Page& page : pages) pageFiles << page.Name + ".html";
+  for (const help_pages::Page& page : pages) {
+    for (const QString& target : page.Links) {
+      if (!pageFiles.contains(target)) {
+        return Fail(page.Name + ".html links to \"" + target + "\", which is not one of the pages.");
+      }
+    }
+  }
+
   QDir().mkpath(project + "/images");
   QDir().mkpath(programs);
   QStringList files;
