@@ -8,13 +8,19 @@
 #include <QHelpIndexWidget>
 #include <QHelpLink>
 #include <QLineEdit>
+#include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QThread>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 QPointer<THelpWindow> theHelpWindow;
+// Where the user last left the help window in this run: the next one opens there, as large.
+QRect leftAt;
 
 // Pages, pictures and the style sheet come out of the compressed help, not off the disk.
 class HelpView : public QTextBrowser {
@@ -45,9 +51,11 @@ THelpWindow* THelpWindow::Open(const QString& collectionFile) {
     delete engine;
     return nullptr;
   }
-  // Each compressed help named by the collection must be there too.
+  // Each compressed help named by the collection must be there too, and hold its contents page: a damaged or
+  // empty one would open a window of blank pages.
   for (const QString& name : engine->registeredDocumentations()) {
-    if (!QFileInfo::exists(engine->documentationFileName(name))) {
+    if (!QFileInfo::exists(engine->documentationFileName(name)) ||
+        engine->fileData(QUrl("qthelp://" + name + "/doc/index.html")).isEmpty()) {
       delete engine;
       return nullptr;
     }
@@ -87,14 +95,61 @@ THelpWindow::THelpWindow(QHelpEngine* engine, const QString& collectionFile)
       QDesktopServices::openUrl(link);
   });
 
+  // Back and Forward through the pages shown, as in a browser: the buttons, Alt+Left and Alt+Right, and the
+  // keyboard's own Back and Forward keys.
+  const auto button = [this](const QString& text, const QString& tip) {
+    auto* b = new QToolButton(this);
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+  };
+  back_ = button("Back", "Back to the page shown before (Alt+Left)");
+  back_->setObjectName("HelpBack");
+  forward_ = button("Forward", "Forward again (Alt+Right)");
+  forward_->setObjectName("HelpForward");
+  QToolButton* home = button("Contents", "The contents page");
+  home->setObjectName("HelpContents");
+  back_->setEnabled(false);
+  forward_->setEnabled(false);
+  connect(back_, &QToolButton::clicked, view_, &QTextBrowser::backward);
+  connect(forward_, &QToolButton::clicked, view_, &QTextBrowser::forward);
+  connect(home, &QToolButton::clicked, this, &THelpWindow::ShowContents);
+  connect(view_, &QTextBrowser::backwardAvailable, back_, &QToolButton::setEnabled);
+  connect(view_, &QTextBrowser::forwardAvailable, forward_, &QToolButton::setEnabled);
+  for (const QKeySequence& keys : {QKeySequence(QKeySequence::Back), QKeySequence(Qt::Key_Back)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, view_, &QTextBrowser::backward);
+  }
+  for (const QKeySequence& keys : {QKeySequence(QKeySequence::Forward), QKeySequence(Qt::Key_Forward)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, view_, &QTextBrowser::forward);
+  }
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(4, 2, 4, 0);
+  bar->addWidget(back_);
+  bar->addWidget(forward_);
+  bar->addWidget(home);
+  bar->addStretch();
+
   auto* splitter = new QSplitter;
   splitter->addWidget(tabs_);
   splitter->addWidget(view_);
   splitter->setStretchFactor(1, 3);
+  splitter->setSizes({240, 560});
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  layout->addLayout(bar);
   layout->addWidget(splitter);
-  resize(900, 640);
+  // Small enough for an 800x600 screen with its panels; placed whole on the screen as it is shown.
+  resize(760, 540);
+  if (leftAt.isValid()) setGeometry(leftAt);
+
+  // The index tab takes the keys at its filter: type, then Enter opens the topic.
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
+    if (tab == 1) indexFilter_->setFocus(Qt::TabFocusReason);
+  });
 
   connect(contents, &QHelpContentWidget::linkActivated, this, &THelpWindow::ShowPage);
   // One click on a topic shows it, as a link does.
@@ -119,6 +174,10 @@ THelpWindow::THelpWindow(QHelpEngine* engine, const QString& collectionFile)
 THelpWindow::~THelpWindow() {
   delete tabs_;
   delete view_;
+  // The contents and the index are read from the help files in threads of their own, which would read the
+  // engine's files after it is gone: a window closed as soon as it opened waits for them (a moment).
+  while (engine_->contentModel()->isCreatingContents() || engine_->indexModel()->isCreatingIndex())
+    QThread::msleep(2);
 }
 
 void THelpWindow::ShowPage(const QUrl& page) { view_->setSource(page); }
@@ -144,6 +203,34 @@ void THelpWindow::ShowKeyword(const QString& keyword) {
   ShowContents();
   tabs_->setCurrentIndex(1);
   indexFilter_->setText(keyword);
+}
+
+QRect THelpWindow::KeptWhole(const QRect& wanted, const QRect& screen) {
+  QRect kept(wanted.topLeft(), wanted.size().boundedTo(screen.size()));
+  if (kept.right() > screen.right()) kept.moveRight(screen.right());
+  if (kept.bottom() > screen.bottom()) kept.moveBottom(screen.bottom());
+  if (kept.left() < screen.left()) kept.moveLeft(screen.left());
+  if (kept.top() < screen.top()) kept.moveTop(screen.top());
+  return kept;
+}
+
+void THelpWindow::showEvent(QShowEvent* event) {
+  // Opened over a dialog the window manager may place the help about the dialog, partly off the screen.
+  if (const QScreen* screen = this->screen()) {
+    const QRect frame = frameGeometry();
+    const QSize border = frame.size() - size();
+    const QRect whole = KeptWhole(frame, screen->availableGeometry());
+    if (whole != frame) {
+      resize(whole.size() - border);
+      move(whole.topLeft());
+    }
+  }
+  QWidget::showEvent(event);
+}
+
+void THelpWindow::hideEvent(QHideEvent* event) {
+  if (!isMinimized()) leftAt = geometry();
+  QWidget::hideEvent(event);
 }
 
 QUrl THelpWindow::Page() const { return view_->source(); }

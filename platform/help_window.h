@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QTextBrowser>
 #include <QUrl>
@@ -11,6 +12,7 @@
 class QHelpEngine;
 class QLineEdit;
 class QTabWidget;
+class QToolButton;
 
 class THelpWindow : public QWidget {
   Q_OBJECT
@@ -32,6 +34,14 @@ class THelpWindow : public QWidget {
   // The page at a help address, empty when the help files hold none.
   QByteArray PageData(const QUrl& page) const;
 
+  // Where a window of `wanted` geometry goes on a screen whose free area is `screen`: as large as it fits,
+  // moved in until it is whole.
+  static QRect KeptWhole(const QRect& wanted, const QRect& screen);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
  private:
   THelpWindow(QHelpEngine* engine, const QString& collectionFile);
   void ShowPage(const QUrl& page);
@@ -41,4 +51,6 @@ class THelpWindow : public QWidget {
   QTabWidget* tabs_;
   QLineEdit* indexFilter_;
   QTextBrowser* view_;
+  QToolButton* back_;
+  QToolButton* forward_;
 };

@@ -13,12 +13,17 @@
 #include <QHelpContentModel>
 #include <QHelpContentWidget>
 #include <QHelpIndexWidget>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
+#include <QToolButton>
 #include <QWindow>
 #include <map>
 #include <memory>
@@ -382,6 +387,129 @@ TEST_F(HelpTest, WithoutTheHelpFilesEveryKeywordSaysHelpIsNotAvailable) {
   messages.Calls.clear();
   ShowHelp(store(), "active train list");
   EXPECT_EQ(NotAvailableMessages(), 1);
+}
+
+// Back and Forward walk the pages shown, by the buttons and by the keys; the index tab takes the keys at its
+// filter and Enter or a double click opens the word's page.
+TEST_F(HelpTest, BackForwardAndTheIndexWorkByMouseAndKeys) {
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+  THelpWindow* window = THelpWindow::Current();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NO_FATAL_FAILURE(WaitForTheContents(window));
+  window->activateWindow();
+  QCoreApplication::processEvents();
+  auto* view = window->findChild<QTextBrowser*>();
+  auto* back = window->findChild<QToolButton*>("HelpBack");
+  auto* forward = window->findChild<QToolButton*>("HelpForward");
+  auto* home = window->findChild<QToolButton*>("HelpContents");
+  ASSERT_TRUE(view && back && forward && home);
+  EXPECT_FALSE(back->isEnabled());
+  const QPoint link = LinkOnThePage(view, "first-session.html");
+  ASSERT_GE(link.x(), 0);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewport()->mapFrom(view, link));
+  ASSERT_TRUE(window->Page().path().endsWith("/first-session.html"));
+  EXPECT_TRUE(back->isEnabled());
+  EXPECT_FALSE(forward->isEnabled());
+  QTest::mouseClick(back, Qt::LeftButton);
+  EXPECT_TRUE(window->Page().path().endsWith("/index.html"));
+  ASSERT_TRUE(forward->isEnabled());
+  QTest::mouseClick(forward, Qt::LeftButton);
+  EXPECT_TRUE(window->Page().path().endsWith("/first-session.html"));
+  // The keys a browser answers, wherever the focus is in the window.
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+  EXPECT_TRUE(window->Page().path().endsWith("/index.html"));
+  QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
+  EXPECT_TRUE(window->Page().path().endsWith("/first-session.html"));
+  QTest::mouseClick(home, Qt::LeftButton);
+  EXPECT_TRUE(window->Page().path().endsWith("/index.html"));
+
+  // The index: its tab puts the cursor in the filter; typed words and Enter open their page.
+  auto* tabs = window->findChild<QTabWidget*>();
+  auto* filter = window->findChild<QLineEdit*>();
+  auto* index = window->findChild<QHelpIndexWidget*>();
+  ASSERT_TRUE(tabs && filter && index);
+  QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+  ASSERT_EQ(tabs->currentIndex(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), filter);
+  QTest::keyClicks(QApplication::focusWidget(), "help window");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(window->Page().path().endsWith("/help-window.html")) << window->Page().toString().toStdString();
+  // A double click on a word of the list.
+  filter->setText("find dialog");
+  QCoreApplication::processEvents();
+  const QModelIndex word = index->currentIndex();
+  ASSERT_TRUE(word.isValid());
+  EXPECT_EQ(word.data().toString(), "find dialog");
+  const QPoint at = index->visualRect(word).center();
+  QTest::mouseClick(index->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(index->viewport(), Qt::LeftButton, {}, at);
+  EXPECT_TRUE(window->Page().path().endsWith("/find-dialog.html")) << window->Page().toString().toStdString();
+  EXPECT_EQ(NotAvailableMessages(), 0);
+}
+
+// Closed and opened again the help comes back where and as large as it was left, always whole on the screen.
+TEST_F(HelpTest, TheHelpWindowComesBackAsLeftAndStaysWholeOnTheScreen) {
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+  THelpWindow* window = THelpWindow::Current();
+  ASSERT_NE(window, nullptr);
+  const QRect screen = window->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(window->frameGeometry())) << "on an 800x600 screen too";
+  const QRect left(screen.left() + 30, screen.top() + 20, 500, 400);
+  window->setGeometry(left);
+  window->close();
+  QCoreApplication::processEvents();
+  ShowHelp(store(), "find dialog");
+  ASSERT_NE(THelpWindow::Current(), nullptr);
+  EXPECT_EQ(THelpWindow::Current()->geometry(), left);
+
+  // Left larger than the screen, or half off it (as a window manager may place it over a dialog): whole again.
+  THelpWindow::Current()->setGeometry(screen.right() - 100, screen.bottom() - 50, screen.width() + 300, 300);
+  THelpWindow::Current()->close();
+  QCoreApplication::processEvents();
+  QDialog dialog(TheMainFrame);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  ShowHelp(store(), "find dialog");
+  ASSERT_NE(THelpWindow::Current(), nullptr);
+  EXPECT_TRUE(screen.contains(THelpWindow::Current()->frameGeometry()))
+      << THelpWindow::Current()->frameGeometry().x() << "," << THelpWindow::Current()->frameGeometry().width();
+  THelpWindow::Current()->close();
+  dialog.close();
+
+  struct Case {
+    QRect Wanted, Kept;
+  };
+  const QRect area(0, 30, 800, 570);
+  for (const Case& c : {Case{{10, 40, 500, 400}, {10, 40, 500, 400}}, Case{{600, 400, 500, 400}, {300, 200, 500, 400}},
+                        Case{{-50, 0, 900, 700}, {0, 30, 800, 570}}, Case{{100, 100, 500, 900}, {100, 30, 500, 570}}}) {
+    EXPECT_EQ(THelpWindow::KeptWhole(c.Wanted, area), c.Kept);
+  }
+}
+
+// A damaged or empty file of compressed pages beside a whole collection: help is not available, as for a
+// damaged collection, never a window of blank pages.
+TEST_F(HelpTest, ADamagedOrEmptyPagesFileSaysHelpIsNotAvailable) {
+  for (const QByteArray& pages : {QByteArray(), QByteArray("not a help file at all\n", 23)}) {
+    ShortTempDir folder;
+    ASSERT_TRUE(QFile::copy(CORVANE_PROGRAMS_DIR "/corvane3.qhc", folder.filePath("corvane3.qhc")));
+    QFile damaged(folder.filePath("corvane3.qch"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(pages);
+    damaged.close();
+    SetHelpFolder(folder.path().toStdString());
+    messages.Calls.clear();
+    ShowHelp(store(), "find dialog");
+    ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+    EXPECT_EQ(NotAvailableMessages(), 2) << pages.size();
+    EXPECT_EQ(THelpWindow::Current(), nullptr);
+  }
+  // Repaired: the help opens again.
+  SetHelpFolder(CORVANE_PROGRAMS_DIR);
+  messages.Calls.clear();
+  ShowHelp(store(), "find dialog");
+  ASSERT_NE(THelpWindow::Current(), nullptr);
+  EXPECT_EQ(NotAvailableMessages(), 0);
 }
 
 // At start the flag follows the files beside the program.
