@@ -5,9 +5,11 @@
 // The project folder holds the pages, their contents.txt, style.css and images/ as make_help_project leaves
 // them. Runs without a display (the offscreen platform).
 #include <QAbstractTextDocumentLayout>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHashFunctions>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -154,9 +156,32 @@ std::map<QString, int> PagesOf(QTextDocument& doc, const Sheet& sheet, const std
   return pages;
 }
 
+// The writer stamps the moment it ran, so two builds of the same pages would differ. The stamp becomes
+// SOURCE_DATE_EPOCH's when that is set, else blanks of its length (the date is optional): the offsets the file's
+// table keeps stay right, and the same pages print the same bytes on any machine, in any build folder.
+bool SettleCreationDate(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadWrite)) return false;
+  QByteArray bytes = file.readAll();
+  static const QRegularExpression stamp(R"(/CreationDate \(D:[0-9]{14}Z\))");
+  const QRegularExpressionMatch match = stamp.match(QString::fromLatin1(bytes));
+  if (!match.hasMatch()) return true;
+  QByteArray settled(match.capturedLength(), ' ');
+  bool set = false;
+  const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&set);
+  if (set) {
+    const QByteArray date = QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC).toString("yyyyMMddHHmmss").toLatin1();
+    settled = "/CreationDate (D:" + date + "Z)";
+  }
+  bytes.replace(match.capturedStart(), match.capturedLength(), settled);
+  return file.seek(0) && file.write(bytes) == bytes.size() && file.flush();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The writer lays out its fonts in the order of a hash: seeded alike in every run, the order is the same.
+  QHashSeed::setDeterministicGlobalSeed();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   const QStringList args = app.arguments();
@@ -211,6 +236,7 @@ int main(int argc, char** argv) {
                        QString("Page %1 of %2").arg(i + 1).arg(sheets));
     }
   }
+  if (!SettleCreationDate(partial)) return Fail("cannot write " + partial);
   QFile::remove(output);
   if (!QFile::rename(partial, output)) return Fail("cannot write " + output);
   std::printf("%s: %d pages\n", qPrintable(QFileInfo(output).fileName()), sheets);

@@ -3,10 +3,12 @@
 // and grabbed one by one; and the field-side test program's window. No display is needed (offscreen).
 //
 //   make_help_pictures <pictures folder>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QHashFunctions>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -32,6 +34,7 @@
 #include "shell/train_lists.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "store/wall_clock.h"
 #include "tools/territory/demo_dispatcher.h"
 #include "tools/territory/demo_territory.h"
 
@@ -92,6 +95,17 @@ class Pictures {
     Save(name, window->grab().toImage());
   }
 
+  // A list window, refused when it shows no row: the page speaks of what its rows show.
+  void List(const QString& name, QWidget* window) {
+    auto* view = window ? window->findChild<QAbstractItemView*>() : nullptr;
+    if (!view || !view->model() || view->model()->rowCount() == 0) {
+      std::fprintf(stderr, "make_help_pictures: %s would show a list with no row\n", qPrintable(name));
+      failed_ = true;
+      return;
+    }
+    Window(name, window);
+  }
+
   bool Failed() const { return failed_; }
 
  private:
@@ -136,8 +150,13 @@ int FirstLiveTrain(Corvane3Data& store) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Whatever the program orders by a hash comes out in the same order in every run.
+  QHashSeed::setDeterministicGlobalSeed();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  // The run's random draws are seeded from the wall clock: held at one moment, the same sources take the same
+  // pictures every time (Monday 14 December 2026, 08:00 UTC).
+  SetWallClockSource([]() -> std::time_t { return 1797235200; });
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_help_pictures <pictures folder>\n");
     return 1;
@@ -165,6 +184,10 @@ int main(int argc, char** argv) {
   frame.resize(1280, 800);
   frame.show();
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();  // the start-up's posted load
+  // The status bar shows the territory where an installation keeps it, not the tool's temporary folder: the same
+  // sources make the same pictures in any build folder.
+  SetFieldText(store.TrackFilePath, std::string("/usr/local/corvane3/default.trk"));
+  frame.ShowTrackFileName();
 
   // The first start time of the demonstration, then the clock released and two hours run.
   TCorvane3Window& layout = *app.LayoutWindow();
@@ -187,7 +210,8 @@ int main(int argc, char** argv) {
     layout.TheEngine().Tick();
     dispatcher.ClearForWaitingTrains();
   }
-  store.Run.SimStopped = 1;  // held while the windows are taken
+  // Stopped by the control bar's Stop, as a user holds the clock while looking round.
+  layout.TheRunControl().StopSimulation();
   QCoreApplication::processEvents();
   layout.RepaintLayout();
   QCoreApplication::processEvents();
@@ -196,12 +220,16 @@ int main(int argc, char** argv) {
   if (block >= 0) {
     const BlockData& data = store.BlockDataRef(block);
     // The main window looks at that train.
-    layout.ScrollToCell(data.LeftCellX, data.LeftCellY);
-    QCoreApplication::processEvents();
-    pictures.Window("layout.png", &frame);
     pictures.Save("route.png", CloseView(app, data.LeftCellX, data.LeftCellY, 40, 14));
     pictures.Save("train-colours.png", CloseView(app, data.LeftCellX, data.LeftCellY, 24, 8));
     pictures.Save("signal-stack.png", CloseView(app, data.RightCellX, data.RightCellY, 20, 10));
+    // The whole territory at half size: both stations, the siding, the junction and the branch the pages name.
+    layout.CmToggleZoom();
+    frame.resize(1560, 540);
+    QCoreApplication::processEvents();
+    layout.ScrollToCell(0, 0);
+    QCoreApplication::processEvents();
+    pictures.Window("layout.png", &frame);
   } else {
     std::fprintf(stderr, "make_help_pictures: no train ran\n");
     return 1;
@@ -217,10 +245,16 @@ int main(int argc, char** argv) {
   run(res::CM_ALERT_WINDOW);
   pictures.Window("alert-window.png", TheAlertWindow.data());
   if (TheAlertWindow) TheAlertWindow->close();
-  take("active-train-list.png", res::CM_ACTIVE_TRAINS, TheDataWindows.ActiveTrains);
-  take("train-data.png", res::CM_TRAIN_SCHEDULE, TheDataWindows.TrainData);
-  take("block-permits.png", res::CM_BLOCK_PERMITS, TheDataWindows.BlockPermits);
-  take("slow-orders.png", res::CM_SLOW_ORDERS, TheDataWindows.SlowOrders);
+  const auto takeList = [&](const QString& name, int command, QPointer<QWidget>& window) {
+    run(command);
+    pictures.List(name, window.data());
+    if (window) window->close();
+    QCoreApplication::processEvents();
+  };
+  takeList("active-train-list.png", res::CM_ACTIVE_TRAINS, TheDataWindows.ActiveTrains);
+  takeList("train-data.png", res::CM_TRAIN_SCHEDULE, TheDataWindows.TrainData);
+  takeList("block-permits.png", res::CM_BLOCK_PERMITS, TheDataWindows.BlockPermits);
+  takeList("slow-orders.png", res::CM_SLOW_ORDERS, TheDataWindows.SlowOrders);
   take("performance.png", res::CM_PERFORMANCE, TheDataWindows.Performance);
   take("train-graph.png", res::CM_TRAIN_GRAPH, TheDataWindows.TrainGraph);
 
@@ -235,11 +269,23 @@ int main(int argc, char** argv) {
     pictures.Window("find-dialog.png", &find);
   }
   {
-    auto* arrivals = new TTArrival(store, 0, &frame);
-    pictures.Window("arrivals.png", arrivals);
+    // The first entrance that still has trains to come, and the first platform with trains to stop.
+    const auto firstWithRows = [](auto make) {
+      for (int location = 0; location < 64; ++location) {
+        QWidget* list = make(location);
+        list->show();  // a list fills as it is shown
+        QCoreApplication::processEvents();
+        auto* view = list->findChild<QAbstractItemView*>();
+        if (view && view->model() && view->model()->rowCount() > 0) return list;
+        delete list;
+      }
+      return static_cast<QWidget*>(nullptr);
+    };
+    QWidget* arrivals = firstWithRows([&](int at) { return new TTArrival(store, at, &frame); });
+    pictures.List("arrivals.png", arrivals);
     delete arrivals;
-    auto* platforms = new TTPlatform(store, 0, &frame);
-    pictures.Window("platforms.png", platforms);
+    QWidget* platforms = firstWithRows([&](int at) { return new TTPlatform(store, at, &frame); });
+    pictures.List("platforms.png", platforms);
     delete platforms;
   }
 
