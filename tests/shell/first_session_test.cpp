@@ -1,0 +1,504 @@
+// "A First Session", the help page a newcomer follows, walked on the demonstration territory by a fresh program
+// (no settings) through its real windows, step by step as the page tells it. What the page states is kept below
+// as data, each claim with the step that makes it: the page must still state it, and the walk holds it.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextDocumentFragment>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "dialogs/permit_request_dialog.h"
+#include "dialogs/playback_time_dialog.h"
+#include "dialogs/qt_dialog_service.h"
+#include "dialogs/run_dialogs.h"
+#include "dialogs/train_entry_dialog.h"
+#include "engine/run_control.h"
+#include "platform/bar_fields.h"
+#include "platform/controls.h"
+#include "resources/permit_request_ids.h"
+#include "resources/resource_ids.h"
+#include "resources/run_control_ids.h"
+#include "resources/train_dialog_ids.h"
+#include "shell/corvane3_app.h"
+#include "shell/corvane3_dec.h"
+#include "shell/corvane3_window.h"
+#include "shell/globals.h"
+#include "shell/train_lists.h"
+#include "store/corvane3_data.h"
+#include "store/fixed_text.h"
+#include "store/operating_mode.h"
+#include "store/track_file.h"
+#include "tests/shell/gui_app.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/short_temp_dir.h"
+#include "tools/territory/demo_dispatcher.h"
+#include "tools/territory/demo_territory.h"
+
+namespace {
+
+// What the page states, in its words: the step, a name the walk looks the claim up by, and the text the page
+// carries for it (spacing as a reader sees it).
+struct Claim {
+  const char* Step;
+  const char* Key;
+  const char* Text;
+};
+
+const Claim kClaims[] = {
+    {"1", "run state at first", "the run state Stop"},
+    {"1", "clock at first", "not started"},
+    {"2", "start time", "05:00 Monday"},
+    {"2", "start again", "You will need to click the Start button again to start the timer."},
+    {"2", "last alert off", "check Display Last Alert: on a fresh program it is off"},
+    {"2", "run state running", "the bar reads Run"},
+    {"2", "hints", "two hints explain how to throw a switch and clear a signal"},
+    {"2", "speed", "(20 at first)"},
+    {"3", "first train", "Freight 301 is due at W2 at 05:00"},
+    {"3", "moving colour", "its ID in blue over the train while it moves"},
+    {"3", "arrival alert", "Train - \"301\" has just arrived on territory at W2."},
+    {"3", "signal", "2T01R"},
+    {"names", "block name", "Name \"AF-BX 2\""},
+    {"names", "signal name", "Name \"2T01R\""},
+    {"names", "switch name", "Name \"S1\""},
+    {"names", "siding", "AF-BX Siding"},
+    {"4", "switch", "Left-click switch S1: it moves to its reverse position"},
+    {"4", "switch back", "Throw S1 back by clicking it again"},
+    {"4", "302", "at 05:40, freight 302 comes the other way at E1"},
+    {"5", "passenger train", "Passenger train 101 enters at W2 at 06:00"},
+    {"5", "its stops", "stops at Ashford 2 (leaving at 06:08) and Bexley 2 (06:30)"},
+    {"5", "102", "102 comes the other way from E1 at 06:35"},
+    {"7", "slow order", "Slow Order Active - Location \"Track AF-BX 1\" until 18:00."},
+    {"7", "slow order time", "just after 07:00"},
+    {"8", "yard train", "Local 501 comes out of Millbrook Yard at 09:15"},
+    {"8", "yard entrance", "naming the train and its entrance BR"},
+    {"8", "yard train enters", "Train - \"501\" has just arrived on territory at BR."},
+    {"9", "permit asked", "AF-BX Siding for an hour and a half of tie renewal"},
+    {"9", "permit times", "asking from the present minute, 09:59, to 11:29"},
+    {"9", "permit active", "Block Permit Active - track \"AF-BX Siding\" to start at 09:59 and end at 11:29."},
+    {"9", "permit released", "Block Permit Released - track \"AF-BX Siding\"."},
+    {"10", "crew warning", "Freight 305 enters at W2 at 11:20"},
+    {"10", "crew time", "Train - \"305\" crew time will expire at 11:30"},
+    {"10", "crew out", "at 11:33 Train - \"305\" is stopped due to crew expiration"},
+    {"11", "saved name", "the name offered is default.ssm"},
+    {"11", "file menu foot", "right after the save it names the territory, default.trk"},
+    {"11", "reopened", "File > Open Previous Saved Simulation brings the run back exactly as saved"},
+    {"12", "mode question",
+     "You cannot change operating modes while the simulation is running. You must restart the simulation. Do you "
+     "want to restart the simulation now?"},
+    {"12", "recording name", "The next dialog will ask for the name of the playback file."},
+    {"12", "ply", "recordings end in .ply, the ending Mode > Playback looks for"},
+    {"13", "evening", "local 503 at E1 at 19:00, the last train, 122, at E1 at 21:35"},
+};
+
+QString Plain(const QString& text) { return text.simplified(); }
+
+QString PageText() {
+  QFile page(CORVANE_SOURCE_DIR "/docs/help/first-session.html");
+  if (!page.open(QIODevice::ReadOnly)) return {};
+  return Plain(QTextDocumentFragment::fromHtml(QString::fromUtf8(page.readAll())).toPlainText());
+}
+
+const Claim& Said(const std::string& key) {
+  for (const Claim& claim : kClaims)
+    if (key == claim.Key) return claim;
+  ADD_FAILURE() << "no claim " << key;
+  return kClaims[0];
+}
+
+TEST(FirstSessionPageTest, ThePageStillMakesEveryClaimTheWalkHolds) {
+  EnsureQApplication();
+  const QString page = PageText();
+  ASSERT_FALSE(page.isEmpty());
+  for (const Claim& claim : kClaims) {
+    EXPECT_TRUE(page.contains(Plain(claim.Text))) << "step " << claim.Step << ": " << claim.Text;
+  }
+}
+
+class FirstSessionTest : public ::testing::Test {
+ protected:
+  FirstSessionTest() {
+    EnsureQApplication();
+    Corvane3Data writer;
+    territory::BuildDemonstrationTerritory(writer);
+    EXPECT_EQ(TrackFile(writer).Write(folder_.filePath("default.trk").toStdString(), 0), 0);
+    app_ = std::make_unique<TCorvane3App>(QStringList{folder_.filePath("corvane3")}, &messages);
+    app_->InitMainWindow();
+    TheStore = &app_->Store();
+    app_->ShowFrame();
+    // The start-up's posted load, which shows the clock as it ends.
+    for (int i = 0; i < 100 && ClockField->text().isEmpty(); ++i) QCoreApplication::processEvents();
+  }
+
+  Corvane3Data& store() { return *TheStore; }
+  bool Run(int command) { return TheMainFrame->Commands().Dispatch(command); }
+  // One tick of the frame's timer; the alerts it raised are kept with their stamps.
+  void Tick() {
+    TheLayoutWindow->EvTimer(res::TIMER_TICK);
+    const int fresh = store().Run.AlertCounter - alertsSeen_;
+    for (int i = std::max(0, store().Run.AlertLinesUsed - fresh); i < store().Run.AlertLinesUsed; ++i)
+      alerts_.emplace_back(store().Run.AlertLines[i].data());
+    alertsSeen_ = store().Run.AlertCounter;
+  }
+  // The clock runs on, the trains' routes cleared as they wait (what the page has the user do between its steps),
+  // until `done` holds or the time of day passes `minute` with nothing waited for.
+  void RunUntil(int minute, const std::function<bool()>& done = {}) {
+    demo::DemoDispatcher dispatcher(store(), TheLayoutWindow->TheEngine());
+    for (int tick = 0; tick < 40000; ++tick) {
+      if (done ? done() : store().GetSimTimeOfDay() >= minute * 60) return;
+      if (done && store().GetSimTimeOfDay() >= (minute + 120) * 60) return;
+      Tick();
+      dispatcher.ClearForWaitingTrains();
+    }
+  }
+  // An alert of the run whose stamp begins `at` and that says `text`.
+  bool Alerted(const std::string& at, const std::string& text) const {
+    for (const std::string& line : alerts_) {
+      // "ALERT 0001  05:00 Train - ..."
+      const size_t stamp = line.find("  ");
+      if (stamp == std::string::npos) continue;
+      if (line.compare(stamp + 2, at.size(), at) == 0 &&
+          Plain(QString::fromStdString(line)).contains(Plain(QString::fromStdString(text))))
+        return true;
+    }
+    return false;
+  }
+  int Location(const std::string& name) {
+    for (int i = 0; i < kMaxLocations; ++i)
+      if (store().GetOrgData(i).InUse && FieldText(store().GetOrgData(i).Name) == name) return i;
+    return -1;
+  }
+  int Platform(const std::string& name) {
+    for (int i = 0; i < kMaxPlatforms; ++i)
+      if (store().GetPlatformData(i).InUse && FieldText(store().GetPlatformData(i).Name) == name) return i;
+    return -1;
+  }
+  template <class List>
+  std::vector<std::string> ListRows(int at) {
+    List list(store(), at, TheMainFrame);
+    list.show();
+    QCoreApplication::processEvents();
+    return Rows(&list);
+  }
+  // The recent files listed at the foot of the File menu, as their names read.
+  static QStringList FileMenuFoot() {
+    QStringList names;
+    for (QAction* action : TheMainFrame->FileMenu()->actions()) {
+      const QString text = action->text();
+      if (text.endsWith(".trk") || text.endsWith(".ssm")) names << QFileInfo(text.section(' ', -1)).fileName();
+    }
+    return names;
+  }
+  bool MessageSaid(const std::string& text) {
+    for (const auto& call : messages.Calls)
+      if (Plain(QString::fromStdString(call.Text)) == Plain(QString::fromStdString(text))) return true;
+    return false;
+  }
+
+  template <class Data, class Get>
+  static int Named(int count, Get get, const std::string& name) {
+    for (int i = 0; i < count; ++i) {
+      const Data data = get(i);
+      if (data.InUse != 0 && FieldText(data.Name) == name) return i;
+    }
+    return -1;
+  }
+  int Block(const std::string& name) {
+    return Named<BlockData>(
+        kMaxBlocks, [this](int i) { return store().GetBlockData(i); }, name);
+  }
+  int Signal(const std::string& name) {
+    return Named<SignalData>(
+        kMaxSignals, [this](int i) { return store().GetSignalData(i); }, name);
+  }
+  int Switch(const std::string& name) {
+    return Named<SwitchData>(
+        kMaxSwitches, [this](int i) { return store().GetSwitchData(i); }, name);
+  }
+  int Train(const std::string& id) {
+    for (int slot = store().NextLiveTrainSlot(-1); slot >= 0; slot = store().NextLiveTrainSlot(slot))
+      if (FieldText(store().GetTrainStatus(slot).TrainId) == id) return slot;
+    return -1;
+  }
+
+  // The pointer at the middle of a cell, and a left click there, as the layout window receives them.
+  QPointF CellMiddle(int column, int row) {
+    const layout::View view = TheLayoutWindow->CurrentView();
+    const layout::Point corner = view.CellToWindow(column, row);
+    return {corner.X + view.CellSize() / 2.0, corner.Y + view.CellSize() / 2.0};
+  }
+  std::string HoverText(int column, int row) {
+    TheLayoutWindow->ScrollToCell(column, row);
+    QCoreApplication::processEvents();
+    TheLayoutWindow->EvMouseMove(CellMiddle(column, row).toPoint());
+    return MessageField->text().toStdString();
+  }
+  void Click(int column, int row) {
+    TheLayoutWindow->ScrollToCell(column, row);
+    QCoreApplication::processEvents();
+    ClickWidget(TheLayoutWindow->viewport(), Qt::LeftButton, CellMiddle(column, row));
+  }
+
+  // The rows of a list window as "text|text|...".
+  static std::vector<std::string> Rows(QWidget* list) {
+    std::vector<std::string> rows;
+    auto* view = list ? list->findChild<QTableView*>() : nullptr;
+    if (!view) return rows;
+    QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+      std::string row;
+      for (int c = 0; c < model->columnCount(); ++c)
+        row += (c ? "|" : "") + model->index(r, c).data().toString().simplified().toStdString();
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  static bool HasRow(const std::vector<std::string>& rows, const std::vector<std::string>& cells) {
+    for (const std::string& row : rows) {
+      bool all = true;
+      for (const std::string& cell : cells) all = all && ("|" + row + "|").find("|" + cell + "|") != std::string::npos;
+      if (all) return true;
+    }
+    return false;
+  }
+
+  ShortTempDir folder_;
+  FakeMessageService messages;
+  std::unique_ptr<TCorvane3App> app_;
+  std::vector<std::string> alerts_;
+  int alertsSeen_ = 0;
+};
+
+TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
+  // 1. Open the program: nothing started (the frame's timer ticks from the start and shows the clock).
+  Tick();
+  EXPECT_EQ(RunStateField->text(), "Stop") << Said("run state at first").Text;
+  EXPECT_EQ(ClockField->text(), "not started") << Said("clock at first").Text;
+  EXPECT_EQ(store().NextLiveTrainSlot(-1), -1);
+
+  // 2. Start, the start time, the message; Display Last Alert checked; Start again: the clock runs.
+  bool offered = false;
+  OnModal<TSelectStart>([&offered](TSelectStart* dialog) {
+    auto* list = FindControl<QListWidget>(dialog, res::IDC_SELECT_START_LIST);
+    ASSERT_NE(list, nullptr);
+    for (int row = 0; row < list->count() && !offered; ++row) {
+      if (Plain(list->item(row)->text()) != Said("start time").Text) continue;
+      offered = true;
+      ClickWidget(list->viewport(), Qt::LeftButton, list->visualItemRect(list->item(row)).center());
+    }
+    if (!offered) dialog->reject();
+  });
+  ASSERT_TRUE(Run(res::CM_START));
+  ASSERT_TRUE(offered) << Said("start time").Text;
+  EXPECT_TRUE(MessageSaid(Said("start again").Text));
+  EXPECT_FALSE(TheMainFrame->Commands().IsChecked(res::CM_DISPLAY_LAST_ALERT)) << Said("last alert off").Text;
+  ASSERT_TRUE(Run(res::CM_DISPLAY_LAST_ALERT));
+  EXPECT_TRUE(TheMainFrame->Commands().IsChecked(res::CM_DISPLAY_LAST_ALERT));
+  messages.Calls.clear();
+  ASSERT_TRUE(Run(res::CM_START));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(RunStateField->text(), "Run") << Said("run state running").Text;
+  EXPECT_EQ(SpeedField->text(), "20") << Said("speed").Text;
+
+  // 3. 301 enters at W2 moving, its alert on the message line; the first tick brings the two hints.
+  int train = -1;
+  for (int tick = 0; tick < 600 && train < 0; ++tick) {
+    Tick();
+    train = Train("301");
+  }
+  ASSERT_GE(train, 0) << Said("first train").Text;
+  ASSERT_GE(messages.Calls.size(), 2u) << Said("hints").Text;
+  EXPECT_NE(messages.Calls[0].Text.find("switch"), std::string::npos);
+  EXPECT_NE(messages.Calls[1].Text.find("signal"), std::string::npos);
+  const TrainStatus freight = store().GetTrainStatus(train);
+  EXPECT_EQ(FieldText(freight.Entrance), "W2") << Said("first train").Text;
+  EXPECT_GT(freight.Speed, 0) << Said("moving colour").Text;
+  EXPECT_TRUE(MessageField->text().contains(Said("arrival alert").Text)) << MessageField->text().toStdString();
+  EXPECT_TRUE(Alerted("05:00", Said("arrival alert").Text));
+
+  // Names on the layout: the signal at the right end of 2T01, below the track; a track's name; S1.
+  const int block = Block("2T01");
+  const int signal = Signal(Said("signal").Text);
+  ASSERT_GE(block, 0);
+  ASSERT_GE(signal, 0);
+  const BlockData first = store().GetBlockData(block);
+  const SignalData right = store().GetSignalData(signal);
+  EXPECT_EQ(right.Block, block);
+  EXPECT_GE(right.CellX, first.RightCellX - 1);
+  EXPECT_GT(right.CellY, first.RightCellY) << "below the track";
+  EXPECT_NE(HoverText(right.CellX, right.CellY).find(Said("signal name").Text), std::string::npos);
+  const int afbx = Block("2T12");
+  ASSERT_GE(afbx, 0);
+  const BlockData between = store().GetBlockData(afbx);
+  EXPECT_NE(HoverText((between.LeftCellX + between.RightCellX) / 2, between.LeftCellY).find(Said("block name").Text),
+            std::string::npos);
+  // The siding's name as the program gives it.
+  const int siding = Block("AS");
+  ASSERT_GE(siding, 0);
+  const BlockData sidingData = store().GetBlockData(siding);
+  EXPECT_NE(HoverText((sidingData.LeftCellX + sidingData.RightCellX) / 2, sidingData.LeftCellY).find("AF-BX Siding"),
+            std::string::npos)
+      << Said("siding").Text;
+
+  // A left click on the signal clears its route.
+  Click(right.CellX, right.CellY);
+  EXPECT_NE(store().GetSignalStatus(signal).Aspect, 5) << "the signal cleared";
+
+  // 4. S1, named so under the pointer: a click reverses it, a second sets it back.
+  const int s1 = Switch("S1");
+  ASSERT_GE(s1, 0);
+  const SwitchData s1Data = store().GetSwitchData(s1);
+  EXPECT_NE(HoverText(s1Data.CellX, s1Data.CellY).find(Said("switch name").Text), std::string::npos);
+  ASSERT_EQ(store().GetSwitchStatus(s1).Position, 0);
+  Click(s1Data.CellX, s1Data.CellY);
+  EXPECT_EQ(store().GetSwitchStatus(s1).Position, 1) << Said("switch").Text;
+  Click(s1Data.CellX, s1Data.CellY);
+  EXPECT_EQ(store().GetSwitchStatus(s1).Position, 0) << Said("switch back").Text;
+
+  // 5. The platform lists; the trains of the morning as the page names them.
+  ASSERT_GE(Location("W2"), 0);
+  EXPECT_TRUE(HasRow(ListRows<TTArrival>(Location("W2")), {"101", "06:00"})) << Said("passenger train").Text;
+  for (const auto& [name, time] : {std::pair<std::string, std::string>{"Ashford 2", "06:08"}, {"Bexley 2", "06:30"}}) {
+    ASSERT_GE(Platform(name), 0) << name;
+    EXPECT_TRUE(HasRow(ListRows<TTPlatform>(Platform(name)), {"101", time})) << Said("its stops").Text;
+  }
+  RunUntil(6 * 60 + 40);
+  EXPECT_TRUE(Alerted("05:40", "Train - \"302\" has just arrived on territory at E1.")) << Said("302").Text;
+  EXPECT_TRUE(Alerted("06:00", "Train - \"101\" has just arrived on territory at W2.")) << Said("passenger train").Text;
+  EXPECT_TRUE(Alerted("06:35", "Train - \"102\" has just arrived on territory at E1.")) << Said("102").Text;
+
+  // 7. The slow order's alert just after 07:00, on the message line as it comes.
+  RunUntil(7 * 60, [this] { return MessageField->text().contains(Said("slow order").Text); });
+  EXPECT_TRUE(MessageField->text().contains(Said("slow order").Text)) << Said("slow order").Text;
+  EXPECT_TRUE(Alerted("07:0", Said("slow order").Text)) << Said("slow order time").Text;
+
+  // 8. 09:15: the yard's entry request for 501 at BR, Authorized.
+  TTrainEntryDialog* entry = nullptr;
+  RunUntil(9 * 60, [&] {
+    const int local = Train("501");
+    entry = local >= 0 ? app_->Dialogs()->TrainEntries().Window(local) : nullptr;
+    return entry && entry->isVisible();
+  });
+  ASSERT_NE(entry, nullptr) << Said("yard train").Text;
+  EXPECT_EQ(Plain(ClockField->text()).left(5), "09:15") << Said("yard train").Text;
+  EXPECT_EQ(entry->Field(res::IDC_ENTRY_TRAIN)->text(), "501");
+  EXPECT_EQ(entry->Field(res::IDC_ENTRY_LOCATION)->text(), "BR") << Said("yard entrance").Text;
+  FindControl<QPushButton>(entry, res::IDC_ENTRY_AUTHORIZED)->click();
+  RunUntil(9 * 60 + 15, [this] { return Alerted("", Said("yard train enters").Text); });
+  EXPECT_TRUE(Alerted("09:15", Said("yard train enters").Text));
+
+  // 9. A minute before 10:00: the foreman's request for the siding, the times asked for filled in; Authorized.
+  TPermitRequestDialog* permit = nullptr;
+  RunUntil(9 * 60 + 30, [&] {
+    for (int slot = 0; slot < kMaxPermitStatus && !permit; ++slot) {
+      TPermitRequestDialog* window = app_->Dialogs()->PermitRequests().Window(slot);
+      if (window && window->isVisible()) permit = window;
+    }
+    return permit != nullptr;
+  });
+  ASSERT_NE(permit, nullptr) << Said("permit asked").Text;
+  const auto field = [permit](int id) { return FindControl<QLineEdit>(permit, id)->text().toStdString(); };
+  EXPECT_EQ(field(res::IDC_PERMIT_TRACK_NAME), "AF-BX Siding");
+  EXPECT_EQ(field(res::IDC_PERMIT_REASON), "Tie renewal") << Said("permit asked").Text;
+  EXPECT_EQ(field(res::IDC_PERMIT_FROM_TIME), "09:59") << Said("permit times").Text;
+  EXPECT_EQ(field(res::IDC_PERMIT_TO_TIME), "11:29") << Said("permit times").Text;
+  EXPECT_EQ(field(res::IDC_PERMIT_GRANTED_FROM), "09:59");
+  EXPECT_EQ(field(res::IDC_PERMIT_GRANTED_TO), "11:29");
+  FindControl<QPushButton>(permit, res::IDC_PERMIT_AUTHORIZED)->click();
+  RunUntil(10 * 60 + 5);
+  EXPECT_TRUE(Alerted("", Said("permit active").Text)) << Said("permit active").Text;
+  EXPECT_NE(store().GetBlockStatus(siding).PermitActive, 0) << "the siding is under the permit";
+
+  // 10. 305's crew: the warning as it enters, stopped once the time is out; the permit ends meanwhile.
+  RunUntil(11 * 60 + 40);
+  EXPECT_TRUE(Alerted("11:20", "Train - \"305\" has just arrived on territory at W2.")) << Said("crew warning").Text;
+  EXPECT_TRUE(Alerted("11:20", Said("crew time").Text));
+  EXPECT_TRUE(Alerted("11:33", "Train - \"305\" is stopped due to crew expiration")) << Said("crew out").Text;
+  EXPECT_TRUE(Alerted("11:29", Said("permit released").Text));
+  EXPECT_EQ(store().GetBlockStatus(siding).PermitActive, 0);
+
+  // 11. Stop, Save Simulation As: the name offered, the File menu's foot; the saved run opened again.
+  ASSERT_TRUE(Run(res::CM_STOP));
+  const int32_t savedAt = store().SimClock;
+  QString offeredName;
+  const QString saved = folder_.filePath("noon.ssm");
+  OnModal<QFileDialog>([&offeredName, saved](QFileDialog* dialog) {
+    if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) offeredName = name->text();
+    AnswerFileDialog(dialog, saved);
+  });
+  ASSERT_TRUE(Run(res::CM_SAVE_SIMULATION_AS));
+  EXPECT_EQ(offeredName, "default.ssm") << Said("saved name").Text;
+  ASSERT_TRUE(QFile::exists(saved));
+  EXPECT_EQ(FileMenuFoot(), QStringList{"default.trk"}) << Said("file menu foot").Text;
+  ASSERT_TRUE(Run(res::CM_START));
+  for (int tick = 0; tick < 30; ++tick) Tick();
+  ASSERT_NE(store().SimClock, savedAt);
+  OnModal<QFileDialog>([saved](QFileDialog* dialog) { AnswerFileDialog(dialog, saved); });
+  messages.ScriptAnswers({MessageResult::Yes, MessageResult::Yes});
+  ASSERT_TRUE(Run(res::CM_OPEN_SAVED_SIMULATION));
+  EXPECT_EQ(store().SimClock, savedAt) << Said("reopened").Text;
+  EXPECT_GE(Train("305"), 0);
+  ASSERT_TRUE(Run(res::CM_START));  // "press Start to go on"
+  EXPECT_EQ(RunStateField->text(), "Run");
+
+  // 13. The rest of the day: the evening's trains at Eastbrook, 122 the last to come.
+  RunUntil(23 * 60 + 59);
+  EXPECT_TRUE(Alerted("19:00", "Train - \"503\" has just arrived on territory at E1.")) << Said("evening").Text;
+  EXPECT_TRUE(Alerted("21:35", "Train - \"122\" has just arrived on territory at E1.")) << Said("evening").Text;
+  for (const char* later : {"21:4", "21:5", "22:", "23:"})
+    EXPECT_FALSE(Alerted(later, "has just arrived on territory")) << Said("evening").Text;
+
+  // 12. Mode > Simulation (with playback) while the run goes on: the question, Yes; Start, the start time, the
+  // recording named with its ending, Start again; then Mode > Playback offers it.
+  messages.Calls.clear();
+  messages.ScriptAnswers({MessageResult::Yes});
+  ASSERT_TRUE(Run(res::CM_MODE_RECORDING));
+  EXPECT_TRUE(MessageSaid(Said("mode question").Text)) << Said("mode question").Text;
+  offered = false;
+  OnModal<TSelectStart>([&offered](TSelectStart* dialog) {
+    auto* list = FindControl<QListWidget>(dialog, res::IDC_SELECT_START_LIST);
+    for (int row = 0; row < list->count() && !offered; ++row) {
+      if (Plain(list->item(row)->text()) != Said("start time").Text) continue;
+      offered = true;
+      ClickWidget(list->viewport(), Qt::LeftButton, list->visualItemRect(list->item(row)).center());
+    }
+    if (!offered) dialog->reject();
+  });
+  const QString recording = folder_.filePath("morning.ply");
+  OnModal<QFileDialog>([recording](QFileDialog* dialog) { AnswerFileDialog(dialog, recording); });
+  messages.Calls.clear();
+  ASSERT_TRUE(Run(res::CM_START));
+  EXPECT_TRUE(offered);
+  EXPECT_TRUE(MessageSaid(Said("recording name").Text));
+  EXPECT_TRUE(MessageSaid(Said("start again").Text));
+  ASSERT_TRUE(Run(res::CM_START));
+  for (int tick = 0; tick < 60; ++tick) Tick();
+  ASSERT_TRUE(Run(res::CM_STOP));
+  ASSERT_TRUE(QFile::exists(recording));
+  QStringList filters;
+  OnModal<QFileDialog>([&filters, recording](QFileDialog* dialog) {
+    filters = dialog->nameFilters();
+    AnswerFileDialog(dialog, recording);
+  });
+  OnModal<TPlayBackTimeDialog>([](TPlayBackTimeDialog* dialog) { FindControl<QPushButton>(dialog, 1)->click(); });
+  messages.ScriptAnswers({MessageResult::Yes});
+  ASSERT_TRUE(Run(res::CM_MODE_PLAYBACK));
+  EXPECT_TRUE(filters.join(";").contains("*.ply")) << Said("ply").Text;
+  EXPECT_EQ(store().OperatingMode, operating_mode::kPlayback);
+  EXPECT_EQ(store().GetSimTimeOfDay(), 5 * 3600) << "the recording replays from its start";
+}
+
+}  // namespace
