@@ -31,6 +31,7 @@
 #include "shell/find_dialogs.h"
 #include "shell/globals.h"
 #include "shell/layout_painter.h"
+#include "shell/layout_view.h"
 #include "shell/train_lists.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -106,6 +107,11 @@ class Pictures {
     Window(name, window);
   }
 
+  void Refuse(const QString& name) {
+    std::fprintf(stderr, "make_help_pictures: %s would not show what its pages name\n", qPrintable(name));
+    failed_ = true;
+  }
+
   bool Failed() const { return failed_; }
 
  private:
@@ -145,6 +151,35 @@ int FirstLiveTrain(Corvane3Data& store) {
     if (demo::OnTerritory(store.GetTrainStatus(slot))) return slot;
   }
   return -1;
+}
+
+// What the pages say the territory's picture shows: both ends of both main tracks, the stations' platforms, the
+// siding between S1 and S2, the junction J1 and the branch to Millbrook. True when the window shows them all.
+bool ShowsTheTerritory(Corvane3Data& store, TCorvane3Window& layout) {
+  const layout::View view = layout.CurrentView();
+  const int width = layout.viewport()->width(), height = layout.viewport()->height();
+  const auto visible = [&](int column, int row) { return view.IsCellVisible(column, row, width, height); };
+  bool all = true;
+  for (const char* name : {"1T01", "1T15", "2T01", "2T15", "1T03", "2T03", "1T13", "2T13", "AS", "BR1", "BR2"}) {
+    bool found = false;
+    for (int block = 0; block < kMaxBlocks && !found; ++block) {
+      const BlockData& data = store.BlockDataRef(block);
+      if (data.InUse == 0 || FieldText(data.Name) != name) continue;
+      found = visible(data.LeftCellX, data.LeftCellY) && visible(data.RightCellX, data.RightCellY);
+    }
+    if (!found) std::fprintf(stderr, "make_help_pictures: block %s is not in the territory's picture\n", name);
+    all = all && found;
+  }
+  for (const char* name : {"S1", "S2", "J1"}) {
+    bool found = false;
+    for (int index = 0; index < kMaxSwitches && !found; ++index) {
+      const SwitchData& data = store.SwitchDataRef(index);
+      found = data.InUse != 0 && FieldText(data.Name) == name && visible(data.CellX, data.CellY);
+    }
+    if (!found) std::fprintf(stderr, "make_help_pictures: switch %s is not in the territory's picture\n", name);
+    all = all && found;
+  }
+  return all;
 }
 
 }  // namespace
@@ -229,7 +264,11 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     layout.ScrollToCell(0, 0);
     QCoreApplication::processEvents();
-    pictures.Window("layout.png", &frame);
+    if (ShowsTheTerritory(store, layout)) {
+      pictures.Window("layout.png", &frame);
+    } else {
+      pictures.Refuse("layout.png");
+    }
   } else {
     std::fprintf(stderr, "make_help_pictures: no train ran\n");
     return 1;
