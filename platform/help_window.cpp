@@ -1,5 +1,6 @@
 #include "platform/help_window.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHelpContentModel>
@@ -21,6 +22,13 @@ namespace {
 QPointer<THelpWindow> theHelpWindow;
 // Where the user last left the help window in this run: the next one opens there, as large.
 QRect leftAt;
+
+// The window manager's frame round a window, as far as it is known.
+QMargins FrameOf(const QWidget* window) {
+  const QRect inner = window->geometry(), outer = window->frameGeometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
 
 // Pages, pictures and the style sheet come out of the compressed help, not off the disk.
 class HelpView : public QTextBrowser {
@@ -176,8 +184,7 @@ THelpWindow::~THelpWindow() {
   delete view_;
   // The contents and the index are read from the help files in threads of their own, which would read the
   // engine's files after it is gone: a window closed as soon as it opened waits for them (a moment).
-  while (engine_->contentModel()->isCreatingContents() || engine_->indexModel()->isCreatingIndex())
-    QThread::msleep(2);
+  while (engine_->contentModel()->isCreatingContents() || engine_->indexModel()->isCreatingIndex()) QThread::msleep(2);
 }
 
 void THelpWindow::ShowPage(const QUrl& page) { view_->setSource(page); }
@@ -215,15 +222,18 @@ QRect THelpWindow::KeptWhole(const QRect& wanted, const QRect& screen) {
 }
 
 void THelpWindow::showEvent(QShowEvent* event) {
-  // Opened over a dialog the window manager may place the help about the dialog, partly off the screen.
+  // Opened over a dialog the window manager may place the help about the dialog, partly off the screen; and a
+  // place left half off the screen is brought back whole.
   if (const QScreen* screen = this->screen()) {
-    const QRect frame = frameGeometry();
-    const QSize border = frame.size() - size();
-    const QRect whole = KeptWhole(frame, screen->availableGeometry());
-    if (whole != frame) {
-      resize(whole.size() - border);
-      move(whole.topLeft());
+    QMargins border = FrameOf(this);
+    // A window never shown has no frame yet: the frame of the program's other windows stands in for its own.
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+      if (!border.isNull()) break;
+      if (other != this && other->isVisible()) border = FrameOf(other);
     }
+    const QRect outer = geometry().marginsAdded(border);
+    const QRect whole = KeptWhole(outer, screen->availableGeometry());
+    if (whole != outer) setGeometry(whole.marginsRemoved(border));
   }
   QWidget::showEvent(event);
 }
