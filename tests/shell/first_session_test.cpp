@@ -131,13 +131,7 @@ TEST(FirstSessionPageTest, ThePageStillMakesEveryClaimTheWalkHolds) {
 class FirstSessionTest : public ::testing::Test {
  protected:
   FirstSessionTest() {
-    EnsureQApplication();
-    Corvane3Data writer;
-    territory::BuildDemonstrationTerritory(writer);
-    EXPECT_EQ(TrackFile(writer).Write(folder_.filePath("default.trk").toStdString(), 0), 0);
-    app_ = std::make_unique<TCorvane3App>(QStringList{folder_.filePath("corvane3")}, &messages);
-    app_->InitMainWindow();
-    TheStore = &app_->Store();
+    app_ = StartOnTheDemonstration(folder_, &messages);
     app_->ShowFrame();
     // The start-up's posted load, which shows the clock as it ends.
     for (int i = 0; i < 100 && ClockField->text().isEmpty(); ++i) QCoreApplication::processEvents();

@@ -1,6 +1,8 @@
 // One QApplication for the whole test run, on the offscreen platform.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -11,7 +13,10 @@
 #include <memory>
 
 #include "shell/corvane3_app.h"
+#include "shell/globals.h"
+#include "store/track_file.h"
 #include "tests/support/test_store.h"
+#include "tools/territory/demo_territory.h"
 
 inline void EnsureQApplication() {
   if (QApplication::instance()) return;
@@ -74,6 +79,19 @@ inline std::unique_ptr<TCorvane3App> StartShownProgram(const QTemporaryDir& fold
   TheStore = &app->Store();
   app->ShowFrame();
   QCoreApplication::processEvents();
+  return app;
+}
+
+// The program started on the demonstration territory written into `folder` beside it, with no settings there (a
+// fresh program), its messages going to `messages`; not yet shown, its start-up load still posted.
+inline std::unique_ptr<TCorvane3App> StartOnTheDemonstration(const QTemporaryDir& folder, MessageService* messages) {
+  EnsureQApplication();
+  Corvane3Data writer;
+  territory::BuildDemonstrationTerritory(writer);
+  EXPECT_EQ(TrackFile(writer).Write(folder.filePath("default.trk").toStdString(), 0), 0);
+  auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")}, messages);
+  app->InitMainWindow();
+  TheStore = &app->Store();
   return app;
 }
 

@@ -53,12 +53,7 @@ class RunControlWindowTest : public ::testing::Test {
     // folder: keep that inside this test's folder, so a stray file can never stall a later run.
     previousFolder_ = QDir::currentPath();
     QDir::setCurrent(folder_.path());
-    Corvane3Data writer;
-    territory::BuildDemonstrationTerritory(writer);
-    EXPECT_EQ(TrackFile(writer).Write(folder_.filePath("default.trk").toStdString(), 0), 0);
-    app_ = std::make_unique<TCorvane3App>(QStringList{folder_.filePath("corvane3")}, &messages);
-    app_->InitMainWindow();
-    TheStore = &app_->Store();
+    app_ = StartOnTheDemonstration(folder_, &messages);
     QCoreApplication::processEvents();  // the start-up load
     TheStore->FirstRunHints = 0;        // no option file here: the hints would come with the first tick
     messages.Calls.clear();

@@ -46,13 +46,7 @@ class PaintSpy : public QObject {
 class TrainGraphWindowTest : public ::testing::Test {
  protected:
   TrainGraphWindowTest() {
-    EnsureQApplication();
-    Corvane3Data writer;
-    territory::BuildDemonstrationTerritory(writer);
-    EXPECT_EQ(TrackFile(writer).Write(folder_.filePath("default.trk").toStdString(), 0), 0);
-    app_ = std::make_unique<TCorvane3App>(QStringList{folder_.filePath("corvane3")}, &messages);
-    app_->InitMainWindow();
-    TheStore = &app_->Store();
+    app_ = StartOnTheDemonstration(folder_, &messages);
     QCoreApplication::processEvents();
     app_->Store().FirstRunHints = 0;
     messages.Calls.clear();
