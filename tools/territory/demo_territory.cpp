@@ -423,12 +423,13 @@ std::string DemonstrationComments() {
   return "Corvane Demonstration territory\n"
          "\n"
          "Two main tracks between Westfield and Eastbrook: track 1 carries the westbound trains, track 2 the "
-         "eastbound ones. Crossovers at both ends, a passing siding at Ashford, the Millbrook branch with its "
+         "eastbound ones. Crossovers at both ends, a passing siding between Ashford and Bexley, the Millbrook branch with its "
          "junction J1, the mill's work area and Millbrook Yard, which asks your permission before a train comes "
          "out and takes twelve trains a day. The Crosstown Railway crosses both main tracks on diamonds.\n"
          "\n"
          "Local 501 works the mill, runs to Eastbrook and comes back to the yard; 131 becomes the empty stock "
-         "931 at Bexley; freight 305's crew runs out of time on the territory: call a relief crew to Bexley. "
+         "931 at Bexley; freight 305 comes on with ten minutes of crew time left and stops when they run out: call "
+         "a new crew to where it stands. "
          "The siding is out of service 10:00-11:30 on weekdays, and Ashford-Bexley track 1 has a 25 mph slow "
          "order from 07:00 to 18:00.\n";
 }
