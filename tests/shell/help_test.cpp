@@ -383,6 +383,7 @@ TEST_F(HelpTest, WithoutTheHelpFilesEveryKeywordSaysHelpIsNotAvailable) {
   // The compressed pages without their collection, the other way round.
   QFile::remove(empty.filePath("corvane3.qch"));
   ASSERT_TRUE(QFile::copy(CORVANE_PROGRAMS_DIR "/corvane3.qhc", empty.filePath("corvane3.qhc")));
+  EXPECT_FALSE(HelpFilesPresent());
   store().HelpAvailable = 1;
   messages.Calls.clear();
   ShowHelp(store(), "active train list");
