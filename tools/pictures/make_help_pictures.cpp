@@ -10,9 +10,13 @@
 #include <QFile>
 #include <QHashFunctions>
 #include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -20,6 +24,9 @@
 #include <string>
 
 #include "dialogs/train_sheet.h"
+#include "hollin/core/hollin_data.h"
+#include "hollin/file_folder_dialog.h"
+#include "hollin/hollin_ids.h"
 #include "hollin/hollin_window.h"
 #include "hollin/order_app.h"
 #include "resources/resource_ids.h"
@@ -146,6 +153,23 @@ int RunningTrainBlock(Corvane3Data& store, int middleX) {
   return best;
 }
 
+// A left click at the middle of a cell of the layout, as the window takes it.
+void ClickCell(TCorvane3Window& layout, int column, int row) {
+  layout.ScrollToCell(column, row);
+  QCoreApplication::processEvents();
+  const layout::View view = layout.CurrentView();
+  const layout::Point corner = view.CellToWindow(column, row);
+  const QPointF at(corner.X + view.CellSize() / 2.0, corner.Y + view.CellSize() / 2.0);
+  QWidget* target = layout.viewport();
+  QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &release);
+  QCoreApplication::processEvents();
+}
+
 int FirstLiveTrain(Corvane3Data& store) {
   for (int slot = store.NextLiveTrainSlot(-1); slot >= 0; slot = store.NextLiveTrainSlot(slot)) {
     if (demo::OnTerritory(store.GetTrainStatus(slot))) return slot;
@@ -188,6 +212,10 @@ int main(int argc, char** argv) {
   // Whatever the program orders by a hash comes out in the same order in every run.
   QHashSeed::setDeterministicGlobalSeed();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Times of day the programs show from the wall clock (the CTC clock, the field's lines) read as UTC on every
+  // machine.
+  qputenv("TZ", "UTC");
+  tzset();
   QApplication application(argc, argv);
   // The run's random draws are seeded from the wall clock: held at one moment, the same sources take the same
   // pictures every time (Monday 14 December 2026, 08:00 UTC).
@@ -330,16 +358,62 @@ int main(int argc, char** argv) {
 
   // The main window in CTC control mode, where the field-side program drives the territory.
   run(res::CM_MODE_CTC);
+  // One tick of the window's timer: the clock turns to the computer's time, as a user sees it at once.
+  layout.EvTimer(res::TIMER_TICK);
+  frame.Commands().UpdateEnabled();  // the control bar greys its buttons as its refresh timer would
   QCoreApplication::processEvents();
   layout.RepaintLayout();
   pictures.Window("ctc-mode.png", &frame);
 
-  // The field-side test program in a folder of its own.
+  // Hollin beside it, on the simulator's CTC folder, as the pages set the two up: the dispatcher's requests go
+  // out on the simulator's tick, and the picture shows Hollin's screen once it has read and answered them.
+  const QString ctcFolder = QString::fromStdString(FieldText(store.GetOptionData().CTCFolder));
   QTemporaryDir hollinFolder;
   {
     TOrderApp hollin((hollinFolder.path() + "/").toStdString());
+    // Hollin's screen shows its own clock: held at the simulator's held moment, as UTC.
+    hollin.Data().SetClock([] {
+      const std::time_t now = WallClockNow();
+      std::tm held{};
+      gmtime_r(&now, &held);
+      return held;
+    });
     hollin.InitMainWindow();
-    pictures.Window("hollin.png", hollin.MainWindow());
+    THollinWindow& window = *hollin.MainWindow();
+    // The first tick opens the folder set-up: answered with the simulator's CTC folder and a one-second interval.
+    QTimer::singleShot(0, &window, [&window, ctcFolder] {
+      auto* dialog = window.findChild<TFileFolder*>();
+      if (!dialog) return;
+      if (auto* field = dialog->findChild<QLineEdit*>(QString::number(hollin_ids::kFolderEdit))) {
+        field->setText(ctcFolder);
+      }
+      if (auto* ok = dialog->findChild<QPushButton*>(QString::number(hollin_ids::kIdOk))) ok->click();
+    });
+    window.Tick(0);
+    // The dispatcher throws S2 and clears the route at 2T01R; the simulator's tick writes the requests.
+    layout.CmToggleZoom();
+    for (const char* name : {"S2"}) {
+      for (int index = 0; index < kMaxSwitches; ++index) {
+        const SwitchData& data = store.SwitchDataRef(index);
+        if (data.InUse != 0 && FieldText(data.Name) == name) ClickCell(layout, data.CellX, data.CellY);
+      }
+    }
+    for (const char* name : {"2T01R"}) {
+      for (int index = 0; index < kMaxSignals; ++index) {
+        const SignalData& data = store.SignalDataRef(index);
+        if (data.InUse != 0 && FieldText(data.Name) == name) ClickCell(layout, data.CellX, data.CellY);
+      }
+    }
+    layout.TheEngine().Tick();
+    window.Tick(0);
+    if (window.ScreenLines().size() < 4) {
+      std::fprintf(stderr, "make_help_pictures: hollin read no requests: %s\n",
+                   qPrintable(window.ScreenLines().join(" / ")));
+      pictures.Refuse("hollin.png");
+    } else {
+      window.resize(760, 260);
+      pictures.Window("hollin.png", &window);
+    }
   }
   if (pictures.Failed()) return 1;
   return pictures.MarkChanged() ? 0 : 1;
