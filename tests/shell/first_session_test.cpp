@@ -77,6 +77,9 @@ const Claim kClaims[] = {
     {"names", "siding", "AF-BX Siding"},
     {"4", "switch", "Left-click switch S1: it moves to its reverse position"},
     {"4", "switch back", "Throw S1 back by clicking it again"},
+    {"4", "siding length", "the siding shows Len 3000"},
+    {"4", "freight length", "and 301 Len 5000"},
+    {"4", "leaves at E2", "Keep 301 on track 2 to Eastbrook, where it leaves at E2."},
     {"4", "302", "at 05:40, freight 302 comes the other way at E1"},
     {"5", "passenger train", "Passenger train 101 enters at W2 at 06:00"},
     {"5", "its stops", "stops at Ashford 2 (leaving at 06:08) and Bexley 2 (06:30)"},
@@ -106,8 +109,8 @@ const Claim kClaims[] = {
 
 QString Plain(const QString& text) { return text.simplified(); }
 
-QString PageText() {
-  QFile page(CORVANE_SOURCE_DIR "/docs/help/first-session.html");
+QString PageText(const QString& name = "first-session.html") {
+  QFile page(CORVANE_SOURCE_DIR "/docs/help/" + name);
   if (!page.open(QIODevice::ReadOnly)) return {};
   return Plain(QTextDocumentFragment::fromHtml(QString::fromUtf8(page.readAll())).toPlainText());
 }
@@ -240,6 +243,16 @@ class FirstSessionTest : public ::testing::Test {
     TheLayoutWindow->EvMouseMove(CellMiddle(column, row).toPoint());
     return MessageField->text().toStdString();
   }
+  // The line the message line shows with the pointer on a train: over a cell of its head block.
+  std::string TrainHover(int slot) {
+    const BlockData head = store().GetBlockData(store().GetTrainStatus(slot).HeadBlock);
+    const std::string id = "\"" + FieldText(store().GetTrainStatus(slot).TrainId) + "\"";
+    for (int x = head.LeftCellX; x <= head.RightCellX; ++x) {
+      const std::string text = HoverText(x, head.LeftCellY);
+      if (text.rfind(id, 0) == 0) return text;
+    }
+    return {};
+  }
   void Click(int column, int row) {
     TheLayoutWindow->ScrollToCell(column, row);
     QCoreApplication::processEvents();
@@ -361,6 +374,13 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
   EXPECT_EQ(store().GetSwitchStatus(s1).Position, 1) << Said("switch").Text;
   Click(s1Data.CellX, s1Data.CellY);
   EXPECT_EQ(store().GetSwitchStatus(s1).Position, 0) << Said("switch back").Text;
+  // The siding's length and 301's, read under the pointer: the freight does not fit, and keeps to track 2.
+  const std::string sidingHover = HoverText((sidingData.LeftCellX + sidingData.RightCellX) / 2, sidingData.LeftCellY);
+  EXPECT_NE(sidingHover.find("Len 3000,"), std::string::npos) << Said("siding length").Text;
+  const std::string freightHover = TrainHover(train);
+  EXPECT_EQ(freightHover.rfind("\"301\"", 0), 0u) << freightHover;
+  EXPECT_NE(freightHover.find(" Len 5000 "), std::string::npos) << Said("freight length").Text;
+  EXPECT_NE(freightHover.find("Exit \"E2\""), std::string::npos) << Said("leaves at E2").Text;
 
   // 5. The platform lists; the trains of the morning as the page names them.
   ASSERT_GE(Location("W2"), 0);
@@ -369,7 +389,14 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
     ASSERT_GE(Platform(name), 0) << name;
     EXPECT_TRUE(HasRow(ListRows<TTPlatform>(Platform(name)), {"101", time})) << Said("its stops").Text;
   }
+  // The train's line under the pointer, as the symbols page gives it for 101 at 06:05.
+  RunUntil(6 * 60 + 5);
+  ASSERT_GE(Train("101"), 0);
+  const QString example = Plain(QString::fromStdString(TrainHover(Train("101"))));
+  EXPECT_TRUE(PageText("layout-symbols.html").contains(example)) << example.toStdString();
   RunUntil(6 * 60 + 40);
+  EXPECT_TRUE(Train("301") < 0 || !demo::OnTerritory(store().GetTrainStatus(Train("301"))))
+      << Said("leaves at E2").Text;
   EXPECT_TRUE(Alerted("05:40", "Train - \"302\" has just arrived on territory at E1.")) << Said("302").Text;
   EXPECT_TRUE(Alerted("06:00", "Train - \"101\" has just arrived on territory at W2.")) << Said("passenger train").Text;
   EXPECT_TRUE(Alerted("06:35", "Train - \"102\" has just arrived on territory at E1.")) << Said("102").Text;
