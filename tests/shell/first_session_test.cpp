@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -21,6 +22,8 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/crew_dialogs.h"
+#include "dialogs/dialog_kit.h"
 #include "dialogs/permit_request_dialog.h"
 #include "dialogs/playback_time_dialog.h"
 #include "dialogs/qt_dialog_service.h"
@@ -37,6 +40,7 @@
 #include "shell/corvane3_dec.h"
 #include "shell/corvane3_window.h"
 #include "shell/globals.h"
+#include "shell/layout_painter.h"
 #include "shell/train_lists.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -95,6 +99,12 @@ const Claim kClaims[] = {
     {"9", "permit released", "Block Permit Released - track \"AF-BX Siding\"."},
     {"10", "crew warning", "Freight 305 enters at W2 at 11:20"},
     {"10", "crew time", "Train - \"305\" crew time will expire at 11:30"},
+    {"9", "permit shown", "the siding turns blue with the permit's end time written on it in red"},
+    {"9", "permit no route", "no route can be cleared into it until the permit ends"},
+    {"10", "change crew", "Train \"305\" Change Crew"},
+    {"10", "crew where it stands",
+     "for a crew whose time has run out the new crew comes to where the train stands, called two to twelve hours "
+     "ahead"},
     {"10", "crew out", "at 11:33 Train - \"305\" is stopped due to crew expiration"},
     {"11", "saved name", "the name offered is default.ssm"},
     {"11", "file menu foot", "right after the save it names the territory, default.trk"},
@@ -442,12 +452,88 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
   RunUntil(10 * 60 + 5);
   EXPECT_TRUE(Alerted("", Said("permit active").Text)) << Said("permit active").Text;
   EXPECT_NE(store().GetBlockStatus(siding).PermitActive, 0) << "the siding is under the permit";
+  // The siding as the layout shows it under the permit: its track blue, the end time written on it in red.
+  const BlockLabelTexts label = BlockLabelsOf(store(), siding, TheLayoutWindow->PaintState());
+  EXPECT_TRUE(label.Permit) << Said("permit shown").Text;
+  EXPECT_EQ(label.Upper, "11:29") << Said("permit shown").Text;
+  TheLayoutWindow->ScrollToCell(sidingData.LeftCellX + 4, sidingData.LeftCellY);
+  QCoreApplication::processEvents();
+  {
+    const QImage shown = TheLayoutWindow->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const layout::View view = TheLayoutWindow->CurrentView();
+    bool blue = false, red = false;
+    for (int column = sidingData.LeftCellX + 1; column < sidingData.RightCellX; ++column) {
+      const layout::Point corner = view.CellToWindow(column, sidingData.LeftCellY);
+      for (int y = corner.Y - view.CellSize(); y < corner.Y + 2 * view.CellSize(); ++y)
+        for (int x = corner.X; x < corner.X + view.CellSize(); ++x) {
+          if (!shown.rect().contains(x, y)) continue;
+          blue = blue || shown.pixel(x, y) == 0xFF0000FF;
+          red = red || shown.pixel(x, y) == 0xFFFF0000;
+        }
+    }
+    EXPECT_TRUE(blue) << Said("permit shown").Text;
+    EXPECT_TRUE(red) << Said("permit shown").Text;
+  }
+  // No route into it: S1 thrown, the signal before it clicked, the siding stays as it was.
+  {
+    const int s1 = Switch("S1");
+    const SwitchData s1Data = store().GetSwitchData(s1);
+    int before = -1;
+    for (int block = 0; block < kMaxBlocks && before < 0; ++block)
+      if (store().GetBlockData(block).InUse != 0 &&
+          store().GetBlockData(block).RightNeighbour == device::SwitchNumber(s1))
+        before = block;
+    ASSERT_GE(before, 0);
+    const int entry = store().GetBlockData(before).RightSignal;
+    ASSERT_GE(entry, 0);
+    Click(s1Data.CellX, s1Data.CellY);
+    ASSERT_EQ(store().GetSwitchStatus(s1).Position, 1);
+    messages.Calls.clear();
+    const SignalData entryData = store().GetSignalData(entry);
+    Click(entryData.CellX, entryData.CellY);
+    EXPECT_EQ(store().GetSignalStatus(entry).Aspect, 5) << Said("permit no route").Text;
+    EXPECT_EQ(store().GetBlockStatus(siding).Occupancy, occupancy::kFree) << Said("permit no route").Text;
+    EXPECT_TRUE(MessageSaid("Route will not clear because the next block has an active Block Permit."));
+    Click(s1Data.CellX, s1Data.CellY);
+    ASSERT_EQ(store().GetSwitchStatus(s1).Position, 0);
+  }
 
   // 10. 305's crew: the warning as it enters, stopped once the time is out; the permit ends meanwhile.
   RunUntil(11 * 60 + 40);
   EXPECT_TRUE(Alerted("11:20", "Train - \"305\" has just arrived on territory at W2.")) << Said("crew warning").Text;
   EXPECT_TRUE(Alerted("11:20", Said("crew time").Text));
   EXPECT_TRUE(Alerted("11:33", "Train - \"305\" is stopped due to crew expiration")) << Said("crew out").Text;
+  // A new crew called from its block's menu: it comes to where the train stands, two hours ahead at first.
+  {
+    const int freight305 = Train("305");
+    ASSERT_GE(freight305, 0);
+    const BlockData stands = store().GetBlockData(store().GetTrainStatus(freight305).HeadBlock);
+    TheLayoutWindow->ScrollToCell(stands.LeftCellX, stands.LeftCellY);
+    QCoreApplication::processEvents();
+    ClickWidget(TheLayoutWindow->viewport(), Qt::RightButton, CellMiddle(stands.LeftCellX, stands.LeftCellY));
+    QMenu* menu = TheLayoutWindow->PopupMenu.data();
+    ASSERT_NE(menu, nullptr);
+    QAction* change = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->text() == Said("change crew").Text) change = action;
+    ASSERT_NE(change, nullptr) << Said("change crew").Text;
+    bool listGreyed = false;
+    QString callTime;
+    OnModal<TCrewCallDialog>([&](TCrewCallDialog* dialog) {
+      listGreyed = !dialog->Locations()->isEnabled();
+      callTime = dialog->CallTime()->text();
+      FindControl<QPushButton>(dialog, 1)->click();
+    });
+    messages.Calls.clear();
+    change->trigger();  // the menu's choice is carried out once the menu has closed
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(listGreyed) << Said("crew where it stands").Text;
+    EXPECT_EQ(callTime.toStdString(), ClockTimeOfDay(store().GetSimClock() + 7200).toStdString())
+        << Said("crew where it stands").Text;
+    EXPECT_TRUE(!messages.Calls.empty() && messages.Calls.back().Text.rfind("Crew will arrive at", 0) == 0);
+    EXPECT_EQ(store().GetTrainStatus(freight305).CrewChangeLocation, store().GetTrainStatus(freight305).HeadBlock)
+        << Said("crew where it stands").Text;
+  }
   EXPECT_TRUE(Alerted("11:29", Said("permit released").Text));
   EXPECT_EQ(store().GetBlockStatus(siding).PermitActive, 0);
 
