@@ -370,6 +370,16 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
             std::string::npos)
       << Said("siding").Text;
 
+  // The symbols page's block and switch lines, as the pointer reads them on the demonstration.
+  const QString symbols = PageText("layout-symbols.html");
+  const BlockData twelve = store().GetBlockData(12);
+  const QString blockLine =
+      Plain(QString::fromStdString(HoverText((twelve.LeftCellX + twelve.RightCellX) / 2, twelve.LeftCellY)));
+  EXPECT_TRUE(symbols.contains(blockLine)) << blockLine.toStdString();
+  const SwitchData s1Named = store().GetSwitchData(Switch("S1"));
+  const QString switchLine = Plain(QString::fromStdString(HoverText(s1Named.CellX, s1Named.CellY)));
+  EXPECT_TRUE(symbols.contains(switchLine)) << switchLine.toStdString();
+
   // A left click on the signal clears its route.
   Click(right.CellX, right.CellY);
   EXPECT_NE(store().GetSignalStatus(signal).Aspect, 5) << "the signal cleared";
