@@ -3,7 +3,7 @@
 # and "Corvane 3 Manual.pdf", all beside the programs in shell/ and installed with them.
 set(CORVANE_HELP_PAGES ${PROJECT_SOURCE_DIR}/docs/help CACHE PATH "The folder of the help pages")
 
-find_package(Qt6 REQUIRED COMPONENTS Help)
+find_package(Qt6 REQUIRED COMPONENTS Help Sql)
 if(TARGET Qt6::qhelpgenerator)
   set(corvane_help_compiler $<TARGET_FILE:Qt6::qhelpgenerator>)
 else()
@@ -16,6 +16,8 @@ target_link_libraries(corvane_help_pages PUBLIC Qt6::Gui)
 
 add_executable(make_help_project ${PROJECT_SOURCE_DIR}/tools/help/make_help_project.cpp)
 target_link_libraries(make_help_project PRIVATE corvane_help_pages)
+add_executable(settle_help_collection ${PROJECT_SOURCE_DIR}/tools/help/settle_help_collection.cpp)
+target_link_libraries(settle_help_collection PRIVATE Qt6::Sql)
 add_executable(make_manual ${PROJECT_SOURCE_DIR}/tools/help/make_manual.cpp)
 target_link_libraries(make_manual PRIVATE corvane_help_pages Qt6::Gui)
 add_executable(make_help_pictures ${PROJECT_SOURCE_DIR}/tools/pictures/make_help_pictures.cpp)
@@ -49,7 +51,8 @@ add_custom_command(
   COMMAND ${corvane_help_compiler} -s ${corvane_help_project}/corvane3.qhp -o ${corvane_programs}/corvane3.qch
   COMMAND ${corvane_help_compiler} -s ${corvane_programs}/corvane3.qhcp -o ${corvane_programs}/corvane3.qhc
   COMMAND ${CMAKE_COMMAND} -E rm -f ${corvane_programs}/corvane3.qhcp
-  DEPENDS make_help_project ${corvane_pictures}/changed ${corvane_help_sources}
+  COMMAND $<TARGET_FILE:settle_help_collection> ${corvane_programs}/corvane3.qhc
+  DEPENDS make_help_project settle_help_collection ${corvane_pictures}/changed ${corvane_help_sources}
   COMMENT "Compiling the help")
 add_custom_command(
   OUTPUT ${CORVANE_MANUAL}

@@ -75,20 +75,23 @@ class Pictures {
     QFile file(folder_ + "/" + name);
     if (file.open(QIODevice::ReadOnly) && file.readAll() == bytes) return;
     file.close();
+    // "changed" is touched before the first picture that differs is written: a run stopped or refused after it
+    // still has the help made again next time, when the pictures it left find the next run equal.
+    if (!changed_ && !Touch()) {
+      std::fprintf(stderr, "make_help_pictures: cannot touch %s/changed\n", qPrintable(folder_));
+      failed_ = true;
+      return;
+    }
+    changed_ = true;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
       std::fprintf(stderr, "make_help_pictures: cannot write %s\n", qPrintable(file.fileName()));
       failed_ = true;
       return;
     }
-    changed_ = true;
   }
 
-  // Touches "changed" when a picture was written, or when it is not there yet.
-  bool MarkChanged() {
-    QFile mark(folder_ + "/changed");
-    if (!changed_ && mark.exists()) return true;
-    return mark.open(QIODevice::WriteOnly | QIODevice::Truncate) && mark.write("changed\n") > 0;
-  }
+  // "changed" when it is not there yet (a first run that found every picture already made).
+  bool MarkChanged() { return changed_ || QFile::exists(folder_ + "/changed") || Touch(); }
 
   // A window as it shows on a screen.
   void Window(const QString& name, QWidget* window) {
@@ -122,6 +125,11 @@ class Pictures {
   bool Failed() const { return failed_; }
 
  private:
+  bool Touch() {
+    QFile mark(folder_ + "/changed");
+    return mark.open(QIODevice::WriteOnly | QIODevice::Truncate) && mark.write("changed\n") > 0 && mark.flush();
+  }
+
   QString folder_;
   bool failed_ = false;
   bool changed_ = false;
@@ -247,13 +255,22 @@ int main(int argc, char** argv) {
   frame.resize(1280, 800);
   frame.show();
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();  // the start-up's posted load
+  TCorvane3Window& layout = *app.LayoutWindow();
+  // No live timer from here on: the tool ticks the clock itself, and sets the buttons' and menus' enabled states
+  // before each picture of the main window, so that no picture depends on when a timer happened to fire.
+  layout.EvTimer(res::TIMER_TICK);
+  frame.Timers().SetHandler([](int) {});
+  for (QTimer* timer : frame.findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) timer->stop();
+  const auto takeFrame = [&](const QString& name) {
+    frame.Commands().UpdateEnabled();
+    pictures.Window(name, &frame);
+  };
   // The status bar shows the territory where an installation keeps it, not the tool's temporary folder: the same
   // sources make the same pictures in any build folder.
   SetFieldText(store.TrackFilePath, std::string("/usr/local/corvane3/default.trk"));
   frame.ShowTrackFileName();
 
   // The first start time of the demonstration, then the clock released and two hours run.
-  TCorvane3Window& layout = *app.LayoutWindow();
   OptionData options = store.GetOptionData();
   demo::AllFunctionsOn(options);
   store.UpdateOptionData(options);
@@ -293,10 +310,13 @@ int main(int argc, char** argv) {
     layout.ScrollToCell(0, 0);
     QCoreApplication::processEvents();
     if (ShowsTheTerritory(store, layout)) {
-      pictures.Window("layout.png", &frame);
+      takeFrame("layout.png");
     } else {
       pictures.Refuse("layout.png");
     }
+    layout.CmToggleZoom();  // back to full size, as the other pictures show the layout
+    frame.resize(1000, 560);
+    QCoreApplication::processEvents();
   } else {
     std::fprintf(stderr, "make_help_pictures: no train ran\n");
     return 1;
@@ -360,10 +380,9 @@ int main(int argc, char** argv) {
   run(res::CM_MODE_CTC);
   // One tick of the window's timer: the clock turns to the computer's time, as a user sees it at once.
   layout.EvTimer(res::TIMER_TICK);
-  frame.Commands().UpdateEnabled();  // the control bar greys its buttons as its refresh timer would
   QCoreApplication::processEvents();
   layout.RepaintLayout();
-  pictures.Window("ctc-mode.png", &frame);
+  takeFrame("ctc-mode.png");
 
   // Hollin beside it, on the simulator's CTC folder, as the pages set the two up: the dispatcher's requests go
   // out on the simulator's tick, and the picture shows Hollin's screen once it has read and answered them.
@@ -391,7 +410,6 @@ int main(int argc, char** argv) {
     });
     window.Tick(0);
     // The dispatcher throws S2 and clears the route at 2T01R; the simulator's tick writes the requests.
-    layout.CmToggleZoom();
     for (const char* name : {"S2"}) {
       for (int index = 0; index < kMaxSwitches; ++index) {
         const SwitchData& data = store.SwitchDataRef(index);
