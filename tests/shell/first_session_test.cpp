@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTextDocumentFragment>
+#include <QTreeWidget>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -29,6 +30,7 @@
 #include "dialogs/qt_dialog_service.h"
 #include "dialogs/run_dialogs.h"
 #include "dialogs/train_entry_dialog.h"
+#include "engine/permit_times.h"
 #include "engine/run_control.h"
 #include "platform/bar_fields.h"
 #include "platform/controls.h"
@@ -39,6 +41,7 @@
 #include "shell/corvane3_app.h"
 #include "shell/corvane3_dec.h"
 #include "shell/corvane3_window.h"
+#include "shell/find_dialogs.h"
 #include "shell/globals.h"
 #include "shell/layout_painter.h"
 #include "shell/train_lists.h"
@@ -75,10 +78,14 @@ const Claim kClaims[] = {
     {"3", "moving colour", "its ID in blue over the train while it moves"},
     {"3", "arrival alert", "Train - \"301\" has just arrived on territory at W2."},
     {"3", "signal", "2T01R"},
+    {"3", "stop at 2T03R", "the same way, 2T02R and 2T03R, and stop there"},
     {"names", "block name", "Name \"AF-BX 2\""},
     {"names", "signal name", "Name \"2T01R\""},
     {"names", "switch name", "Name \"S1\""},
     {"names", "siding", "AF-BX Siding"},
+    {"names", "crossovers", "each a pair of switches the pointer names X1a and X1b"},
+    {"names", "block by its signal", "Block 2T01 is the stretch of track 2 that ends at signal 2T01R"},
+    {"names", "find signal", "Find > Find Signal By Name lists the signals and takes you to the one you click."},
     {"4", "switch", "Left-click switch S1: it moves to its reverse position"},
     {"4", "switch back", "Throw S1 back by clicking it again"},
     {"4", "siding length", "the siding shows Len 3000"},
@@ -95,6 +102,9 @@ const Claim kClaims[] = {
     {"8", "yard train enters", "Train - \"501\" has just arrived on territory at BR."},
     {"9", "permit asked", "AF-BX Siding for an hour and a half of tie renewal"},
     {"9", "permit times", "asking from the present minute, 09:59, to 11:29"},
+    {"9", "permit start moves",
+     "a start already past when you press it moves to the moment you press, and the end moves with it, the hour and a "
+     "half kept"},
     {"9", "permit active", "Block Permit Active - track \"AF-BX Siding\" to start at 09:59 and end at 11:29."},
     {"9", "permit released", "Block Permit Released - track \"AF-BX Siding\"."},
     {"10", "crew warning", "Freight 305 enters at W2 at 11:20"},
@@ -369,6 +379,39 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
   EXPECT_NE(HoverText((sidingData.LeftCellX + sidingData.RightCellX) / 2, sidingData.LeftCellY).find("AF-BX Siding"),
             std::string::npos)
       << Said("siding").Text;
+  // The crossovers' switches as the pointer names them.
+  for (const char* name : {"X1a", "X1b", "X2a", "X2b", "X3a", "X3b"}) {
+    const int crossover = Switch(name);
+    ASSERT_GE(crossover, 0) << name;
+    const SwitchData data = store().GetSwitchData(crossover);
+    EXPECT_NE(HoverText(data.CellX, data.CellY).find("Name \"" + std::string(name) + "\""), std::string::npos)
+        << Said("crossovers").Text;
+  }
+  // Find Signal By Name lists 2T01R, and a click on its line brings the layout to it.
+  {
+    TheLayoutWindow->ScrollToCell(180, first.RightCellY);
+    QCoreApplication::processEvents();
+    const auto shown = [this](int column, int row) {
+      return TheLayoutWindow->CurrentView().IsCellVisible(column, row, TheLayoutWindow->viewport()->width(),
+                                                          TheLayoutWindow->viewport()->height());
+    };
+    ASSERT_FALSE(shown(right.CellX, right.CellY));
+    bool listed = false;
+    OnModal<TFindDialog>([&listed](TFindDialog* dialog) {
+      QTreeWidget* list = dialog->List();
+      for (int row = 0; row < list->topLevelItemCount() && !listed; ++row) {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        if (item->text(0) != "2T01R") continue;
+        listed = true;
+        list->scrollToItem(item);
+        ClickWidget(list->viewport(), Qt::LeftButton, list->visualItemRect(item).center());
+      }
+      if (!listed) dialog->reject();
+    });
+    ASSERT_TRUE(Run(find::SpecOf(find::Kind::SignalName).Command));
+    EXPECT_TRUE(listed) << Said("find signal").Text;
+    EXPECT_TRUE(shown(right.CellX, right.CellY)) << Said("find signal").Text;
+  }
 
   // The symbols page's block and switch lines, as the pointer reads them on the demonstration.
   const QString symbols = PageText("layout-symbols.html");
@@ -380,9 +423,16 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
   const QString switchLine = Plain(QString::fromStdString(HoverText(s1Named.CellX, s1Named.CellY)));
   EXPECT_TRUE(symbols.contains(switchLine)) << switchLine.toStdString();
 
-  // A left click on the signal clears its route.
+  // A left click on the signal clears its route; so do the next two, up to the one before S1.
   Click(right.CellX, right.CellY);
   EXPECT_NE(store().GetSignalStatus(signal).Aspect, 5) << "the signal cleared";
+  for (const char* next : {"2T02R", "2T03R"}) {
+    const int ahead = Signal(next);
+    ASSERT_GE(ahead, 0) << next;
+    const SignalData data = store().GetSignalData(ahead);
+    Click(data.CellX, data.CellY);
+    EXPECT_NE(store().GetSignalStatus(ahead).Aspect, 5) << Said("stop at 2T03R").Text;
+  }
 
   // 4. S1, named so under the pointer: a click reverses it, a second sets it back.
   const int s1 = Switch("S1");
@@ -458,6 +508,14 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
   EXPECT_EQ(field(res::IDC_PERMIT_TO_TIME), "11:29") << Said("permit times").Text;
   EXPECT_EQ(field(res::IDC_PERMIT_GRANTED_FROM), "09:59");
   EXPECT_EQ(field(res::IDC_PERMIT_GRANTED_TO), "11:29");
+  {
+    // Authorized three minutes on, the start granted has passed: it moves to that moment, the end with it.
+    const PermitStatus asked = store().GetPermitStatus(permit->Slot());
+    const int32_t later = store().SimClock + 180;
+    const PermitGrant grant = ComputePermitGrant(later, asked.StartTime, 0, 90, 9 * 60 + 59, 11 * 60 + 29);
+    EXPECT_EQ(grant.From, later) << Said("permit start moves").Text;
+    EXPECT_EQ(grant.To, later + 90 * 60) << Said("permit start moves").Text;
+  }
   FindControl<QPushButton>(permit, res::IDC_PERMIT_AUTHORIZED)->click();
   RunUntil(10 * 60 + 5);
   EXPECT_TRUE(Alerted("", Said("permit active").Text)) << Said("permit active").Text;
@@ -512,6 +570,15 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
   RunUntil(11 * 60 + 40);
   EXPECT_TRUE(Alerted("11:20", "Train - \"305\" has just arrived on territory at W2.")) << Said("crew warning").Text;
   EXPECT_TRUE(Alerted("11:20", Said("crew time").Text));
+  {
+    // The alerts page gives 305's warning as the walk's run numbers it.
+    const QString alertsPage = PageText("alerts.html");
+    bool given = false;
+    for (const std::string& line : alerts_)
+      if (Plain(QString::fromStdString(line)).contains(Plain(Said("crew time").Text)))
+        given = alertsPage.contains(Plain(QString::fromStdString(line)));
+    EXPECT_TRUE(given) << "alerts.html's example";
+  }
   EXPECT_TRUE(Alerted("11:33", "Train - \"305\" is stopped due to crew expiration")) << Said("crew out").Text;
   // A new crew called from its block's menu: it comes to where the train stands, two hours ahead at first.
   {
