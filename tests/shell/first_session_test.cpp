@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTextDocumentFragment>
 #include <QTreeWidget>
@@ -422,6 +423,12 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
   const SwitchData s1Named = store().GetSwitchData(Switch("S1"));
   const QString switchLine = Plain(QString::fromStdString(HoverText(s1Named.CellX, s1Named.CellY)));
   EXPECT_TRUE(symbols.contains(switchLine)) << switchLine.toStdString();
+  // Its word on the demonstration's train pictures: every type a red diesel.
+  EXPECT_TRUE(symbols.contains("on the demonstration territory every type is drawn as a red diesel"));
+  for (int type = 0; type < kMaxTrainTypes; ++type) {
+    if (store().TrainTypeRef(type).InUse == 0) continue;
+    EXPECT_EQ(FieldText(store().TrainTypeRef(type).BitmapFiles[0]), "Red Diesel Left (internal bitmap)") << type;
+  }
 
   // A left click on the signal clears its route; so do the next two, up to the one before S1.
   Click(right.CellX, right.CellY);
@@ -571,12 +578,19 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
   EXPECT_TRUE(Alerted("11:20", "Train - \"305\" has just arrived on territory at W2.")) << Said("crew warning").Text;
   EXPECT_TRUE(Alerted("11:20", Said("crew time").Text));
   {
-    // The alerts page gives 305's warning as the walk's run numbers it.
+    // The alerts page gives 305's warning as the walk's run writes it; the number counts the run's alerts so far,
+    // which the run's random draws change, and is read as any four digits.
     const QString alertsPage = PageText("alerts.html");
     bool given = false;
-    for (const std::string& line : alerts_)
-      if (Plain(QString::fromStdString(line)).contains(Plain(Said("crew time").Text)))
-        given = alertsPage.contains(Plain(QString::fromStdString(line)));
+    for (const std::string& line : alerts_) {
+      const QString shown = Plain(QString::fromStdString(line));
+      if (!shown.startsWith("ALERT ") || !shown.contains(Plain(Said("crew time").Text))) continue;
+      const QString after = shown.mid(shown.indexOf(' ', 6));  // " 11:20 Train - ..."
+      const QRegularExpressionMatch example =
+          QRegularExpression("ALERT (\\d{4})" + QRegularExpression::escape(after)).match(alertsPage);
+      // Near the walk's own number: a count of this run's alerts, not of another day's.
+      given = example.hasMatch() && std::abs(example.captured(1).toInt() - shown.mid(6, 4).toInt()) <= 20;
+    }
     EXPECT_TRUE(given) << "alerts.html's example";
   }
   EXPECT_TRUE(Alerted("11:33", "Train - \"305\" is stopped due to crew expiration")) << Said("crew out").Text;

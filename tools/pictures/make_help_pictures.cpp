@@ -17,19 +17,25 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "dialogs/permit_request_dialog.h"
+#include "dialogs/qt_dialog_service.h"
+#include "dialogs/train_entry_dialog.h"
 #include "dialogs/train_sheet.h"
 #include "hollin/core/hollin_data.h"
 #include "hollin/file_folder_dialog.h"
 #include "hollin/hollin_ids.h"
 #include "hollin/hollin_window.h"
 #include "hollin/order_app.h"
+#include "platform/controls.h"
 #include "resources/resource_ids.h"
+#include "resources/train_dialog_ids.h"
 #include "shell/alert_window.h"
 #include "shell/corvane3_app.h"
 #include "shell/corvane3_dec.h"
@@ -39,6 +45,7 @@
 #include "shell/globals.h"
 #include "shell/layout_painter.h"
 #include "shell/layout_view.h"
+#include "shell/picture_art.h"
 #include "shell/train_lists.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
@@ -214,6 +221,86 @@ bool ShowsTheTerritory(Corvane3Data& store, TCorvane3Window& layout) {
   return all;
 }
 
+// True when the area of cells holds the whole of every named block and the cell of every named switch.
+bool HoldsNamed(Corvane3Data& store, const QRect& cells, std::initializer_list<const char*> blocks,
+                std::initializer_list<const char*> switches) {
+  bool all = true;
+  for (const char* name : blocks) {
+    bool found = false;
+    for (int block = 0; block < kMaxBlocks && !found; ++block) {
+      const BlockData& data = store.BlockDataRef(block);
+      found = data.InUse != 0 && FieldText(data.Name) == name && cells.contains(data.LeftCellX, data.LeftCellY) &&
+              cells.contains(data.RightCellX, data.RightCellY);
+    }
+    if (!found) std::fprintf(stderr, "make_help_pictures: block %s is not in the picture\n", name);
+    all = all && found;
+  }
+  for (const char* name : switches) {
+    bool found = false;
+    for (int index = 0; index < kMaxSwitches && !found; ++index) {
+      const SwitchData& data = store.SwitchDataRef(index);
+      found = data.InUse != 0 && FieldText(data.Name) == name && cells.contains(data.CellX, data.CellY);
+    }
+    if (!found) std::fprintf(stderr, "make_help_pictures: switch %s is not in the picture\n", name);
+    all = all && found;
+  }
+  return all;
+}
+
+// The cells CloseView paints for the same arguments.
+QRect CloseCells(int cellX, int cellY, int columns, int rows) {
+  return {std::max(0, cellX - columns / 2), std::max(0, cellY - rows / 2), columns, rows};
+}
+
+int NamedIndex(Corvane3Data& store, const char* name, bool isSwitch, bool isBlock = false) {
+  if (isBlock) {
+    for (int index = 0; index < kMaxBlocks; ++index)
+      if (store.BlockDataRef(index).InUse != 0 && FieldText(store.BlockDataRef(index).Name) == name) return index;
+  } else if (isSwitch) {
+    for (int index = 0; index < kMaxSwitches; ++index)
+      if (store.SwitchDataRef(index).InUse != 0 && FieldText(store.SwitchDataRef(index).Name) == name) return index;
+  } else {
+    for (int index = 0; index < kMaxSignals; ++index)
+      if (store.SignalDataRef(index).InUse != 0 && FieldText(store.SignalDataRef(index).Name) == name) return index;
+  }
+  return -1;
+}
+
+// Two trains or more of two types or more within `columns` of one another: the middle column between the first
+// pair found and its row, or {-1, -1}.
+QPoint TrainsOfTwoTypes(Corvane3Data& store, int columns) {
+  for (int a = store.NextLiveTrainSlot(-1); a >= 0; a = store.NextLiveTrainSlot(a)) {
+    const TrainStatus first = store.GetTrainStatus(a);
+    if (!demo::OnTerritory(first)) continue;
+    for (int b = store.NextLiveTrainSlot(a); b >= 0; b = store.NextLiveTrainSlot(b)) {
+      const TrainStatus second = store.GetTrainStatus(b);
+      if (!demo::OnTerritory(second) || second.Type == first.Type) continue;
+      const BlockData& one = store.BlockDataRef(first.HeadBlock);
+      const BlockData& two = store.BlockDataRef(second.HeadBlock);
+      const int x1 = (one.LeftCellX + one.RightCellX) / 2, x2 = (two.LeftCellX + two.RightCellX) / 2;
+      if (std::abs(x1 - x2) + 12 > columns || std::abs(one.LeftCellY - two.LeftCellY) > 4) continue;
+      return {(x1 + x2) / 2, (one.LeftCellY + two.LeftCellY) / 2};
+    }
+  }
+  return {-1, -1};
+}
+
+// Whether any pixel of the cells of the route's blocks within the area shows `colour`.
+bool BlockCellsShow(Corvane3Data& store, const QImage& image, const QRect& cells, const std::vector<int>& blocks,
+                    QRgb colour) {
+  for (int block : blocks) {
+    const BlockData& data = store.BlockDataRef(block);
+    for (int column = data.LeftCellX; column <= data.RightCellX; ++column) {
+      if (!cells.contains(column, data.LeftCellY)) continue;
+      const QRect pixels((column - cells.left()) * 16, (data.LeftCellY - cells.top()) * 16, 16, 16);
+      for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+          if (image.rect().contains(x, y) && image.pixel(x, y) == colour) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -301,8 +388,6 @@ int main(int argc, char** argv) {
     const BlockData& data = store.BlockDataRef(block);
     // The main window looks at that train.
     pictures.Save("route.png", CloseView(app, data.LeftCellX, data.LeftCellY, 40, 14));
-    pictures.Save("train-colours.png", CloseView(app, data.LeftCellX, data.LeftCellY, 24, 8));
-    pictures.Save("signal-stack.png", CloseView(app, data.RightCellX, data.RightCellY, 20, 10));
     // The whole territory at half size: both stations, the siding, the junction and the branch the pages name.
     layout.CmToggleZoom();
     frame.resize(1560, 540);
@@ -317,6 +402,17 @@ int main(int argc, char** argv) {
     layout.CmToggleZoom();  // back to full size, as the other pictures show the layout
     frame.resize(1000, 560);
     QCoreApplication::processEvents();
+    // A part at full size, where the names can be read: Ashford's platforms, S1, the siding, S2 and the junction,
+    // with View > Display Block Name checked as the first session has it.
+    frame.Commands().Dispatch(res::CM_BLOCK_NAME);
+    const QRect ashford = CloseCells(54, 20, 50, 19);
+    if (HoldsNamed(store, ashford, {"1T03", "2T03", "AS", "BR2"}, {"S1", "S2", "J1"}) &&
+        layout.PaintState().ShowBlockName != 0) {
+      pictures.Save("ashford.png", CloseView(app, 54, 20, 50, 19));
+    } else {
+      pictures.Refuse("ashford.png");
+    }
+    frame.Commands().Dispatch(res::CM_BLOCK_NAME);
   } else {
     std::fprintf(stderr, "make_help_pictures: no train ran\n");
     return 1;
@@ -352,8 +448,12 @@ int main(int argc, char** argv) {
     pictures.Window("train-sheet.png", &sheet);
   }
   {
-    TFindDialog find(&frame, store, find::Kind::Train);
-    pictures.Window("find-dialog.png", &find);
+    TFindDialog find(&frame, store, find::Kind::SignalName);
+    if (find.windowTitle() == "Find Signal By Name" && find.List()->topLevelItemCount() > 0) {
+      pictures.Window("find-dialog.png", &find);
+    } else {
+      pictures.Refuse("find-dialog.png");
+    }
   }
   {
     // The first entrance that still has trains to come, and the first platform with trains to stop.
@@ -374,6 +474,129 @@ int main(int argc, char** argv) {
     QWidget* platforms = firstWithRows([&](int at) { return new TTPlatform(store, at, &frame); });
     pictures.List("platforms.png", platforms);
     delete platforms;
+  }
+
+  // The morning runs on, the yard's train let in as it asks, until the track foreman asks for the siding a
+  // minute before 10:00. On the way: two trains of two types passing, and a route cleared over a crossover with
+  // a train entering it.
+  layout.TheRunControl().CmStart();
+  {
+    bool colours = false, crossover = false;
+    TPermitRequestDialog* request = nullptr;
+    const int x3a = NamedIndex(store, "X3a", true), x3b = NamedIndex(store, "X3b", true);
+    for (int tick = 0; tick < 40000 && !request && store.GetSimTimeOfDay() < 10 * 3600 + 1800; ++tick) {
+      layout.TheEngine().Tick();
+      dispatcher.ClearForWaitingTrains();
+      for (int slot = store.NextLiveTrainSlot(-1); slot >= 0; slot = store.NextLiveTrainSlot(slot)) {
+        if (TTrainEntryDialog* entry = app.Dialogs()->TrainEntries().Window(slot)) {
+          if (auto* ok = FindControl<QPushButton>(entry, res::IDC_ENTRY_AUTHORIZED)) ok->click();
+        }
+      }
+      for (int slot = 0; slot < kMaxPermitStatus && !request; ++slot)
+        request = app.Dialogs()->PermitRequests().Window(slot);
+      if (!colours) {
+        const QPoint pair = TrainsOfTwoTypes(store, 44);
+        if (pair.x() >= 0) {
+          pictures.Save("train-colours.png", CloseView(app, pair.x(), pair.y(), 44, 8));
+          colours = true;
+        }
+      }
+      if (!crossover && x3a >= 0 && x3b >= 0 && store.GetSwitchStatus(x3a).Position == 1 &&
+          store.GetSwitchStatus(x3b).Position == 1) {
+        // A train within a few cells of the crossover, its route over it cleared (green).
+        const SwitchData& a = store.SwitchDataRef(x3a);
+        const QRect cells = CloseCells(a.CellX - 6, a.CellY, 48, 14);
+        bool near = false;
+        for (int slot = store.NextLiveTrainSlot(-1); slot >= 0 && !near; slot = store.NextLiveTrainSlot(slot)) {
+          const TrainStatus train = store.GetTrainStatus(slot);
+          if (!demo::OnTerritory(train)) continue;
+          const BlockData& head = store.BlockDataRef(train.HeadBlock);
+          near = std::abs((head.LeftCellX + head.RightCellX) / 2 - a.CellX) < 22 &&
+                 cells.contains(head.LeftCellX, head.LeftCellY);
+        }
+        const QImage image = CloseView(app, a.CellX - 6, a.CellY, 48, 14);
+        bool green = false;
+        const SwitchData& b = store.SwitchDataRef(x3b);
+        for (const SwitchData* end : {&a, &b}) {
+          const QRect pixels((end->CellX - cells.left()) * 16, (end->CellY - cells.top()) * 16, 16, 16);
+          for (int y = pixels.top(); y <= pixels.bottom() && !green; ++y)
+            for (int x = pixels.left(); x <= pixels.right() && !green; ++x)
+              green = image.rect().contains(x, y) && image.pixel(x, y) == art::kBrightGreen;
+        }
+        if (near && green) {
+          pictures.Save("crossover-route.png", image);
+          crossover = true;
+        }
+      }
+    }
+    layout.TheRunControl().StopSimulation();
+    QCoreApplication::processEvents();
+    if (!colours) pictures.Refuse("train-colours.png");
+    if (!crossover) pictures.Refuse("crossover-route.png");
+    // The foreman's request, and the active permit list it shows in.
+    if (request) {
+      request->show();
+      pictures.Window("permit-request.png", request);
+      run(res::CM_ACTIVE_PERMITS);
+      pictures.List("active-block-permits.png", TheDataWindows.ActivePermits.data());
+      if (TheDataWindows.ActivePermits) TheDataWindows.ActivePermits->close();
+      QCoreApplication::processEvents();
+    } else {
+      std::fprintf(stderr, "make_help_pictures: no permit was asked for\n");
+      pictures.Refuse("permit-request.png");
+    }
+  }
+
+  // A route stacked ahead of a running train, the clock stopped: shown yellow until it can be cleared.
+  {
+    bool stacked = false;
+    // The first train on a main track whose block after the next is free: the route through it is stacked.
+    int head = -1, entrance = -1, exit = -1, step = 1;
+    for (int s = store.NextLiveTrainSlot(-1); s >= 0 && head < 0; s = store.NextLiveTrainSlot(s)) {
+      const TrainStatus train = store.GetTrainStatus(s);
+      if (!demo::OnTerritory(train)) continue;
+      // Main blocks are named <track>T<number>; the blocks ahead have the next numbers that way.
+      const std::string name = FieldText(store.BlockDataRef(train.HeadBlock).Name);
+      if (name.size() != 4 || name[1] != 'T') continue;
+      const bool east = train.HeadDirection == 1;
+      step = east ? 1 : -1;
+      const int number = std::stoi(name.substr(2));
+      const auto named = [&](int n, const char* end) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%cT%02d%s", name[0], n, end);
+        return std::string(text);
+      };
+      const int beyond = NamedIndex(store, named(number + 3 * step, "").c_str(), false, true);
+      if (beyond < 0 || store.GetBlockStatus(beyond).Occupancy != occupancy::kFree) continue;
+      entrance = NamedIndex(store, named(number + 2 * step, east ? "R" : "L").c_str(), false);
+      exit = NamedIndex(store, named(number + 3 * step, east ? "R" : "L").c_str(), false);
+      if (entrance >= 0 && exit >= 0) head = train.HeadBlock;
+    }
+    {
+      {
+        if (head >= 0 && layout.TheEngine().AddStackCommand(entrance, exit) == 1) {
+          layout.RepaintLayout();
+          // The train and the stacked route ahead of it in one picture.
+          std::vector<int> marked;
+          const BlockData& data = store.BlockDataRef(head);
+          int from = data.LeftCellX, to = data.RightCellX;
+          for (int block = 0; block < kMaxBlocks; ++block) {
+            if (store.BlockDataRef(block).InUse == 0 || store.GetBlockStatus(block).StackMark == 4) continue;
+            marked.push_back(block);
+            from = std::min(from, +store.BlockDataRef(block).LeftCellX);
+            to = std::max(to, +store.BlockDataRef(block).RightCellX);
+          }
+          const int columns = std::min(64, to - from + 8);
+          const QRect cells = CloseCells((from + to) / 2, data.LeftCellY, columns, 8);
+          const QImage image = CloseView(app, (from + to) / 2, data.LeftCellY, columns, 8);
+          if (BlockCellsShow(store, image, cells, marked, art::kYellow)) {
+            pictures.Save("signal-stack.png", image);
+            stacked = true;
+          }
+        }
+      }
+    }
+    if (!stacked) pictures.Refuse("signal-stack.png");
   }
 
   // The main window in CTC control mode, where the field-side program drives the territory.
