@@ -80,6 +80,8 @@ const Claim kClaims[] = {
     {"3", "arrival alert", "Train - \"301\" has just arrived on territory at W2."},
     {"3", "signal", "2T01R"},
     {"3", "stop at 2T03R", "the same way, 2T02R and 2T03R, and stop there"},
+    {"3", "2T04R over S1",
+     "the route from 2T04R runs over switch S1, and a switch with a route cleared over it will not move"},
     {"names", "block name", "Name \"AF-BX 2\""},
     {"names", "signal name", "Name \"2T01R\""},
     {"names", "switch name", "Name \"S1\""},
@@ -458,6 +460,19 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
   EXPECT_EQ(freightHover.rfind("\"301\"", 0), 0u) << freightHover;
   EXPECT_NE(freightHover.find(" Len 5000 "), std::string::npos) << Said("freight length").Text;
   EXPECT_NE(freightHover.find("Exit \"E2\""), std::string::npos) << Said("leaves at E2").Text;
+  // 301's route on from 2T04R runs over S1, which then will not move.
+  {
+    const int beyondS1 = Signal("2T04R");
+    ASSERT_GE(beyondS1, 0);
+    const SignalData data = store().GetSignalData(beyondS1);
+    Click(data.CellX, data.CellY);
+    ASSERT_NE(store().GetSignalStatus(beyondS1).Aspect, 5) << Said("2T04R over S1").Text;
+    messages.Calls.clear();
+    Click(s1Data.CellX, s1Data.CellY);
+    EXPECT_EQ(store().GetSwitchStatus(s1).Position, 0) << Said("2T04R over S1").Text;
+    EXPECT_TRUE(MessageSaid("Switch will not throw.  Switch has a route cleared over it."))
+        << Said("2T04R over S1").Text;
+  }
 
   // 5. The platform lists; the trains of the morning as the page names them.
   ASSERT_GE(Location("W2"), 0);
