@@ -33,8 +33,8 @@ std::function<void(const THelpWindow::Place&)> writePlace;
 constexpr int kFreshDivider = 240;
 
 // A window manager keeps a window above another only when it is of a dialog's kind, and a modal dialog above all of
-// its owner's other transients but a modal one: kept with a modal dialog, the help is modal to that dialog. It has
-// no minimise button: a window manager minimises a transient's owners with it, dialog and main window.
+// its owner's other transients but a modal one: kept with a modal dialog, the help is modal to that dialog. It asks
+// for no minimise button: a window manager minimises a transient's owners with it, dialog and main window.
 constexpr Qt::WindowFlags kKeptWithDialogFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                                  Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
 
