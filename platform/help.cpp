@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QWindow>
 
 #include "platform/help_window.h"
 #include "resources/strings.h"
@@ -37,16 +36,11 @@ bool OpenHelp(const std::string& helpFile, const std::string& keyword) {
   THelpWindow* window = THelpWindow::Open(InHelpFolder(helpFile));
   if (!window) return false;
   window->ShowKeyword(QString::fromStdString(keyword));
-  // Asked from a modal dialog, the help is kept with that dialog: above it, and taking the mouse and keys that
-  // the dialog holds back from every other window. Asked from elsewhere it is a window of its own again.
+  // Asked from a modal dialog, the help is kept with that dialog: above it, the dialog waiting until the help is
+  // closed, and taking the mouse and keys that the dialog holds back from every other window. Asked from
+  // elsewhere it is a window of its own again.
   QWidget* modal = QApplication::activeModalWidget();
-  QWindow* keptWith = modal && modal != window ? modal->windowHandle() : nullptr;
-  window->winId();
-  if (window->windowHandle()->transientParent() != keptWith) {
-    // The window manager reads whom a window is kept with when the window is shown.
-    if (window->isVisible()) window->hide();
-    window->windowHandle()->setTransientParent(keptWith);
-  }
+  window->KeepWith(modal && modal != window ? modal : nullptr);
   window->showNormal();
   window->raise();
   window->activateWindow();

@@ -16,12 +16,27 @@
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+
+#include "resources/strings.h"
 
 namespace {
 
 QPointer<THelpWindow> theHelpWindow;
-// Where the user last left the help window in this run: the next one opens there, as large.
-QRect leftAt;
+// Where the user last left the help window: the next one opens there, as large, with its divider where it was.
+// The program's keeper holds it between runs; without one it is kept for this run.
+THelpWindow::Place leftAt;
+std::function<THelpWindow::Place()> readPlace;
+std::function<void(const THelpWindow::Place&)> writePlace;
+
+constexpr int kFreshDivider = 240;
+
+// A window manager keeps a window above another only when it is of a dialog's kind, and a modal dialog above all of
+// its owner's other transients but a modal one: kept with a modal dialog, the help is modal to that dialog. It asks
+// for no minimise button: a window manager minimises a transient's owners with it, dialog and main window.
+constexpr Qt::WindowFlags kKeptWithDialogFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
 
 // The window manager's frame round a window, as far as it is known.
 QMargins FrameOf(const QWidget* window) {
@@ -36,8 +51,19 @@ class HelpView : public QTextBrowser {
   HelpView(QHelpEngine* engine, QWidget* parent) : QTextBrowser(parent), engine_(engine) {}
 
   QVariant loadResource(int type, const QUrl& name) override {
-    if (name.scheme() == "qthelp") return engine_->fileData(name);
-    return QTextBrowser::loadResource(type, name);
+    if (name.scheme() != "qthelp") return QTextBrowser::loadResource(type, name);
+    const QByteArray data = engine_->fileData(name);
+    // A page that damaged help files cannot give says so, rather than showing blank.
+    if (data.isEmpty() && type != QTextDocument::ImageResource && type != QTextDocument::StyleSheetResource)
+      return NotReadable(name);
+    return data;
+  }
+
+  static QString NotReadable(const QUrl& page) {
+    return QString("<html><head><title>Page Not Available</title></head><body><h1>Page Not Available</h1><p>") +
+           QString(res::kHelpNotAvailable).toHtmlEscaped() + "</p><p>The page <code>" +
+           page.fileName().toHtmlEscaped() + "</code> cannot be read from <code>" + res::kHelpPages +
+           "</code>, which is damaged. Installing the program again mends it.</p></body></html>";
   }
 
  private:
@@ -47,6 +73,11 @@ class HelpView : public QTextBrowser {
 }  // namespace
 
 THelpWindow* THelpWindow::Current() { return theHelpWindow.data(); }
+
+void THelpWindow::KeepPlaceWith(std::function<Place()> read, std::function<void(const Place&)> write) {
+  readPlace = std::move(read);
+  writePlace = std::move(write);
+}
 
 THelpWindow* THelpWindow::Open(const QString& collectionFile) {
   const QString collection = QFileInfo(collectionFile).absoluteFilePath();
@@ -140,19 +171,22 @@ THelpWindow::THelpWindow(QHelpEngine* engine, const QString& collectionFile)
   bar->addWidget(home);
   bar->addStretch();
 
-  auto* splitter = new QSplitter;
-  splitter->addWidget(tabs_);
-  splitter->addWidget(view_);
-  splitter->setStretchFactor(1, 3);
-  splitter->setSizes({240, 560});
+  splitter_ = new QSplitter;
+  splitter_->addWidget(tabs_);
+  splitter_->addWidget(view_);
+  splitter_->setStretchFactor(1, 3);
+  // The divider stops at the tabs' least width: a pane dragged out of sight would leave no way back to it.
+  splitter_->setChildrenCollapsible(false);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   layout->addLayout(bar);
-  layout->addWidget(splitter);
+  layout->addWidget(splitter_);
   // Small enough for an 800x600 screen with its panels; placed whole on the screen as it is shown.
+  const Place place = readPlace ? readPlace() : leftAt;
   resize(760, 540);
-  if (leftAt.isValid()) setGeometry(leftAt);
+  if (place.Geometry.isValid()) setGeometry(place.Geometry);
+  divider_ = place.Divider > 0 ? place.Divider : kFreshDivider;
 
   // The index tab takes the keys at its filter: type, then Enter opens the topic.
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
@@ -188,6 +222,23 @@ THelpWindow::~THelpWindow() {
 }
 
 void THelpWindow::ShowPage(const QUrl& page) { view_->setSource(page); }
+
+void THelpWindow::KeepWith(QWidget* dialog) {
+  QWindow* owner = dialog ? dialog->windowHandle() : nullptr;
+  const Qt::WindowFlags flags = owner ? kKeptWithDialogFlags : Qt::WindowFlags(Qt::Window);
+  winId();
+  const Qt::WindowModality modality = owner ? Qt::WindowModal : Qt::NonModal;
+  if (windowFlags() == flags && windowHandle()->transientParent() == owner && windowModality() == modality) return;
+  const QRect place = geometry();
+  if (isVisible()) hide();
+  if (windowFlags() != flags) {
+    setWindowFlags(flags);
+    setGeometry(place);
+    winId();
+  }
+  windowHandle()->setTransientParent(owner);
+  setWindowModality(modality);
+}
 
 void THelpWindow::ShowContents() {
   // The contents page is the root of the table of contents, kept at a fixed name.
@@ -235,11 +286,25 @@ void THelpWindow::showEvent(QShowEvent* event) {
     const QRect whole = KeptWhole(outer, screen->availableGeometry());
     if (whole != outer) setGeometry(whole.marginsRemoved(border));
   }
+  // The divider goes where it was left once the window has its size: before that the splitter would share out
+  // the difference by the panes' stretch.
+  if (divider_ > 0) {
+    layout()->activate();
+    const int room = splitter_->width() - splitter_->handleWidth();
+    const int left = std::clamp(divider_, 1, std::max(1, room - 1));
+    splitter_->setSizes({left, room - left});
+    divider_ = 0;
+  }
   QWidget::showEvent(event);
 }
 
 void THelpWindow::hideEvent(QHideEvent* event) {
-  if (!isMinimized()) leftAt = geometry();
+  // A maximised or minimised window keeps the place it was given before; the divider is taken as it stands.
+  Place left = readPlace ? readPlace() : leftAt;
+  if (!isMinimized() && !isMaximized()) left.Geometry = geometry();
+  left.Divider = splitter_->sizes().value(0);
+  leftAt = left;
+  if (writePlace) writePlace(left);
   QWidget::hideEvent(event);
 }
 

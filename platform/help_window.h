@@ -8,9 +8,11 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 
 class QHelpEngine;
 class QLineEdit;
+class QSplitter;
 class QTabWidget;
 class QToolButton;
 
@@ -18,6 +20,16 @@ class THelpWindow : public QWidget {
   Q_OBJECT
 
  public:
+  // Where the user left the help window: its place and size, and the width of the contents and index beside the
+  // page (0: none chosen).
+  struct Place {
+    QRect Geometry;
+    int Divider = 0;
+  };
+  // Who keeps the place from one help window to the next (the program keeps it with its other windows' places);
+  // without a keeper it is kept while the program runs. Read as a window is made, told as it is left.
+  static void KeepPlaceWith(std::function<Place()> read, std::function<void(const Place&)> write);
+
   // Null when the collection cannot be read.
   static THelpWindow* Open(const QString& collectionFile);
   // The window while it exists.
@@ -27,6 +39,10 @@ class THelpWindow : public QWidget {
   // The page of the keyword; with none, the index filtered at it. An empty keyword: the contents page.
   void ShowKeyword(const QString& keyword);
   void ShowContents();
+  // Kept above `dialog` (a modal dialog the help was asked from), which waits while the help is open, and free
+  // of the modality the dialog holds the other windows in; null: a window of its own. Changed on a hidden
+  // window, as the window manager reads it when the window is shown.
+  void KeepWith(QWidget* dialog);
 
   QUrl Page() const;
   QString PageTitle() const;
@@ -49,6 +65,8 @@ class THelpWindow : public QWidget {
   QHelpEngine* engine_;
   QString collection_;
   QTabWidget* tabs_;
+  QSplitter* splitter_;
+  int divider_ = 0;  // where the divider goes as the window is shown first
   QLineEdit* indexFilter_;
   QTextBrowser* view_;
   QToolButton* back_;

@@ -18,7 +18,34 @@ std::string DesktopViewerFor(const std::string& path) {
   return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed().toStdString();
 }
 
-ShellOpenResult ShellOpen(const std::string& pathOrUrl, ShellViewer viewer) {
+namespace {
+
+// The desktop's opener hands the document to the viewer it names and ends with an error code when that viewer
+// cannot be started or fails at once; while the viewer shows the document the opener may go on running (until
+// the viewer is closed). So it is watched, not waited for: its error is told when it ends. Its output goes
+// nowhere, so that a viewer writing to it lives on when the program has ended.
+ShellOpenResult OpenWithViewer(const QString& path, const std::function<void(int)>& failedLater) {
+  auto* opener = new QProcess;
+  opener->setStandardInputFile(QProcess::nullDevice());
+  opener->setStandardOutputFile(QProcess::nullDevice());
+  opener->setStandardErrorFile(QProcess::nullDevice());
+  QObject::connect(opener, &QProcess::finished, opener, [opener, failedLater](int code, QProcess::ExitStatus status) {
+    opener->deleteLater();
+    if (status == QProcess::NormalExit && code == 0) return;
+    if (failedLater) failedLater(status == QProcess::NormalExit ? code : 0);
+  });
+  opener->start("xdg-open", {path});
+  if (!opener->waitForStarted()) {
+    delete opener;
+    return ShellOpenResult::Failed;
+  }
+  return ShellOpenResult::Opened;
+}
+
+}  // namespace
+
+ShellOpenResult ShellOpen(const std::string& pathOrUrl, ShellViewer viewer,
+                          const std::function<void(int)>& failedLater) {
   const QString text = QString::fromStdString(pathOrUrl);
   const QUrl given(text);
   QUrl url;
@@ -27,8 +54,9 @@ ShellOpenResult ShellOpen(const std::string& pathOrUrl, ShellViewer viewer) {
   } else {
     const QFileInfo file(text);
     if (!file.exists()) return ShellOpenResult::FileNotFound;
-    if (viewer == ShellViewer::OfItsType && DesktopViewerFor(file.absoluteFilePath().toStdString()).empty()) {
-      return ShellOpenResult::NoApplication;
+    if (viewer == ShellViewer::OfItsType) {
+      if (DesktopViewerFor(file.absoluteFilePath().toStdString()).empty()) return ShellOpenResult::NoApplication;
+      return OpenWithViewer(file.absoluteFilePath(), failedLater);
     }
     url = QUrl::fromLocalFile(file.absoluteFilePath());
   }
@@ -37,5 +65,5 @@ ShellOpenResult ShellOpen(const std::string& pathOrUrl, ShellViewer viewer) {
   if (QProcess::startDetached("xdg-open", {url.isLocalFile() ? url.toLocalFile() : url.toString()})) {
     return ShellOpenResult::Opened;
   }
-  return viewer == ShellViewer::OfItsType ? ShellOpenResult::Failed : ShellOpenResult::NoApplication;
+  return ShellOpenResult::NoApplication;
 }

@@ -2,6 +2,7 @@
 // program the user has for it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Failed: the desktop's opener could not be started.
@@ -11,8 +12,11 @@ enum class ShellOpenResult { Opened, FileNotFound, NoApplication, Failed };
 // desktop's opener falls back to (a log or a local web page goes to a browser).
 enum class ShellViewer { AnyProgram, OfItsType };
 
-// A local path is checked first (FileNotFound); a URL with a scheme goes to the desktop as it is.
-ShellOpenResult ShellOpen(const std::string& pathOrUrl, ShellViewer viewer = ShellViewer::AnyProgram);
+// A local path is checked first (FileNotFound); a URL with a scheme goes to the desktop as it is. A document of
+// its type is Opened once the desktop's opener runs; when the opener then ends with an error (the viewer it names
+// failed, or is gone), `failedLater` is called with the opener's code.
+ShellOpenResult ShellOpen(const std::string& pathOrUrl, ShellViewer viewer = ShellViewer::AnyProgram,
+                          const std::function<void(int)>& failedLater = {});
 
 // The program the desktop names for a file's type (its desktop entry), empty when there is none.
 std::string DesktopViewerFor(const std::string& path);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
+#include <cstring>
 
 #include "dialogs/qt_dialog_service.h"
 #include "interface/interface_service.h"
@@ -11,6 +12,7 @@
 #include "platform/bar_fields.h"
 #include "platform/dialog_focus.h"
 #include "platform/help.h"
+#include "platform/help_window.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
 #include "shell/alert_window.h"
@@ -30,10 +32,42 @@
 #include "store/kept_paths.h"
 #include "store/settings_files.h"
 
+namespace {
+
+// The help window's place is kept with the list windows' places, in the window-column file's rectangle slot and
+// column list that no list uses: its divider is the width of its first "column", the contents beside the page.
+constexpr int kHelpWindowIndex = 18;
+constexpr int kHelpDividerList = 21;
+
+void KeepHelpPlaceIn(Corvane3Data& store) {
+  THelpWindow::KeepPlaceWith(
+      [&store] {
+        THelpWindow::Place place;
+        const WindowSize saved = store.GetWindowSize(kHelpWindowIndex);
+        const WindowSize fresh = DefaultWindowSize(kHelpWindowIndex);
+        // The default rectangle is the lists' shared one, no place the help was left at.
+        if (std::memcmp(&saved, &fresh, sizeof saved) != 0 && saved.Right > saved.Left && saved.Bottom > saved.Top)
+          place.Geometry = QRect(saved.Left, saved.Top, saved.Right - saved.Left, saved.Bottom - saved.Top);
+        place.Divider = static_cast<int>(store.GetColumnSize(kHelpDividerList, 0));
+        return place;
+      },
+      [&store](const THelpWindow::Place& place) {
+        const QRect& rect = place.Geometry;
+        if (rect.isValid())
+          store.UpdateWindowSize(kHelpWindowIndex,
+                                 WindowSize{rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()});
+        if (place.Divider > 0) store.UpdateColumnSize(kHelpDividerList, 0, static_cast<uint32_t>(place.Divider));
+      });
+}
+
+}  // namespace
+
 TCorvane3App::TCorvane3App(QStringList arguments, MessageService* messages)
     : arguments_(std::move(arguments)), messages_(messages ? messages : &qtMessages_) {}
 
 TCorvane3App::~TCorvane3App() {
+  // A help window left open keeps its place no more: the store goes.
+  THelpWindow::KeepPlaceWith({}, {});
   // The interface and the dialogs go before the engine they work through, which goes with the layout window.
   if (store_) {
     store_->SetInterfaceService(nullptr);
@@ -81,6 +115,7 @@ void TCorvane3App::InitMainWindow() {
 
   SetFieldText(store.VersionText, res::kVersionText);
   SettingsFiles(store).LoadWindowColumns();
+  KeepHelpPlaceIn(store);
 
   for (auto& caption : store.Captions) {
     SetFieldText(caption, kCaptionChars, FieldText(caption, kCaptionChars) + res::kVersionText);

@@ -411,8 +411,9 @@ bool TCorvane3Dec::CanClose() {
   if (store_.AlertWindowOpen) delete TheAlertWindow.data();
   ClosingDown = 1;
   store_.Run.SimStopped = 1;
-  // The open lists store their places first, so that the window-column file keeps them.
+  // The open lists and the help store their places first, so that the window-column file keeps them.
   CloseDataWindows();
+  CloseHelp();
   // A new territory leaves the CTC lists open; the exit closes them too.
   DeleteWindow(TheDataWindows.CTCActiveTrains);
   DeleteWindow(TheDataWindows.CTCActivePermits);

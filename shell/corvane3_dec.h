@@ -89,6 +89,8 @@ class TCorvane3Dec : public QMainWindow {
   void CmTrainGraph();
   void BindShellCommands();
   void CmOpenManual();
+  // "Could not open manual" with the desktop's code.
+  void ManualNotOpened(int code);
   void CmShowLog(const char* logFile);
   void CmWebPage(const char* page);
 
@@ -106,8 +108,11 @@ class TCorvane3Dec : public QMainWindow {
   std::function<ShellOpenResult(const std::string&)> shellOpen_ = [](const std::string& path) {
     return ShellOpen(path);
   };
-  std::function<ShellOpenResult(const std::string&)> manualOpen_ = [](const std::string& path) {
-    return ShellOpen(path, ShellViewer::OfItsType);
+  // A viewer that fails after the desktop's opener started is told when the opener ends, if the frame is still there.
+  std::function<ShellOpenResult(const std::string&)> manualOpen_ = [this](const std::string& path) {
+    return ShellOpen(path, ShellViewer::OfItsType, [frame = QPointer<TCorvane3Dec>(this)](int code) {
+      if (frame) frame->ManualNotOpened(code);
+    });
   };
   std::unique_ptr<TTrainPrinter> printer_;
 };

@@ -66,12 +66,17 @@ void TCorvane3Dec::CmOpenManual() {
       text = res::kNoPdfProgram;
       break;
     case ShellOpenResult::Failed:
-      // The desktop gives no code of its own: 0, as the shell's "out of resources".
-      text = QString::asprintf(res::kManualNotOpened, 0).toStdString();
-      break;
+      // The opener could not be started and gives no code of its own: 0, as the shell's "out of resources".
+      ManualNotOpened(0);
+      return;
   }
   store_.Messages().ShowMessage(text, FieldText(store_.Captions[1], kCaptionChars), MessageIcon::Error,
                                 MessageButtons::Ok);
+}
+
+void TCorvane3Dec::ManualNotOpened(int code) {
+  store_.Messages().ShowMessage(QString::asprintf(res::kManualNotOpened, code).toStdString(),
+                                FieldText(store_.Captions[1], kCaptionChars), MessageIcon::Error, MessageButtons::Ok);
 }
 
 void TCorvane3Dec::CmShowLog(const char* logFile) {

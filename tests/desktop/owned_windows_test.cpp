@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -30,6 +32,8 @@
 #include "lists/list_frame.h"
 #include "platform/command_registry.h"
 #include "platform/controls.h"
+#include "platform/help.h"
+#include "platform/help_window.h"
 #include "platform/owned_window.h"
 #include "platform/property_sheet.h"
 #include "resources/resource_ids.h"
@@ -410,6 +414,81 @@ void WhenActiveModal(std::function<void(QDialog*)> act) {
     act(dialog);
     if (dialog->isVisible()) dialog->reject();
   });
+}
+
+// Help asked from a modal dialog by its Help button is kept with the dialog: the window manager has it as the
+// dialog's transient, and it stays above the dialog when the dialog is clicked; the dialog waits while the help is
+// open, and takes its clicks and keys again once the help is closed. Asked from the main window afterwards the
+// help is a window of its own again.
+TEST_F(OwnedWindowsTest, HelpAskedFromADialogStaysAboveItUntilClosed) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartOnTheDemonstration(folder, messages);
+  SetHelpFolder(CORVANE_PROGRAMS_DIR);
+  app->Store().HelpAvailable = 1;
+  TheMainFrame->setGeometry(40, 60, 1100, 800);
+  app->ShowFrame();
+  ASSERT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));
+
+  bool checked = false;
+  OnActiveModal([&](QDialog* dialog) {
+    const auto done = qScopeGuard([dialog] { dialog->reject(); });
+    QPushButton* help = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->text().remove('&') == "Help") help = button;
+    auto* field = dialog->findChild<QLineEdit*>();
+    ASSERT_TRUE(help && field);
+    const QPoint at = help->mapTo(dialog, help->rect().center());
+    Desktop->Click(dialog->winId(), at.x(), at.y());
+    ASSERT_TRUE(WaitFor([] { return THelpWindow::Current() && Desktop->Viewable(THelpWindow::Current()->winId()); }))
+        << "the Help button opens the help";
+    QPointer<QWidget> window = THelpWindow::Current();
+    EXPECT_EQ(Desktop->TransientFor(window->winId()), dialog->winId());
+    // Beside the dialog, so that a click on the dialog lands on it.
+    ASSERT_NO_FATAL_FAILURE(MoveByWindowManager(window, dialog->frameGeometry().topRight() + QPoint(40, 0)));
+    const QPoint inField = field->mapTo(dialog, QPoint(8, 6));
+    PressCounter fieldPresses;
+    field->installEventFilter(&fieldPresses);
+    for (int click = 0; click < 2; ++click) {
+      Desktop->Click(dialog->winId(), inField.x(), inField.y());
+      // The window manager handles what it is asked in turn: once it has moved the help, it has done with the
+      // click asked before.
+      ASSERT_NO_FATAL_FAILURE(MoveByWindowManager(window, window->pos() + QPoint(60, 60)));
+      const std::vector<unsigned long> stacking = Desktop->Stacking();
+      const auto place = [&](unsigned long id) {
+        return std::find(stacking.begin(), stacking.end(), id) - stacking.begin();
+      };
+      EXPECT_GT(place(window->winId()), place(dialog->winId())) << "the help stays above the dialog, click " << click;
+      EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_EQ(fieldPresses.Presses, 0) << "the dialog waits while the help is open";
+
+    // Closed, the dialog takes its clicks and keys again.
+    window->close();
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    for (int attempt = 0; attempt < 5 && fieldPresses.Presses == 0; ++attempt) {
+      Desktop->Click(dialog->winId(), inField.x(), inField.y());
+      WaitFor([&] { return fieldPresses.Presses > 0; }, std::chrono::seconds(4));
+    }
+    field->removeEventFilter(&fieldPresses);
+    ASSERT_GT(fieldPresses.Presses, 0) << "the click reached the dialog";
+    field->selectAll();
+    Desktop->Tool("xdotool", {"type", "42"});
+    EXPECT_TRUE(WaitFor([field] { return field->text() == "42"; })) << field->text().toStdString();
+    checked = true;
+  });
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_RANDOM_FAILURES));
+  ASSERT_TRUE(checked);
+
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+  ASSERT_NE(THelpWindow::Current(), nullptr);
+  const unsigned long help = THelpWindow::Current()->winId();
+  EXPECT_TRUE(WaitFor([help] { return Desktop->Viewable(help); }));
+  EXPECT_EQ(Desktop->TransientFor(help), 0ul) << "a window of its own";
+  EXPECT_EQ(THelpWindow::Current()->windowModality(), Qt::NonModal);
+  EXPECT_TRUE(messages.Calls.empty());
+  delete THelpWindow::Current();
+  app.reset();
 }
 
 TEST_F(OwnedWindowsTest, DialogsTakeTheKeysTypedAtOnceAndTheSheetsPageKeys) {

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -449,7 +450,25 @@ TEST_F(HelpTest, BackForwardAndTheIndexWorkByMouseAndKeys) {
   EXPECT_EQ(NotAvailableMessages(), 0);
 }
 
-// Closed and opened again the help comes back where and as large as it was left, always whole on the screen.
+// The width of the contents and index beside the page.
+int Divider(const THelpWindow* window) { return window->findChild<QSplitter*>()->sizes().value(0); }
+
+// Drags the divider between the tabs and the page `by` pixels, as the mouse does; the width it then stands at.
+int DragDivider(THelpWindow* window, int by) {
+  QSplitterHandle* handle = window->findChild<QSplitter*>()->handle(1);
+  const QPoint from = handle->rect().center();
+  const auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, handle->mapToGlobal(at), Qt::LeftButton, held, {});
+    QCoreApplication::sendEvent(handle, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  send(QEvent::MouseMove, from + QPoint(by, 0), Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, from + QPoint(by, 0), Qt::NoButton);
+  return Divider(window);
+}
+
+// Closed and opened again the help comes back where and as large as it was left, its divider where it was
+// dragged, always whole on the screen.
 TEST_F(HelpTest, TheHelpWindowComesBackAsLeftAndStaysWholeOnTheScreen) {
   ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
   THelpWindow* window = THelpWindow::Current();
@@ -458,11 +477,15 @@ TEST_F(HelpTest, TheHelpWindowComesBackAsLeftAndStaysWholeOnTheScreen) {
   EXPECT_TRUE(screen.contains(window->frameGeometry())) << "on an 800x600 screen too";
   const QRect left(screen.left() + 30, screen.top() + 20, 500, 400);
   window->setGeometry(left);
+  const int fresh = Divider(window);
+  const int dragged = DragDivider(window, -90);
+  EXPECT_LT(dragged, fresh - 60) << "dragged from " << fresh;
   window->close();
   QCoreApplication::processEvents();
   ShowHelp(store(), "find dialog");
   ASSERT_NE(THelpWindow::Current(), nullptr);
   EXPECT_EQ(THelpWindow::Current()->geometry(), left);
+  EXPECT_EQ(Divider(THelpWindow::Current()), dragged);
 
   // Left larger than the screen, or half off it (as a window manager may place it over a dialog): whole again.
   THelpWindow::Current()->setGeometry(screen.right() - 100, screen.bottom() - 50, screen.width() + 300, 300);
@@ -486,6 +509,78 @@ TEST_F(HelpTest, TheHelpWindowComesBackAsLeftAndStaysWholeOnTheScreen) {
                         Case{{-50, 0, 900, 700}, {0, 30, 800, 570}}, Case{{100, 100, 500, 900}, {100, 30, 500, 570}}}) {
     EXPECT_EQ(THelpWindow::KeptWhole(c.Wanted, area), c.Kept);
   }
+}
+
+// The help's place, size and divider are kept with the lists' places: left open as the program ends, the help
+// opens there in the next run; a program with no settings opens it at its own size.
+TEST_F(HelpTest, TheHelpWindowsPlaceAndDividerComeBackInALaterRun) {
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+  THelpWindow* window = THelpWindow::Current();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->size(), QSize(760, 540)) << "a fresh program's help";
+  const QRect screen = window->screen()->availableGeometry();
+  const QRect left(screen.left() + 50, screen.top() + 40, 600, 420);
+  window->setGeometry(left);
+  const int dragged = DragDivider(window, 80);
+  ASSERT_GT(dragged, 0);
+  messages.ScriptAnswers({MessageResult::Yes});
+  ASSERT_TRUE(TheMainFrame->close());
+  ASSERT_TRUE(!THelpWindow::Current() || !THelpWindow::Current()->isVisible()) << "closed with the program";
+  app_.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  app_ = StartShownProgram(folder_, &messages);
+  SetHelpFolder(CORVANE_PROGRAMS_DIR);
+  store().HelpAvailable = 1;
+  ShowHelp(store(), "find dialog");
+  ASSERT_NE(THelpWindow::Current(), nullptr);
+  EXPECT_EQ(THelpWindow::Current()->geometry(), left);
+  EXPECT_EQ(Divider(THelpWindow::Current()), dragged);
+  // A list window's place in the same file is its own still.
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_ACTIVE_TRAINS));
+  ASSERT_NE(TheDataWindows.ActiveTrains, nullptr);
+  EXPECT_NE(TheDataWindows.ActiveTrains->geometry(), left);
+}
+
+// Help files damaged past their contents page: the help opens, and a page that cannot be read says help is not
+// available on the page itself, never a blank page with no word; the pages that can be read show as ever.
+TEST_F(HelpTest, APageTheDamagedPagesFileCannotGiveSaysSoOnThePage) {
+  ShortTempDir folder;
+  ASSERT_TRUE(QFile::copy(CORVANE_PROGRAMS_DIR "/corvane3.qhc", folder.filePath("corvane3.qhc")));
+  QFile pages(CORVANE_PROGRAMS_DIR "/corvane3.qch");
+  ASSERT_TRUE(pages.open(QIODevice::ReadOnly));
+  QByteArray bytes = pages.readAll();
+  // Its middle half lost, in whole pages of the database; the contents page and the index lie outside it.
+  const qsizetype page = 4096, from = bytes.size() / 4 / page * page, to = bytes.size() * 3 / 4 / page * page;
+  bytes.replace(from, to - from, QByteArray(to - from, '\0'));
+  QFile damaged(folder.filePath("corvane3.qch"));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write(bytes);
+  damaged.close();
+  SetHelpFolder(folder.path().toStdString());
+
+  std::vector<std::string> unread;
+  const std::map<std::string, Asked> keywords = ProgramKeywords(unread);
+  int readable = 0, notReadable = 0;
+  for (const auto& [keyword, asked] : keywords) {
+    SCOPED_TRACE(keyword);
+    ShowHelp(store(), keyword);
+    THelpWindow* window = THelpWindow::Current();
+    ASSERT_NE(window, nullptr);
+    if (window->PageData(window->Page()).isEmpty()) {
+      ++notReadable;
+      EXPECT_EQ(window->PageTitle(), "Page Not Available");
+      EXPECT_TRUE(window->PageText().contains(QString(res::kHelpNotAvailable).simplified()))
+          << window->PageText().toStdString();
+      EXPECT_TRUE(window->PageText().contains(window->Page().fileName()));
+    } else {
+      ++readable;
+      EXPECT_NE(window->PageTitle(), "Page Not Available");
+    }
+  }
+  EXPECT_GT(notReadable, 0) << "the damage reached no page";
+  EXPECT_GT(readable, 0);
+  EXPECT_EQ(NotAvailableMessages(), 0);
 }
 
 // A damaged or empty file of compressed pages beside a whole collection: help is not available, as for a

@@ -90,13 +90,15 @@ class OpenManualTest : public ::testing::Test {
     }
   }
 
-  // A PDF viewer the desktop names for PDF files: it notes the file it was given.
-  void InstallViewer() {
+  // A PDF viewer the desktop names for PDF files: it notes the file it was given, and ends with `body` (by default
+  // it has opened the file).
+  void InstallViewer(const QString& body = "exit 0") {
     const QString viewer = desktop_.filePath("viewer.sh");
     QFile script(viewer);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(
-        QString("#!/bin/sh\nprintf '%s' \"$1\" > \"%1.part\" && mv \"%1.part\" \"%1\"\n").arg(Opened()).toUtf8());
+    script.write(QString("#!/bin/sh\nprintf '%s' \"$1\" > \"%1.part\" && mv \"%1.part\" \"%1\"\n%2\n")
+                     .arg(Opened(), body)
+                     .toUtf8());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile entry(desktop_.filePath("data/applications/test-viewer.desktop"));
@@ -155,6 +157,33 @@ TEST_F(OpenManualTest, NoPdfViewerOrNoManualIsReported) {
     EXPECT_EQ(messages.Calls[0].Text, c.Message);
     EXPECT_EQ(messages.Calls[0].Icon, MessageIcon::Error);
     EXPECT_FALSE(QFile::exists(Opened()));
+  }
+}
+
+// The desktop names a PDF viewer, but it cannot open the manual: the viewer ends with an error, or its program is
+// gone. That is told as the manual not opened, with the opener's code, never as no PDF program nor as nothing.
+TEST_F(OpenManualTest, AViewerThatCannotOpenTheManualIsReported) {
+  PutManual();
+  for (const bool gone : {false, true}) {
+    SCOPED_TRACE(gone ? "the viewer's program is gone" : "the viewer fails");
+    InstallViewer("exit 1");
+    if (gone) QFile::remove(desktop_.filePath("viewer.sh"));
+    messages.Calls.clear();
+    ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_OPEN_MANUAL));
+    // The opener runs on its own and is not waited for: its answer comes when it ends.
+    QDeadlineTimer deadline(60000);
+    while (messages.Calls.empty() && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      QThread::yieldCurrentThread();
+    }
+    ASSERT_EQ(messages.Calls.size(), 1u);
+    EXPECT_TRUE(QRegularExpression("^Could not open manual, value = [1-9][0-9]*\\.$")
+                    .match(QString::fromStdString(messages.Calls[0].Text))
+                    .hasMatch())
+        << messages.Calls[0].Text;
+    EXPECT_EQ(messages.Calls[0].Icon, MessageIcon::Error);
+    EXPECT_EQ(QFile::exists(Opened()), !gone) << "the viewer was started";
+    QFile::remove(Opened());
   }
 }
 
