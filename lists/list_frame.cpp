@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -423,7 +424,17 @@ void TListFrame::SaveRectangle() {
 
 void TListFrame::ListBuild() {
   CurrentOperationGuard operation(store_, spec_.ClassName + "::" + spec_.RefillName);
-  const int keep = spec_.KeepsSelection ? trackedRow_ : -1;
+  // The selection stays with its record (the train, the permit), wherever the refill puts its row. A run that
+  // took the place of the one shown before has other records under the same numbers: nothing stays chosen
+  // then, and a pop-up menu of a row of the run before closes rather than act on the record now there.
+  const bool replaced = shownRun_ != store_.RunResets;
+  shownRun_ = store_.RunResets;
+  if (replaced) {
+    for (QMenu* menu : findChildren<QMenu*>()) menu->close();
+  }
+  const int32_t keep = spec_.KeepsSelection && !replaced && trackedRow_ >= 0 && trackedRow_ < model_->rowCount()
+                           ? model_->Record(trackedRow_)
+                           : -1;
   if (!columnsChanged_) NoteDraggedWidths();
   model_->Reset(Fill());
   if (columnsChanged_) {
@@ -434,10 +445,12 @@ void TListFrame::ListBuild() {
     WidenToCells();
   }
   trackedRow_ = -1;
-  if (keep >= 0 && keep < model_->rowCount()) {
-    const QModelIndex row = model_->index(keep, 0);
-    view_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    view_->scrollTo(row);
+  for (int row = 0; keep >= 0 && row < model_->rowCount(); ++row) {
+    if (model_->Record(row) != keep) continue;
+    const QModelIndex index = model_->index(row, 0);
+    view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view_->scrollTo(index);
+    break;
   }
   update();
 }
