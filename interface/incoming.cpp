@@ -312,6 +312,11 @@ MessageResult HeldNotices::ShowMessage(const std::string& text, const std::strin
   return MessageResult::Ok;
 }
 
+void HeldNotices::CloseNotices() {
+  held_.clear();
+  shown_.CloseNotices();
+}
+
 void HeldNotices::ShowBeforeDialog(const std::string& text, const std::string& caption, MessageIcon icon) {
   // Held, it would come up after the dialog it announces, and its Ok would lead nowhere.
   shown_.ShowBeforeDialog(text, caption, icon);

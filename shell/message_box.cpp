@@ -44,13 +44,41 @@ QWidget* WaitingBoxOwner(QWidget* owner) {
 
 }  // namespace
 
-void QtMessageService::ShowNotice(const std::string& text, const std::string& caption, MessageIcon icon) {
+QMessageBox* QtMessageService::ShowBox(const std::string& text, const std::string& caption, MessageIcon icon) {
   auto* box = new QMessageBox(owner_.data());
   SetUp(*box, text, caption, icon);
   box->setStandardButtons(QMessageBox::Ok);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::ApplicationModal);
   box->show();
+  return box;
+}
+
+void QtMessageService::ShowNotice(const std::string& text, const std::string& caption, MessageIcon icon) {
+  std::erase_if(notices_, [](const QPointer<QMessageBox>& box) { return box.isNull(); });
+  notices_.emplace_back(ShowBox(text, caption, icon));
+}
+
+void QtMessageService::ShowHint(const std::string& text, const std::string& caption, MessageIcon icon) {
+  // One at a time, in the order given: the next comes up as the one before is answered.
+  hints_.push_back({text, caption, icon});
+  if (hints_.size() == 1) ShowNextHint();
+}
+
+void QtMessageService::ShowNextHint() {
+  if (hints_.empty()) return;
+  const Hint& hint = hints_.front();
+  QMessageBox* box = ShowBox(hint.Text, hint.Caption, hint.Icon);
+  QObject::connect(box, &QDialog::finished, box, [this] {
+    hints_.pop_front();
+    ShowNextHint();
+  });
+}
+
+void QtMessageService::CloseNotices() {
+  for (const QPointer<QMessageBox>& box : notices_)
+    if (box) box->close();
+  notices_.clear();
 }
 
 MessageResult QtMessageService::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
