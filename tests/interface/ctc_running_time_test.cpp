@@ -115,11 +115,12 @@ class CTCRunningTimeTest : public InterfaceTest {
   }
   int32_t RunningTimeEnd() { return store().GetSignalStatus(s1).RunningTimeEnd; }
   bool RouteRunsTime() { return BlockCode(b2) == occupancy::kRunningTimeRight && RunningTimeEnd() != -1; }
-  // The route was given back, and the train still waits where it was.
-  void ExpectReleased() {
+  // The route was given back, and the train still waits where it was (the train the office made for the field's
+  // report goes with CTC control: `trainKept` false).
+  void ExpectReleased(bool trainKept = true) {
     EXPECT_EQ(BlockCode(b2), occupancy::kFree);
     EXPECT_EQ(SwitchCode(sw), occupancy::kFree);
-    EXPECT_EQ(BlockCode(b1), occupancy::kOccupiedRight);
+    EXPECT_EQ(BlockCode(b1), trainKept ? occupancy::kOccupiedRight : occupancy::kFree);
     EXPECT_EQ(Aspect(s1), aspect::kStop);
     EXPECT_EQ(RunningTimeEnd(), -1);
   }
@@ -306,8 +307,25 @@ TEST_F(CTCRunningTimeTest, ARunningTimeSetInCTCControlModeEndsOnTheSimulationClo
   // The minute step of the clock ends a running time due, as it always has.
   EXPECT_GE(released, clock + 180);
   EXPECT_LT(released, clock + 180 + 60);
-  ExpectReleased();
+  ExpectReleased(false);
   EXPECT_EQ(ClickS1(), 1) << "the signal clears again";
+}
+
+// The train the office made for the field's report of B1 has no schedule, length or exit: it leaves the layout
+// and the train table with CTC control, and the block it stood in is free for the simulation.
+TEST_F(CTCRunningTimeTest, TheTrainsTheOfficeMadeGoWithCTCControl) {
+  FieldReports({"BLOCK,B1,OCCUPIEDRIGHT"});
+  const int proxy = store().GetBlockStatus(b1).Trains[0];
+  ASSERT_LT(proxy, kMaxTrainStatus);
+  ASSERT_EQ(+store().GetTrainStatus(proxy).State, +TrainState::OnTerritory);
+  RunControl control(engine);
+  control.CmExternalIO();
+  ASSERT_EQ(+store().OptionDataRef().ExternalIOOn, 1);
+  ASSERT_EQ(+store().OptionDataRef().CTCControlOn, 0);
+  EXPECT_EQ(+store().GetTrainStatus(proxy).InUse, 0);
+  EXPECT_EQ(BlockCode(b1), occupancy::kFree);
+  EXPECT_EQ(store().GetBlockStatus(b1).Trains[0], kEmptyTrainSlot);
+  for (int slot = 0; slot < kMaxTrainStatus; ++slot) EXPECT_EQ(+store().GetTrainStatus(slot).InUse, 0) << slot;
 }
 
 // The other way round: a running time set in simulation, saved with the run, and the run reloaded by
