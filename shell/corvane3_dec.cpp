@@ -43,6 +43,7 @@
 #include "shell/corvane3_window.h"
 #include "shell/globals.h"
 #include "shell/glyphs.h"
+#include "shell/shell_service.h"
 #include "shell/track_path.h"
 #include "shell/train_lists.h"
 #include "store/file_commands.h"
@@ -463,17 +464,21 @@ void TCorvane3Dec::CmExit() { close(); }
 
 void TCorvane3Dec::CmAbout() {
   TAbout about(this, store_);
+  const QtShellService::LoopHoldingNothing peerAnswered;
   RunHeldDialog(about);
 }
 
-// The folder dialogs store their own results; the clock runs on while they are open.
+// The folder dialogs store their own results; the clock runs on while they are open, and the peer is
+// answered: a folder chosen takes effect at its OK, for the lines after it.
 void TCorvane3Dec::CmCTCFolder() {
   TCTCFolder dialog(this, store_);
+  const QtShellService::LoopHoldingNothing peerAnswered;
   dialog.exec();
 }
 
 void TCorvane3Dec::CmExternalIOFolder() {
   TExternalIOFolder dialog(this, store_);
+  const QtShellService::LoopHoldingNothing peerAnswered;
   dialog.exec();
 }
 

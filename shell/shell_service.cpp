@@ -99,5 +99,6 @@ void QtShellService::ShowActiveTrain(int trainSlot) {
 }
 
 bool QtShellService::DialogLoopRunning() {
-  return QThread::currentThread()->loopLevel() > mainLoopLevel_ || TTrainPrinter::Printing();
+  return QThread::currentThread()->loopLevel() - LoopHoldingNothing::loops_ > mainLoopLevel_ ||
+         TTrainPrinter::Printing();
 }

@@ -143,8 +143,9 @@ struct WindowCase {
 };
 
 // A modal window that a command opens.
-WindowCase Modal(const char* name, std::vector<Answer> answers, std::function<void(PeerAnsweredTest&)> open) {
-  return {name, true, std::move(answers),
+WindowCase Modal(const char* name, std::vector<Answer> answers, std::function<void(PeerAnsweredTest&)> open,
+                 bool holds = true) {
+  return {name, holds, std::move(answers),
           [open](PeerAnsweredTest& test, Answer answer, const std::function<void()>& whileUp) {
             const std::string savedRun = test.In("small.ssm");
             bool up = false;
@@ -174,6 +175,9 @@ TEST_F(PeerAnsweredTest, EveryLineIsAnsweredInOrderUnderEveryWindowAndAnswer) {
       Modal("Restart Simulation's question", {Answer::Yes, Answer::No}, menu(res::CM_RESTART_SIMULATION)),
       Modal("Open Saved Simulation's file dialog", {Answer::OpenSavedRun, Answer::Cancel},
             menu(res::CM_OPEN_SAVED_SIMULATION)),
+      Modal("About (shows nothing of the run)", {Answer::Ok}, menu(res::CM_ABOUT), false),
+      Modal("the External I/O folder dialog (writes only at its OK)", {Answer::Ok, Answer::Cancel},
+            menu(res::CM_EIO_FOLDER), false),
       {"a print job",
        true,
        {Answer::Ok},
