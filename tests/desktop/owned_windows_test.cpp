@@ -2,12 +2,14 @@
 // stays above its owner when the dispatcher clicks the layout, is minimised and restored with it, and can
 // still be moved and sized on its own. Hollin's windows keep to its main window the same way. And the
 // dialogs by keyboard, as the X server delivers the keys: what is typed at once into a dialog is stored,
-// and the train sheet's page keys turn its pages from a drop list without changing it.
+// and the train sheet's page keys turn its pages from a drop list without changing it. And the External I/O
+// peer under the restart's question, asked and answered by keys.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -20,13 +22,19 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "hollin/core/hollin_data.h"
 #include "hollin/file_folder_dialog.h"
 #include "hollin/hollin_window.h"
 #include "hollin/send_file_dialog.h"
+#include "interface/xfer_msg.h"
 #include "lists/list_frame.h"
 #include "platform/command_registry.h"
 #include "platform/controls.h"
@@ -42,6 +50,7 @@
 #include "shell/train_lists.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "store/track_file.h"
 #include "store/train_codes.h"
 #include "tests/desktop/x_desktop.h"
 #include "tests/shell/gui_app.h"
@@ -58,10 +67,12 @@ XDesktop* Desktop = nullptr;
 class PressCounter : public QObject {
  public:
   int Presses = 0;
+  int KeyPresses = 0;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress) ++Presses;
+    if (event->type() == QEvent::KeyPress) ++KeyPresses;
     return false;
   }
 };
@@ -596,6 +607,87 @@ TEST_F(OwnedWindowsTest, TheMainMenusKeysWorkFromAListWindow) {
   keys("alt+x");
   ASSERT_TRUE(WaitFor([&] { return !messages.Calls.empty(); }, std::chrono::seconds(5)));
   EXPECT_EQ(messages.Calls.front().Text, "Do you want to exit?");
+  app.reset();
+}
+
+// Alt+R asks "Do you want to re-start the simulation?"; while the box is up the peer asks the time, loads the
+// territory and asks again. The box holds the lines (an Alt key there opens no menu under it); answered Yes, the
+// restart leaves the run waiting for a start time, and then every line is answered in the order sent: the
+// first time with why it was not given, the load by the run it prepares, the second time with the time.
+TEST_F(OwnedWindowsTest, LinesHeldUnderTheRestartsQuestionAreEachAnsweredInOrder) {
+  ShortTempDir folder;
+  {
+    const auto writer = std::make_unique<Corvane3Data>();
+    territory::BuildDemonstrationTerritory(*writer);
+    ASSERT_EQ(TrackFile(*writer).Write(folder.filePath("demo.trk").toStdString(), 0), 0);
+  }
+  const std::string track = folder.filePath("demo.trk").toStdString();
+  const std::string io = folder.filePath("io").toStdString() + "/";
+  std::filesystem::create_directories(io);
+  auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3"), folder.filePath("demo.trk")},
+                                            nullptr);  // the program's own boxes
+  app->InitMainWindow();
+  TheStore = &app->Store();
+  Corvane3Data& store = app->Store();
+  store.FirstRunHints = 0;
+  TheMainFrame->setGeometry(40, 60, 1100, 800);
+  app->ShowFrame();
+  ASSERT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));
+  TheMainFrame->Timers().Kill(res::TIMER_TICK);
+  const auto tick = [](int ticks) {
+    for (int i = 0; i < ticks; ++i) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  };
+  const auto write = [](const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  };
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  OptionData options = store.GetOptionData();
+  options.ExternalIOOn = 1;
+  options.CTCControlOn = 0;
+  options.EIOLogOn = 0;
+  options.EIOLastReceived = -1;
+  SetFieldText(options.EIOFolder, io);
+  store.UpdateOptionData(options);
+  const std::string commands = io + xfer::kEIOCommandFile, replies = io + xfer::kEIOIndicationFile;
+  write(commands, "control,0120,load,w," + track + ",mo,05:00\ncontrol,0121,start,w\n");
+  tick(30);
+  ASSERT_EQ(store.Run.AwaitingStart, 0);
+  std::filesystem::remove(replies);
+
+  bool answered = false;
+  OnActiveModal([&](QDialog* box) {
+    ASSERT_NE(box->findChild<QLabel*>(), nullptr);
+    write(commands, "control,0122,time,x\ncontrol,0123,load,x," + track + ",mo,05:00\ncontrol,0124,time,x\n");
+    tick(3);
+    EXPECT_TRUE(std::filesystem::exists(commands)) << "read while the question waits";
+    PressCounter keysIn;
+    box->installEventFilter(&keysIn);
+    Desktop->Tool("xdotool", {"key", "alt+f"});
+    EXPECT_TRUE(WaitFor([&] { return keysIn.KeyPresses > 0; }));
+    box->removeEventFilter(&keysIn);
+    EXPECT_EQ(TheMainFrame->menuBar()->activeAction(), nullptr) << "the main menu opened under the question";
+    Desktop->Tool("xdotool", {"key", "y"});
+    answered = WaitFor([box] { return !box->isVisible(); });
+  });
+  Desktop->Tool("xdotool", {"key", "alt+r"});
+  ASSERT_TRUE(WaitFor([&] { return answered; }, std::chrono::seconds(20)));
+  ASSERT_EQ(store.Run.AwaitingStart, 1) << "the restart waits for a start time";
+  tick(1);
+  EXPECT_FALSE(std::filesystem::exists(commands));
+  std::vector<std::string> answers;
+  std::istringstream lines(read(replies));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("TIME,", 0) == 0 || line.rfind("CMDERROR,", 0) == 0) answers.push_back(line);
+  ASSERT_EQ(answers.size(), 2u) << read(replies);
+  EXPECT_NE(answers[0].find("\"The simulation is waiting for a start time, the message will not be processed\","
+                            "\"control,0122,time,x\""),
+            std::string::npos)
+      << answers[0];
+  EXPECT_EQ(answers[1].rfind("TIME,", 0), 0u) << answers[1];
+  EXPECT_EQ(store.Run.AwaitingStart, 0) << "the load prepared the run";
   app.reset();
 }
 
