@@ -432,9 +432,8 @@ void TListFrame::ListBuild() {
   if (replaced) {
     for (QMenu* menu : findChildren<QMenu*>()) menu->close();
   }
-  const int32_t keep = spec_.KeepsSelection && !replaced && trackedRow_ >= 0 && trackedRow_ < model_->rowCount()
-                           ? model_->Record(trackedRow_)
-                           : -1;
+  const int keepRow = spec_.KeepsSelection && !replaced && trackedRow_ < model_->rowCount() ? trackedRow_ : -1;
+  const int32_t keep = keepRow >= 0 ? model_->Record(keepRow) : -1;
   if (!columnsChanged_) NoteDraggedWidths();
   model_->Reset(Fill());
   if (columnsChanged_) {
@@ -445,12 +444,16 @@ void TListFrame::ListBuild() {
     WidenToCells();
   }
   trackedRow_ = -1;
-  for (int row = 0; keep >= 0 && row < model_->rowCount(); ++row) {
-    if (model_->Record(row) != keep) continue;
+  // The same row while it still shows the same record (one of a record's several rows, a row of no record such
+  // as a total), else the record's first row.
+  int row = keepRow >= 0 && keepRow < model_->rowCount() && model_->Record(keepRow) == keep ? keepRow : -1;
+  for (int other = 0; row < 0 && keep >= 0 && other < model_->rowCount(); ++other) {
+    if (model_->Record(other) == keep) row = other;
+  }
+  if (row >= 0) {
     const QModelIndex index = model_->index(row, 0);
     view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view_->scrollTo(index);
-    break;
   }
   update();
 }

@@ -113,6 +113,16 @@ TEST_F(ListFrameTest, ARebuildKeepsTheSelectedRecordWhereverItsRowGoesAndNamesIt
   list_->Rows.erase(list_->Rows.begin() + 2);
   list_->ListBuild();
   EXPECT_EQ(list_->TrackedRow(), -1);
+
+  // Of a record's several rows (a train's entries) the one chosen stays; so does a row of no record (a total).
+  list_->Rows = {TrainRow(-1, "TOTAL", ""), TrainRow(4, "NB 12", "10:00"), TrainRow(4, "NB 12", "14:00")};
+  list_->ListBuild();
+  for (const int row : {2, 0}) {
+    View()->selectionModel()->clearSelection();
+    Select({row});
+    list_->ListBuild();
+    EXPECT_EQ(list_->TrackedRow(), row);
+  }
 }
 
 // A run that takes the place of the one listed has other records under the same numbers: the selection and a
