@@ -324,7 +324,7 @@ TEST_F(CTCRunningTimeTest, TheTrainsTheOfficeMadeGoWithCTCControl) {
   ASSERT_EQ(+store().OptionDataRef().CTCControlOn, 0);
   EXPECT_EQ(+store().GetTrainStatus(proxy).InUse, 0);
   EXPECT_EQ(BlockCode(b1), occupancy::kFree);
-  EXPECT_EQ(store().GetBlockStatus(b1).Trains[0], kEmptyTrainSlot);
+  EXPECT_EQ(uint16_t{store().GetBlockStatus(b1).Trains[0]}, kEmptyTrainSlot);  // by value: the record is packed
   for (int slot = 0; slot < kMaxTrainStatus; ++slot) EXPECT_EQ(+store().GetTrainStatus(slot).InUse, 0) << slot;
 }
 

@@ -304,7 +304,7 @@ TEST_F(PeerUnderDialogTest, ATrainsOSReportClosesWhenItsSlotHoldsAnotherTrainAft
   Write(io_ + xfer::kEIOCommandFile, "control,0003,simload,w," + In("same.ssm") + "\n");
   Tick();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  ASSERT_EQ(store().GetOptionData().EIOLastReceived, -1) << "the saved run was opened";
+  ASSERT_EQ(int32_t{store().GetOptionData().EIOLastReceived}, -1) << "the saved run was opened";  // by value: packed
   ASSERT_NE(TheDataWindows.TrainOS, nullptr) << "the same train in the same slot keeps its report";
   EXPECT_EQ(TheDataWindows.TrainOS->windowTitle(), caption);
 
