@@ -54,6 +54,7 @@
 #include "store/train_codes.h"
 #include "tests/desktop/x_desktop.h"
 #include "tests/shell/gui_app.h"
+#include "tests/shell/peer_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/short_temp_dir.h"
 #include "tests/support/test_store.h"
@@ -634,34 +635,19 @@ TEST_F(OwnedWindowsTest, LinesHeldUnderTheRestartsQuestionAreEachAnsweredInOrder
   app->ShowFrame();
   ASSERT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));
   TheMainFrame->Timers().Kill(res::TIMER_TICK);
-  const auto tick = [](int ticks) {
-    for (int i = 0; i < ticks; ++i) TheLayoutWindow->EvTimer(res::TIMER_TICK);
-  };
-  const auto write = [](const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  };
-  const auto read = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  OptionData options = store.GetOptionData();
-  options.ExternalIOOn = 1;
-  options.CTCControlOn = 0;
-  options.EIOLogOn = 0;
-  options.EIOLastReceived = -1;
-  SetFieldText(options.EIOFolder, io);
-  store.UpdateOptionData(options);
+  using peer::Read, peer::Tick, peer::Write;
+  peer::UseExternalIO(store, io);
   const std::string commands = io + xfer::kEIOCommandFile, replies = io + xfer::kEIOIndicationFile;
-  write(commands, "control,0120,load,w," + track + ",mo,05:00\ncontrol,0121,start,w\n");
-  tick(30);
+  Write(commands, "control,0120,load,w," + track + ",mo,05:00\ncontrol,0121,start,w\n");
+  Tick(30);
   ASSERT_EQ(store.Run.AwaitingStart, 0);
   std::filesystem::remove(replies);
 
   bool answered = false;
   OnActiveModal([&](QDialog* box) {
     ASSERT_NE(box->findChild<QLabel*>(), nullptr);
-    write(commands, "control,0122,time,x\ncontrol,0123,load,x," + track + ",mo,05:00\ncontrol,0124,time,x\n");
-    tick(3);
+    Write(commands, "control,0122,time,x\ncontrol,0123,load,x," + track + ",mo,05:00\ncontrol,0124,time,x\n");
+    Tick(3);
     EXPECT_TRUE(std::filesystem::exists(commands)) << "read while the question waits";
     PressCounter keysIn;
     box->installEventFilter(&keysIn);
@@ -675,13 +661,13 @@ TEST_F(OwnedWindowsTest, LinesHeldUnderTheRestartsQuestionAreEachAnsweredInOrder
   Desktop->Tool("xdotool", {"key", "alt+r"});
   ASSERT_TRUE(WaitFor([&] { return answered; }, std::chrono::seconds(20)));
   ASSERT_EQ(store.Run.AwaitingStart, 1) << "the restart waits for a start time";
-  tick(1);
+  Tick(1);
   EXPECT_FALSE(std::filesystem::exists(commands));
   std::vector<std::string> answers;
-  std::istringstream lines(read(replies));
+  std::istringstream lines(Read(replies));
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("TIME,", 0) == 0 || line.rfind("CMDERROR,", 0) == 0) answers.push_back(line);
-  ASSERT_EQ(answers.size(), 2u) << read(replies);
+  ASSERT_EQ(answers.size(), 2u) << Read(replies);
   EXPECT_NE(answers[0].find("\"The simulation is waiting for a start time, the message will not be processed\","
                             "\"control,0122,time,x\""),
             std::string::npos)

@@ -40,6 +40,17 @@ inline std::string Read(const std::string& path) {
 
 inline void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+// External I/O on, over `folder`, without a log, taking the peer's next number whatever it is.
+inline void UseExternalIO(Corvane3Data& store, const std::string& folder) {
+  OptionData options = store.GetOptionData();
+  options.ExternalIOOn = 1;
+  options.CTCControlOn = 0;
+  options.EIOLogOn = 0;
+  options.EIOLastReceived = -1;
+  SetFieldText(options.EIOFolder, folder);
+  store.UpdateOptionData(options);
+}
+
 // One expiry of the program's tick, driven by hand.
 inline void Tick(int ticks = 1) {
   for (int i = 0; i < ticks; ++i) TheLayoutWindow->EvTimer(res::TIMER_TICK);
@@ -90,15 +101,7 @@ class PeerFixture : public ::testing::Test {
   std::string In(const std::string& name) const { return folder_.filePath(QString::fromStdString(name)).toStdString(); }
   Engine& TheEngine() { return TheLayoutWindow->TheEngine(); }
 
-  void UseExternalIO() {
-    OptionData options = store().GetOptionData();
-    options.ExternalIOOn = 1;
-    options.CTCControlOn = 0;
-    options.EIOLogOn = 0;
-    options.EIOLastReceived = -1;
-    SetFieldText(options.EIOFolder, io_);
-    store().UpdateOptionData(options);
-  }
+  void UseExternalIO() { peer::UseExternalIO(store(), io_); }
 
   // The run before, through the peer's own load: the demonstration under way, its trains on the territory,
   // the tick driven by hand alone.
