@@ -687,6 +687,7 @@ void RunControl::DropOfficeTrains() {
                                        [](uint16_t train) { return train != kEmptyTrainSlot; });
     if (!trainLeft && occupancy::IsOccupied(status.Occupancy)) status.Occupancy = occupancy::kFree;
     store_.UpdateBlockStatus(block, status, 1);
+    if (!trainLeft) FreePassedTrack(block);
   }
   for (int slot = 0; slot < kMaxTrainStatus; ++slot) {
     if (!dropped[static_cast<size_t>(slot)]) continue;
@@ -696,6 +697,39 @@ void RunControl::DropOfficeTrains() {
   // A train's OS report of one of them closes, as for a train a replacement took.
   store_.Lists().RefillRunWindows();
   store_.Shell().InvalidateLayout(true);
+}
+
+void RunControl::FreePassedTrack(int block) {
+  // The track a train passed to reach its block (switches, diamond sides, blocks it runs through) stays
+  // occupied behind it until the field reports the block left: with the train gone, nothing ever would.
+  for (int direction = 0; direction < 2; ++direction) {
+    DevicePath path;
+    engine_.TraceDevicePath(direction, block, path);
+    for (int i = 1; i < kPathEntries && path.Ids[i] != -1; ++i) {
+      const int device = path.Ids[i];
+      if (device::IsBlock(device)) {
+        BlockStatus passed = store_.GetBlockStatus(device);
+        if (passed.PassThrough == 0 || !occupancy::IsOccupied(passed.Occupancy)) break;
+        passed.Occupancy = occupancy::kFree;
+        for (int k = 0; k < kBlockTrainSlots; ++k) passed.Trains[k] = kEmptyTrainSlot;
+        store_.UpdateBlockStatus(device, passed, 1);
+      } else if (device::IsSwitch(device)) {
+        const int index = device - device::kSwitchBase;
+        SwitchStatus sw = store_.GetSwitchStatus(index);
+        if (!occupancy::IsOccupied(sw.Occupancy)) break;
+        sw.Occupancy = occupancy::kFree;
+        store_.UpdateSwitchStatus(index, sw);
+      } else if (device::IsDiamond(device)) {
+        const int index = device - device::kDiamondBase;
+        CrossStatus cross = store_.GetCrossStatus(index);
+        const int side = store_.GetCrossRoute(index, path.Ids[i - 1]);
+        if (side < 0 || side > 1 || !occupancy::IsOccupied(cross.Occupancy[side])) break;
+        cross.Occupancy[side] = occupancy::kFree;
+        cross.SidePending[0] = cross.SidePending[1] = 0;
+        store_.UpdateCrossStatus(index, cross);
+      }
+    }
+  }
 }
 
 void RunControl::CmCTCControl() {

@@ -328,6 +328,33 @@ TEST_F(CTCRunningTimeTest, TheTrainsTheOfficeMadeGoWithCTCControl) {
   for (int slot = 0; slot < kMaxTrainStatus; ++slot) EXPECT_EQ(+store().GetTrainStatus(slot).InUse, 0) << slot;
 }
 
+// A train the field moved on through a cleared route: the switch it passed stays occupied behind it in CTC
+// control mode until the field reports B1 left. Leaving the mode takes the train, and with it everything it
+// held: the switch throws again in the simulation.
+TEST_F(CTCRunningTimeTest, LeavingCTCControlFreesTheTrackTheOfficesTrainsPassed) {
+  FieldReports({"BLOCK,B1,OCCUPIEDRIGHT"});
+  ClickS1();
+  Exchange();
+  Exchange();
+  ASSERT_EQ(Aspect(s1), aspect::kClearRight);
+  ASSERT_EQ(BlockCode(b2), occupancy::kClearedRight);
+  FieldReports({"BLOCK,B2,OCCUPIEDRIGHT"});
+  ASSERT_EQ(SwitchCode(sw), occupancy::kOccupiedRight) << "the train passed the switch";
+  ASSERT_LT(store().GetBlockStatus(b2).Trains[0], kMaxTrainStatus);
+  RunControl control(engine);
+  control.CmCTCControl();
+  ASSERT_EQ(+store().OptionDataRef().CTCControlOn, 0);
+  EXPECT_EQ(BlockCode(b1), occupancy::kFree);
+  EXPECT_EQ(BlockCode(b2), occupancy::kFree);
+  EXPECT_EQ(SwitchCode(sw), occupancy::kFree);
+  for (int slot = 0; slot < kMaxTrainStatus; ++slot) EXPECT_EQ(+store().GetTrainStatus(slot).InUse, 0) << slot;
+  const int position = store().GetSwitchStatus(sw).Position;
+  messages.Calls.clear();
+  engine.ThrowSwitch(SwitchDevice(sw), 0, 0, kScreenRequest);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+  EXPECT_NE(store().GetSwitchStatus(sw).Position, position);
+}
+
 // The other way round: a running time set in simulation, saved with the run, and the run reloaded by
 // Restart Simulation in CTC control mode. The monotonic clock takes over what it had left.
 TEST_F(CTCRunningTimeTest, ARunningTimeSetInSimulationEndsOnTheMonotonicClockWhatItHadLeft) {
