@@ -120,11 +120,11 @@ void ProcessSignal(Engine& engine, int sequence, const std::string& line, const 
 
 void ProcessAllData(Corvane3Data& store) {
   for (int i = 0; i < kMaxBlocks; ++i)
-    if (InUse(store, DeviceTable::Block, i)) EIOBuildXferOutMsg(store, kEIOBlock, i);
+    if (InUse(store, DeviceTable::Block, i)) EIOBuildDeviceLine(store, kEIOBlock, i);
   for (int i = 0; i < kMaxSwitches; ++i)
-    if (InUse(store, DeviceTable::Switch, i)) EIOBuildXferOutMsg(store, kEIOSwitch, i);
+    if (InUse(store, DeviceTable::Switch, i)) EIOBuildDeviceLine(store, kEIOSwitch, i);
   for (int i = 0; i < kMaxSignals; ++i)
-    if (InUse(store, DeviceTable::Signal, i)) EIOBuildXferOutMsg(store, kEIOSignal, i);
+    if (InUse(store, DeviceTable::Signal, i)) EIOBuildDeviceLine(store, kEIOSignal, i);
 }
 
 // Only a regular file counts: a folder, a FIFO (whose open would wait for a writer) or a device
@@ -357,7 +357,9 @@ void EIOProcessXferInMsg(Engine& engine, const std::string& line) {
   if (type == "control") {
     if (command == "load") return ProcessLoad(engine, line, PathField(fields[4]), fields[5], fields[6]);
     if (command == "simload") return ProcessSimLoad(engine, line, PathField(fields[4]));
-    if (command != "alldata" && command != "start" && command != "stop" && command != "time") {
+    // A question of what the devices show: answered with them whether or not a run waits for its start.
+    if (command == "alldata") return ProcessAllData(store);
+    if (command != "start" && command != "stop" && command != "time") {
       return EIOBuildErrorMsg(store, line, "There message does not have a legal command type in the second field");
     }
   } else if (type != "switch" && type != "signal") {
@@ -369,7 +371,6 @@ void EIOProcessXferInMsg(Engine& engine, const std::string& line) {
   if (store.Run.AwaitingStart) return EIOBuildErrorMsg(store, line, kNoStartTimeYet);
   if (type == "switch") return ProcessSwitch(engine, sequence, line, fields[2], fields[4]);
   if (type == "signal") return ProcessSignal(engine, sequence, line, fields[2], fields[4]);
-  if (command == "alldata") return ProcessAllData(store);
   RunControl run(engine);
   if (command == "start") run.CmStart();
   if (command == "stop") run.StopSimulation();
