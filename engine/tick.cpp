@@ -162,6 +162,10 @@ int Engine::Tick() {
       store.ShowHint(kSwitchHint, MessageIcon::Information);
       store.ShowHint(kSignalHint, MessageIcon::Information);
     }
+  }
+  // The clock waits until the first-run hints are read (the user cannot reach Stop past them); the peer is
+  // answered meanwhile.
+  if (!run.SimStopped && !run.SimPaused && !store.Messages().HintShowing()) {
     step("AdvanceSimClock");
     store.AdvanceSimClock(kTickSeconds);
     moment.Release();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include "platform/owned_window.h"
 #include "platform/program_texts.h"
@@ -45,7 +46,8 @@ QWidget* WaitingBoxOwner(QWidget* owner) {
 }  // namespace
 
 QMessageBox* QtMessageService::ShowBox(const std::string& text, const std::string& caption, MessageIcon icon) {
-  auto* box = new QMessageBox(owner_.data());
+  // Over the window the user is in, as a box that waits: the keyboard goes back there once it is answered.
+  auto* box = new QMessageBox(WaitingBoxOwner(owner_.data()));
   SetUp(*box, text, caption, icon);
   box->setStandardButtons(QMessageBox::Ok);
   box->setAttribute(Qt::WA_DeleteOnClose);
@@ -69,9 +71,11 @@ void QtMessageService::ShowNextHint() {
   if (hints_.empty()) return;
   const Hint& hint = hints_.front();
   QMessageBox* box = ShowBox(hint.Text, hint.Caption, hint.Icon);
-  QObject::connect(box, &QDialog::finished, box, [this] {
+  // Gone, answered or with the list it was over: the next comes up once the window it leaves is settled.
+  QObject* context = owner_ ? static_cast<QObject*>(owner_.data()) : QCoreApplication::instance();
+  QObject::connect(box, &QObject::destroyed, context, [this, context] {
     hints_.pop_front();
-    ShowNextHint();
+    QTimer::singleShot(0, context, [this] { ShowNextHint(); });
   });
 }
 

@@ -22,6 +22,7 @@ class QtMessageService : public MessageService {
   void ShowNotice(const std::string& text, const std::string& caption, MessageIcon icon) override;
   void ShowHint(const std::string& text, const std::string& caption, MessageIcon icon) override;
   void CloseNotices() override;
+  bool HintShowing() const override { return !hints_.empty(); }
 
  private:
   QMessageBox* ShowBox(const std::string& text, const std::string& caption, MessageIcon icon);

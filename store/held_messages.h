@@ -26,6 +26,7 @@ class HeldMessages : public MessageService {
   void ShowBeforeDialog(const std::string& text, const std::string& caption, MessageIcon icon) override;
   // The notices shown before this replacement close; its own, still held, come up as it ends.
   void CloseNotices() override;
+  bool HintShowing() const override { return shown_.HintShowing(); }
 
  private:
   struct Held {

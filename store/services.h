@@ -31,6 +31,8 @@ class MessageService {
   virtual void ShowHint(const std::string& text, const std::string& caption, MessageIcon icon) {
     ShowNotice(text, caption, icon);
   }
+  // True while a hint is up or waits to come up.
+  virtual bool HintShowing() const { return false; }
   // The run the notices shown so far spoke of is gone: they close, and one still held back is dropped.
   virtual void CloseNotices() {}
 };

@@ -677,50 +677,68 @@ TEST_F(OwnedWindowsTest, LinesHeldUnderTheRestartsQuestionAreEachAnsweredInOrder
   app.reset();
 }
 
-// A list's command refused with a message box by keyboard: Enter on the rows with none selected, then Enter on
-// the box. The keyboard is back in the list, where the user was, not on the layout behind it: an arrow key
-// moves along the rows and Escape closes the list.
+// A box over a list, answered by keyboard: a refusal of the list's command (Enter on the rows with none
+// selected), which waits for its answer, and the notice that the run is over, which the tick puts up and waits
+// for nothing. After Enter on the box the keyboard is back in the list, where the user was, not on the layout
+// behind it: an arrow key moves along the rows and Escape closes the list.
 TEST_F(OwnedWindowsTest, AfterAMessageBoxFromAListTheKeyboardIsBackInTheList) {
-  ShortTempDir folder;
-  auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")});  // the program's own boxes
-  app->InitMainWindow();
-  TheStore = &app->Store();
-  QCoreApplication::processEvents();
-  territory::BuildDemonstrationTerritory(app->Store());
-  app->Store().InitSimulationStatus();
-  app->Store().Run.Loading = 0;
-  TheMainFrame->setGeometry(40, 60, 1100, 800);
-  app->ShowFrame();
-  ASSERT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));
-  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_TRAIN_SCHEDULE));
-  QPointer<QWidget> window = TheDataWindows.TrainData.data();
-  auto* list = qobject_cast<TListFrame*>(window.data());
-  ASSERT_NE(list, nullptr);
-  Desktop->Activate(list->winId());
-  ASSERT_TRUE(WaitFor([&] { return list->isActiveWindow(); }));
-  QTableView* rows = list->List();
-  rows->setFocus();
-  rows->clearSelection();
-  rows->selectionModel()->setCurrentIndex(rows->model()->index(2, 0), QItemSelectionModel::NoUpdate);
   const auto keys = [](const QString& key) { Desktop->Tool("xdotool", {"key", key}); };
+  struct Raise {
+    const char* Name;
+    std::function<void()> Act;
+  };
+  const Raise raises[] = {
+      {"a refusal", [&] { keys("Return"); }},
+      {"the run-over notice",
+       [] {
+         TheStore->Run.SimStopped = 0;
+         TheStore->SetSimEndTime(TheStore->SimClock);
+         TheLayoutWindow->EvTimer(res::TIMER_TICK);
+       }},
+  };
+  for (const Raise& raise : raises) {
+    SCOPED_TRACE(raise.Name);
+    ShortTempDir folder;
+    auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")});  // the program's own boxes
+    app->InitMainWindow();
+    TheStore = &app->Store();
+    QCoreApplication::processEvents();
+    territory::BuildDemonstrationTerritory(app->Store());
+    app->Store().InitSimulationStatus();
+    app->Store().Run.Loading = 0;
+    app->Store().SetSimClock(6 * 3600);
+    TheMainFrame->setGeometry(40, 60, 1100, 800);
+    app->ShowFrame();
+    ASSERT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));
+    ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_TRAIN_SCHEDULE));
+    QPointer<QWidget> window = TheDataWindows.TrainData.data();
+    auto* list = qobject_cast<TListFrame*>(window.data());
+    ASSERT_NE(list, nullptr);
+    Desktop->Activate(list->winId());
+    ASSERT_TRUE(WaitFor([&] { return list->isActiveWindow(); }));
+    QTableView* rows = list->List();
+    rows->setFocus();
+    rows->clearSelection();
+    rows->selectionModel()->setCurrentIndex(rows->model()->index(2, 0), QItemSelectionModel::NoUpdate);
 
-  // The box waits in its own loop: it is answered from there, by the keyboard, once it has it.
-  bool answered = false;
-  OnActiveModal([&](QDialog*) {
-    keys("Return");
-    answered = true;
-  });
-  keys("Return");
-  ASSERT_TRUE(WaitFor([&] { return answered && !QApplication::activeModalWidget(); }, std::chrono::seconds(10)))
-      << "the refusal shows and is answered";
-  EXPECT_TRUE(WaitFor([&] { return window && list->isActiveWindow(); }))
-      << "active: "
-      << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
-  keys("Down");
-  EXPECT_TRUE(WaitFor([&] { return rows->selectionModel()->isRowSelected(3, {}); })) << "the arrow is the list's";
-  keys("Escape");
-  EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); })) << "Escape closes the list";
-  app.reset();
+    // The box is answered by the keyboard once it has it.
+    bool answered = false;
+    OnActiveModal([&](QDialog*) {
+      keys("Return");
+      answered = true;
+    });
+    raise.Act();
+    ASSERT_TRUE(WaitFor([&] { return answered && !QApplication::activeModalWidget(); }, std::chrono::seconds(10)))
+        << "the box shows and is answered";
+    EXPECT_TRUE(WaitFor([&] { return window && list->isActiveWindow(); }))
+        << "active: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+    keys("Down");
+    EXPECT_TRUE(WaitFor([&] { return rows->selectionModel()->isRowSelected(3, {}); })) << "the arrow is the list's";
+    keys("Escape");
+    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); })) << "Escape closes the list";
+    app.reset();
+  }
 }
 
 // On a fresh start every list has only the default place, which no user chose: each opens clear of the

@@ -320,4 +320,38 @@ TEST_F(PeerAnsweredTest, EveryLineIsAnsweredInOrderUnderEveryWindowAndAnswer) {
   }
 }
 
+// A fresh install shows two hints as the first run starts. The peer is answered under them, but the clock waits
+// until the last is read, as it waited while each hint held the program: past them the user cannot reach Stop.
+TEST_F(PeerAnsweredTest, TheFirstRunHintsHoldTheClockButNotThePeer) {
+  store().FirstRunHints = 1;
+  store().FirstRunHintsShown = 0;
+  UseExternalIO();
+  Write(Commands(), "control,0001,load,w," + In("small.trk") + ",mo,05:00\ncontrol,0002,start,w\n");
+  TheMainFrame->Timers().Kill(res::TIMER_TICK);
+  Tick();
+  const int32_t start = store().SimClock;
+  ASSERT_EQ(store().Run.SimStopped, 0) << "the peer's start was carried out";
+  for (const char* hint : {"To change the position of switches", "Trains must have a green signal"}) {
+    SCOPED_TRACE(hint);
+    QPointer<QMessageBox> box = BoxSaying(hint);
+    ASSERT_NE(box, nullptr);
+    Tick(4);
+    EXPECT_EQ(store().SimClock, start) << "the clock ran under the hint";
+    Write(Commands(), "control,0003,time,x\n");
+    Tick();
+    const std::vector<std::string> answers = Answers();
+    ASSERT_EQ(answers.size(), 1u) << Read(Replies());
+    EXPECT_EQ(answers[0].substr(answers[0].size() - 8), "05:00:00");
+    std::filesystem::remove(Replies());
+    OptionData options = store().GetOptionData();
+    options.EIOLastReceived = -1;
+    store().UpdateOptionData(options);
+    box->button(QMessageBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+  Tick();
+  EXPECT_GT(store().SimClock, start) << "the clock goes on once the hints are read";
+}
+
 }  // namespace
