@@ -462,9 +462,10 @@ void TCorvane3Dec::SwapSoundButtons() {
 
 void TCorvane3Dec::CmExit() { close(); }
 
+// The run holds while About is up, and so do the peer's lines: a start answered then would not run the
+// clock, and a load would take the pause away from the run it replaced.
 void TCorvane3Dec::CmAbout() {
   TAbout about(this, store_);
-  const QtShellService::LoopHoldingNothing peerAnswered;
   RunHeldDialog(about);
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/train_commands.h"
+#include "lists/definition_list.h"
 #include "platform/controls.h"
 #include "platform/printer.h"
 #include "resources/train_ids.h"
@@ -175,7 +176,8 @@ TEST_F(PeerAnsweredTest, EveryLineIsAnsweredInOrderUnderEveryWindowAndAnswer) {
       Modal("Restart Simulation's question", {Answer::Yes, Answer::No}, menu(res::CM_RESTART_SIMULATION)),
       Modal("Open Saved Simulation's file dialog", {Answer::OpenSavedRun, Answer::Cancel},
             menu(res::CM_OPEN_SAVED_SIMULATION)),
-      Modal("About (shows nothing of the run)", {Answer::Ok}, menu(res::CM_ABOUT), false),
+      // The run holds while it is up: a start answered under it would run no clock.
+      Modal("About (pauses the run)", {Answer::Ok}, menu(res::CM_ABOUT)),
       Modal("the External I/O folder dialog (writes only at its OK)", {Answer::Ok, Answer::Cancel},
             menu(res::CM_EIO_FOLDER), false),
       {"a print job",
@@ -204,6 +206,25 @@ TEST_F(PeerAnsweredTest, EveryLineIsAnsweredInOrderUnderEveryWindowAndAnswer) {
          if (list) {
            EXPECT_EQ(list->TrackedRow(), -1) << "a row of the run before chosen in the run after";
          }
+         delete list.data();
+       }},
+      {"Slow Orders with a row's pop-up menu",
+       false,
+       {Answer::Cancel},
+       [](PeerAnsweredTest&, Answer, const std::function<void()>& whileUp) {
+         ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_SLOW_ORDERS));
+         QPointer<TDefinitionList> list = qobject_cast<TDefinitionList*>(TheDataWindows.SlowOrders.data());
+         ASSERT_NE(list, nullptr);
+         ASSERT_GT(list->List()->model()->rowCount(), 0) << "the demonstration has a slow order";
+         list->List()->selectRow(0);
+         list->List()->customContextMenuRequested(
+             list->List()->visualRect(list->List()->model()->index(0, 0)).center());
+         QPointer<QMenu> popup = list->Popup();
+         ASSERT_NE(popup, nullptr);
+         ASSERT_TRUE(popup->isVisible());
+         whileUp();
+         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         EXPECT_TRUE(popup.isNull() || !popup->isVisible()) << "the pop-up of a slow order of the run before";
          delete list.data();
        }},
       {"the run-over notice",
