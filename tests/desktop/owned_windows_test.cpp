@@ -91,7 +91,11 @@ class OwnedWindowsTest : public ::testing::Test {
   // with its run set up and not started.
   static std::unique_ptr<TCorvane3App> StartOnTheDemonstration(const ShortTempDir& folder,
                                                                FakeMessageService& messages) {
-    auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")}, &messages);
+    return StartOnTheDemonstration(folder, &messages);
+  }
+  // `messages` null: the program's own boxes.
+  static std::unique_ptr<TCorvane3App> StartOnTheDemonstration(const ShortTempDir& folder, MessageService* messages) {
+    auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")}, messages);
     app->InitMainWindow();
     TheStore = &app->Store();
     QCoreApplication::processEvents();
@@ -699,13 +703,7 @@ TEST_F(OwnedWindowsTest, AfterAMessageBoxFromAListTheKeyboardIsBackInTheList) {
   for (const Raise& raise : raises) {
     SCOPED_TRACE(raise.Name);
     ShortTempDir folder;
-    auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")});  // the program's own boxes
-    app->InitMainWindow();
-    TheStore = &app->Store();
-    QCoreApplication::processEvents();
-    territory::BuildDemonstrationTerritory(app->Store());
-    app->Store().InitSimulationStatus();
-    app->Store().Run.Loading = 0;
+    auto app = StartOnTheDemonstration(folder, nullptr);  // the program's own boxes
     app->Store().SetSimClock(6 * 3600);
     TheMainFrame->setGeometry(40, 60, 1100, 800);
     app->ShowFrame();
