@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "engine/device_walks.h"
 #include "engine/movement_common.h"
@@ -648,6 +650,86 @@ void RunControl::LeaveCTCControl(OptionData& options) {
   const bool recording = options.Flag10 != 0;
   store_.Shell().CheckMenuItem(recording ? command_id::kModeRecording : command_id::kModeSimulation, true);
   store_.OperatingMode = recording ? operating_mode::kRecording : operating_mode::kSimulation;
+  // Stored before the office's trains go, so that their blocks' changes are sent to no field.
+  store_.UpdateOptionData(options);
+  DropOfficeTrains();
+  options = store_.GetOptionData();
+}
+
+void RunControl::DropOfficeTrains() {
+  // A train the office made for occupancy the field reported has no schedule, length or exit: the simulation
+  // would run it as a train of nothing. It leaves the layout and the lists with the mode; the rest of what
+  // the office kept (routes, running times, the trains of a saved run) goes on into the simulation.
+  std::vector<char> dropped(kMaxTrainStatus, 0);
+  bool any = false;
+  for (int slot = 0; slot < kMaxTrainStatus; ++slot) {
+    const TrainStatus train = store_.GetTrainStatus(slot);
+    if (train.InUse != 1 || train.State != TrainState::OnTerritory) continue;
+    dropped[static_cast<size_t>(slot)] = 1;
+    any = true;
+  }
+  if (!any) return;
+  for (int block = 0; block < kMaxBlocks; ++block) {
+    BlockStatus status = store_.GetBlockStatus(block);
+    bool changed = false;
+    int kept = 0;
+    for (int k = 0; k < kBlockTrainSlots; ++k) {
+      const uint16_t train = status.Trains[k];
+      if (train < kMaxTrainStatus && dropped[train]) {
+        changed = true;
+        continue;
+      }
+      status.Trains[kept++] = train;
+    }
+    if (!changed) continue;
+    for (int k = kept; k < kBlockTrainSlots; ++k) status.Trains[k] = kEmptyTrainSlot;
+    const bool trainLeft = std::any_of(std::begin(status.Trains), std::end(status.Trains),
+                                       [](uint16_t train) { return train != kEmptyTrainSlot; });
+    if (!trainLeft && occupancy::IsOccupied(status.Occupancy)) status.Occupancy = occupancy::kFree;
+    store_.UpdateBlockStatus(block, status, 1);
+    if (!trainLeft) FreePassedTrack(block);
+  }
+  for (int slot = 0; slot < kMaxTrainStatus; ++slot) {
+    if (!dropped[static_cast<size_t>(slot)]) continue;
+    store_.ClearTrainStatus(slot);
+  }
+  store_.RefreshAllWindows();
+  // A train's OS report of one of them closes, as for a train a replacement took.
+  store_.Lists().RefillRunWindows();
+  store_.Shell().InvalidateLayout(true);
+}
+
+void RunControl::FreePassedTrack(int block) {
+  // The track a train passed to reach its block (switches, diamond sides, blocks it runs through) stays
+  // occupied behind it until the field reports the block left: with the train gone, nothing ever would.
+  for (int direction = 0; direction < 2; ++direction) {
+    DevicePath path;
+    engine_.TraceDevicePath(direction, block, path);
+    for (int i = 1; i < kPathEntries && path.Ids[i] != -1; ++i) {
+      const int device = path.Ids[i];
+      if (device::IsBlock(device)) {
+        BlockStatus passed = store_.GetBlockStatus(device);
+        if (passed.PassThrough == 0 || !occupancy::IsOccupied(passed.Occupancy)) break;
+        passed.Occupancy = occupancy::kFree;
+        for (int k = 0; k < kBlockTrainSlots; ++k) passed.Trains[k] = kEmptyTrainSlot;
+        store_.UpdateBlockStatus(device, passed, 1);
+      } else if (device::IsSwitch(device)) {
+        const int index = device - device::kSwitchBase;
+        SwitchStatus sw = store_.GetSwitchStatus(index);
+        if (!occupancy::IsOccupied(sw.Occupancy)) break;
+        sw.Occupancy = occupancy::kFree;
+        store_.UpdateSwitchStatus(index, sw);
+      } else if (device::IsDiamond(device)) {
+        const int index = device - device::kDiamondBase;
+        CrossStatus cross = store_.GetCrossStatus(index);
+        const int side = store_.GetCrossRoute(index, path.Ids[i - 1]);
+        if (side < 0 || side > 1 || !occupancy::IsOccupied(cross.Occupancy[side])) break;
+        cross.Occupancy[side] = occupancy::kFree;
+        cross.SidePending[0] = cross.SidePending[1] = 0;
+        store_.UpdateCrossStatus(index, cross);
+      }
+    }
+  }
 }
 
 void RunControl::CmCTCControl() {
@@ -673,6 +755,9 @@ void RunControl::CmCTCControl() {
   store_.InitSimulationStatus();
   // A recording the reset ended is not taken up again when CTC control is left.
   options.Flag10 = store_.OptionDataRef().Flag10;
+  // No alert of the simulation stays listed, and the graph of its days goes: the office keeps no clock.
+  ForgetAlertLines(store_.Run);
+  store_.Lists().CloseTrainGraph();
   store_.ShowReplacedRun();
   store_.Shell().InvalidateLayout(true);
   store_.Shell().ShowStatusText(StatusPane::RunState, "");

@@ -95,6 +95,10 @@ class RunControl {
   // The end of both simulation mode commands: the mode, its menu mark and option flag, the clock held.
   void EnterSimulationMode(bool recording);
   void LeaveCTCControl(OptionData& options);
+  // Takes the trains CTC control made out of the blocks and the train table.
+  void DropOfficeTrains();
+  // Frees what stays occupied on either side of a block emptied of such a train.
+  void FreePassedTrack(int block);
   // A playback refused after its file was opened: the file closed, the mode before restored; when the
   // refusal reset the run (or the territory), an empty run replaces the run before in every window.
   void AbandonPlayback(std::FILE* file, bool resetStatus, uint32_t resetsBefore);

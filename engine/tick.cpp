@@ -112,7 +112,7 @@ int Engine::Tick() {
       store.Shell().CheckMenuItem(command_id::kModeSimulation, true);
       step("StopSimulation");
       store.StopSimulation();
-      store.ShowMessage(kPlaybackOverText, MessageIcon::Information);
+      store.ShowNotice(kPlaybackOverText, MessageIcon::Information);
       return TickInterval();
     }
     step("AdvanceSimClock");
@@ -139,7 +139,8 @@ int Engine::Tick() {
     run.RunEnded = 1;
     run.SimStopped = 1;
     if (!run.RunOverShown) {
-      store.ShowMessage(kRunOverText, MessageIcon::Warning);
+      // Told, not asked: the tick goes on under it, and an unattended peer is answered.
+      store.ShowNotice(kRunOverText, MessageIcon::Warning);
       run.RunOverShown = 1;
     }
     run.RunStarted = 0;
@@ -158,9 +159,13 @@ int Engine::Tick() {
     }
     if (store.FirstRunHints && !store.FirstRunHintsShown) {
       store.FirstRunHintsShown = 1;
-      store.ShowMessage(kSwitchHint, MessageIcon::Information);
-      store.ShowMessage(kSignalHint, MessageIcon::Information);
+      store.ShowHint(kSwitchHint, MessageIcon::Information);
+      store.ShowHint(kSignalHint, MessageIcon::Information);
     }
+  }
+  // The clock waits until the first-run hints are read (the user cannot reach Stop past them); the peer is
+  // answered meanwhile.
+  if (!run.SimStopped && !run.SimPaused && !store.Messages().HintShowing()) {
     step("AdvanceSimClock");
     store.AdvanceSimClock(kTickSeconds);
     moment.Release();

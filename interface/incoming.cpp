@@ -25,6 +25,7 @@ namespace xfer {
 namespace {
 
 constexpr const char* kDayCodes[7] = {"su", "mo", "tu", "we", "th", "fr", "sa"};
+constexpr const char* kNoStartTimeYet = "The simulation is waiting for a start time, the message will not be processed";
 
 // The decimal value of the leading digits after an optional sign (none give 0), held inside
 // -100000..100000 so that a long run of digits cannot overflow.
@@ -119,11 +120,11 @@ void ProcessSignal(Engine& engine, int sequence, const std::string& line, const 
 
 void ProcessAllData(Corvane3Data& store) {
   for (int i = 0; i < kMaxBlocks; ++i)
-    if (InUse(store, DeviceTable::Block, i)) EIOBuildXferOutMsg(store, kEIOBlock, i);
+    if (InUse(store, DeviceTable::Block, i)) EIOBuildDeviceLine(store, kEIOBlock, i);
   for (int i = 0; i < kMaxSwitches; ++i)
-    if (InUse(store, DeviceTable::Switch, i)) EIOBuildXferOutMsg(store, kEIOSwitch, i);
+    if (InUse(store, DeviceTable::Switch, i)) EIOBuildDeviceLine(store, kEIOSwitch, i);
   for (int i = 0; i < kMaxSignals; ++i)
-    if (InUse(store, DeviceTable::Signal, i)) EIOBuildXferOutMsg(store, kEIOSignal, i);
+    if (InUse(store, DeviceTable::Signal, i)) EIOBuildDeviceLine(store, kEIOSignal, i);
 }
 
 // Only a regular file counts: a folder, a FIFO (whose open would wait for a writer) or a device
@@ -311,6 +312,11 @@ MessageResult HeldNotices::ShowMessage(const std::string& text, const std::strin
   return MessageResult::Ok;
 }
 
+void HeldNotices::CloseNotices() {
+  held_.clear();
+  shown_.CloseNotices();
+}
+
 void HeldNotices::ShowBeforeDialog(const std::string& text, const std::string& caption, MessageIcon icon) {
   // Held, it would come up after the dialog it announces, and its Ok would lead nowhere.
   shown_.ShowBeforeDialog(text, caption, icon);
@@ -351,20 +357,24 @@ void EIOProcessXferInMsg(Engine& engine, const std::string& line) {
   if (type == "control") {
     if (command == "load") return ProcessLoad(engine, line, PathField(fields[4]), fields[5], fields[6]);
     if (command == "simload") return ProcessSimLoad(engine, line, PathField(fields[4]));
+    // A question of what the devices show: answered with them whether or not a run waits for its start.
     if (command == "alldata") return ProcessAllData(store);
     if (command != "start" && command != "stop" && command != "time") {
       return EIOBuildErrorMsg(store, line, "There message does not have a legal command type in the second field");
     }
-    if (store.Run.AwaitingStart) return;
-    RunControl run(engine);
-    if (command == "start") run.CmStart();
-    if (command == "stop") run.StopSimulation();
-    if (command == "time") EIOBuildTimeMsg(store);
-    return;
+  } else if (type != "switch" && type != "signal") {
+    return EIOBuildErrorMsg(store, line, "The message does not have a legal command type in the first field");
   }
+  // Before a start time is chosen (a restart, a load without one, a new territory) the run has no clock and
+  // sends no indications, and a start sets every device back: the command is answered with why it was not
+  // carried out, never left without a word. A restart answered at the desk while the lines waited comes here.
+  if (store.Run.AwaitingStart) return EIOBuildErrorMsg(store, line, kNoStartTimeYet);
   if (type == "switch") return ProcessSwitch(engine, sequence, line, fields[2], fields[4]);
   if (type == "signal") return ProcessSignal(engine, sequence, line, fields[2], fields[4]);
-  EIOBuildErrorMsg(store, line, "The message does not have a legal command type in the first field");
+  RunControl run(engine);
+  if (command == "start") run.CmStart();
+  if (command == "stop") run.StopSimulation();
+  if (command == "time") EIOBuildTimeMsg(store);
 }
 
 void EIOReadXferInFile(Engine& engine) {

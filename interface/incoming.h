@@ -51,6 +51,9 @@ class HeldNotices : public MessageService {
   MessageResult ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,
                             MessageButtons buttons) override;
   void ShowBeforeDialog(const std::string& text, const std::string& caption, MessageIcon icon) override;
+  // A later line replaced the run: what the lines before it had to tell is of a run that is gone.
+  void CloseNotices() override;
+  bool HintShowing() const override { return shown_.HintShowing(); }
 
  private:
   struct Notice {

@@ -218,7 +218,12 @@ void QueueNumberedLine(Corvane3Data& store, Channel channel,
 
 void EIOBuildXferOutMsg(Corvane3Data& store, int deviceType, int index) {
   // Before a run is prepared the outside program hears nothing of the store's resets.
-  if (store.GetOptionData().ExternalIOOn != 1 || store.Run.AwaitingStart == 1) return;
+  if (store.Run.AwaitingStart == 1) return;
+  EIOBuildDeviceLine(store, deviceType, index);
+}
+
+void EIOBuildDeviceLine(Corvane3Data& store, int deviceType, int index) {
+  if (store.GetOptionData().ExternalIOOn != 1) return;
   const std::string time = SimulationStamp(store.GetSimClock());
   switch (deviceType) {
     case kEIOBlock:

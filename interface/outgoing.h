@@ -38,6 +38,8 @@ void FlushEIOIndications(Corvane3Data& store);
 // takes the channel's next sequence number.
 void CTCBuildXferOutMsg(Corvane3Data& store, int deviceType, int index);
 void EIOBuildXferOutMsg(Corvane3Data& store, int deviceType, int index);
+// The same line asked for by the peer (alldata): sent before a run is prepared too.
+void EIOBuildDeviceLine(Corvane3Data& store, int deviceType, int index);
 // "CONTROL,nnnn,ALLDATA,HH:MM:SS": asks the field side for the state of everything.
 void BuildCTCAllDataMsg(Corvane3Data& store);
 

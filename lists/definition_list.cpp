@@ -76,11 +76,16 @@ void TDefinitionList::PopupMenu(const QPoint& at) {
     store_.ShowMessage(rows.isEmpty() ? texts_.PopupNone : texts_.PopupMany, MessageIcon::Error);
     return;
   }
-  QMenu menu(this);
-  connect(menu.addAction("New"), &QAction::triggered, this, &TDefinitionList::CmAdd);
-  connect(menu.addAction("Edit"), &QAction::triggered, this, &TDefinitionList::Edit);
-  connect(menu.addAction("Delete"), &QAction::triggered, this, &TDefinitionList::CmDelete);
-  menu.exec(List()->viewport()->mapToGlobal(at));
+  // Up without a loop of its own, so the peer is answered while it shows; a replacement of the run closes it
+  // (the list's refill) rather than let it act on a row of the run before.
+  delete popup_.data();
+  popup_ = new QMenu(this);
+  popup_->setAttribute(Qt::WA_DeleteOnClose);
+  // Queued, so that the menu has closed before an edit dialog or a question opens.
+  connect(popup_->addAction("New"), &QAction::triggered, this, &TDefinitionList::CmAdd, Qt::QueuedConnection);
+  connect(popup_->addAction("Edit"), &QAction::triggered, this, &TDefinitionList::Edit, Qt::QueuedConnection);
+  connect(popup_->addAction("Delete"), &QAction::triggered, this, &TDefinitionList::CmDelete, Qt::QueuedConnection);
+  popup_->popup(List()->viewport()->mapToGlobal(at));
 }
 
 void TDefinitionList::CmPrint() {

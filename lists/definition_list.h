@@ -3,6 +3,8 @@
 // on the rows and an edit dialog that runs with the frame out of the way.
 #pragma once
 
+#include <QMenu>
+#include <QPointer>
 #include <memory>
 #include <string>
 
@@ -36,6 +38,8 @@ class TDefinitionList : public TListFrame {
   void CmSortTrack() { ChangeSort(kByTrack); }
   void CmSortTime() { ChangeSort(kByTime); }
   int Sort() const { return sortKey_; }
+  // The rows' pop-up menu while it is up.
+  QMenu* Popup() const { return popup_; }
 
  protected:
   // A free slot of the table without claiming it, or -1.
@@ -55,4 +59,5 @@ class TDefinitionList : public TListFrame {
 
   DefinitionListTexts texts_;
   SortKey sortKey_ = kByTrack;
+  QPointer<QMenu> popup_;
 };

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -423,7 +424,16 @@ void TListFrame::SaveRectangle() {
 
 void TListFrame::ListBuild() {
   CurrentOperationGuard operation(store_, spec_.ClassName + "::" + spec_.RefillName);
-  const int keep = spec_.KeepsSelection ? trackedRow_ : -1;
+  // The selection stays with its record (the train, the permit), wherever the refill puts its row. A run that
+  // took the place of the one shown before has other records under the same numbers: nothing stays chosen
+  // then, and a pop-up menu of a row of the run before closes rather than act on the record now there.
+  const bool replaced = shownRun_ != store_.RunResets;
+  shownRun_ = store_.RunResets;
+  if (replaced) {
+    for (QMenu* menu : findChildren<QMenu*>()) menu->close();
+  }
+  const int keepRow = spec_.KeepsSelection && !replaced && trackedRow_ < model_->rowCount() ? trackedRow_ : -1;
+  const int32_t keep = keepRow >= 0 ? model_->Record(keepRow) : -1;
   if (!columnsChanged_) NoteDraggedWidths();
   model_->Reset(Fill());
   if (columnsChanged_) {
@@ -434,10 +444,16 @@ void TListFrame::ListBuild() {
     WidenToCells();
   }
   trackedRow_ = -1;
-  if (keep >= 0 && keep < model_->rowCount()) {
-    const QModelIndex row = model_->index(keep, 0);
-    view_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    view_->scrollTo(row);
+  // The same row while it still shows the same record (one of a record's several rows, a row of no record such
+  // as a total), else the record's first row.
+  int row = keepRow >= 0 && keepRow < model_->rowCount() && model_->Record(keepRow) == keep ? keepRow : -1;
+  for (int other = 0; row < 0 && keep >= 0 && other < model_->rowCount(); ++other) {
+    if (model_->Record(other) == keep) row = other;
+  }
+  if (row >= 0) {
+    const QModelIndex index = model_->index(row, 0);
+    view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view_->scrollTo(index);
   }
   update();
 }

@@ -180,6 +180,8 @@ class TListFrame : public QWidget {
   QTableView* view_;
   std::vector<QHBoxLayout*> buttonRows_;
   int trackedRow_ = -1;
+  // The store's count of run replacements when the rows were last filled.
+  uint32_t shownRun_ = 0;
   bool setUp_ = false;
   bool columnsChanged_ = false;
   // The width the frame last gave each column; one of another width now was sized by the user.

@@ -22,6 +22,15 @@ constexpr const char* kPrintError = "Error encountered during print";
 constexpr qint64 kEventsEveryMs = 50;
 
 TTrainPrinter* thePrinter = nullptr;
+int jobsPrinting = 0;
+
+class JobPrinting {
+ public:
+  JobPrinting() { ++jobsPrinting; }
+  ~JobPrinting() { --jobsPrinting; }
+  JobPrinting(const JobPrinting&) = delete;
+  JobPrinting& operator=(const JobPrinting&) = delete;
+};
 
 // Qt's PDF writer compresses each finished page through buffers of megabytes, taken and given back a
 // page at a time. The C library would hand that memory back to the system and fault it in again for the
@@ -53,6 +62,7 @@ class PageBuffersKept {
 }  // namespace
 
 TTrainPrinter* TheTrainPrinter() { return thePrinter; }
+bool TTrainPrinter::Printing() { return jobsPrinting > 0; }
 void SetTheTrainPrinter(TTrainPrinter* printer) { thePrinter = printer; }
 
 TTrainPrinter::TTrainPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
@@ -86,6 +96,7 @@ bool TTrainPrinter::Print(QWidget* parent, TPrintout& printout) {
     return false;
   }
   printer.setDocName(printout.Title());
+  const JobPrinting job;
   const PageBuffersKept kept;
   QPainter dc;
   if (!dc.begin(&printer)) {
@@ -95,7 +106,9 @@ bool TTrainPrinter::Print(QWidget* parent, TPrintout& printout) {
 
   QProgressDialog progress(QString("Printing '%1'").arg(printout.Title()), "Cancel", 0, 0, parent);
   progress.setWindowTitle("Printing");
-  progress.setWindowModality(Qt::WindowModal);
+  // Between pages the program goes on (the clock, the display), but nothing the user does may reach another
+  // window: a command there could close the window the job prints from, or replace the run it prints.
+  progress.setWindowModality(Qt::ApplicationModal);
   progress.setMinimumDuration(500);
 
   printout.SetPrintParams(dc, printer.pageLayout().paintRectPixels(printer.resolution()).size());
@@ -111,7 +124,8 @@ bool TTrainPrinter::Print(QWidget* parent, TPrintout& printout) {
     }
     printout.PrintPage(page);
     if (sinceEvents.hasExpired(kEventsEveryMs)) {
-      QApplication::processEvents();
+      // Until the box is up nothing holds the user's input off the other windows: it waits for the box.
+      QApplication::processEvents(progress.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
       sinceEvents.restart();
     }
     if (progress.wasCanceled()) {

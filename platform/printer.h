@@ -51,6 +51,9 @@ class TTrainPrinter {
   // user's cancellation is reported and answers false.
   bool Print(QWidget* parent, TPrintout& printout);
 
+  // True while a job prints: what would replace the run under it (a peer's load) waits, as under a dialog.
+  static bool Printing();
+
   void SetErrorReporter(ErrorReporter reporter) { report_ = std::move(reporter); }
   // The band-information setting, as the printer had it when made.
   bool Banding() const { return banding_ != 0; }

@@ -43,6 +43,7 @@
 #include "shell/corvane3_window.h"
 #include "shell/globals.h"
 #include "shell/glyphs.h"
+#include "shell/shell_service.h"
 #include "shell/track_path.h"
 #include "shell/train_lists.h"
 #include "store/file_commands.h"
@@ -462,19 +463,24 @@ void TCorvane3Dec::SwapSoundButtons() {
 
 void TCorvane3Dec::CmExit() { close(); }
 
+// The run holds while About is up, and so do the peer's lines: a start answered then would not run the
+// clock, and a load would take the pause away from the run it replaced.
 void TCorvane3Dec::CmAbout() {
   TAbout about(this, store_);
   RunHeldDialog(about);
 }
 
-// The folder dialogs store their own results; the clock runs on while they are open.
+// The folder dialogs store their own results; the clock runs on while they are open, and the peer is
+// answered: a folder chosen takes effect at its OK, for the lines after it.
 void TCorvane3Dec::CmCTCFolder() {
   TCTCFolder dialog(this, store_);
+  const QtShellService::LoopHoldingNothing peerAnswered;
   dialog.exec();
 }
 
 void TCorvane3Dec::CmExternalIOFolder() {
   TExternalIOFolder dialog(this, store_);
+  const QtShellService::LoopHoldingNothing peerAnswered;
   dialog.exec();
 }
 

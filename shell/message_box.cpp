@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include "platform/owned_window.h"
 #include "platform/program_texts.h"
@@ -44,13 +45,44 @@ QWidget* WaitingBoxOwner(QWidget* owner) {
 
 }  // namespace
 
-void QtMessageService::ShowNotice(const std::string& text, const std::string& caption, MessageIcon icon) {
-  auto* box = new QMessageBox(owner_.data());
+QMessageBox* QtMessageService::ShowBox(const std::string& text, const std::string& caption, MessageIcon icon) {
+  // Over the window the user is in, as a box that waits: the keyboard goes back there once it is answered.
+  auto* box = new QMessageBox(WaitingBoxOwner(owner_.data()));
   SetUp(*box, text, caption, icon);
   box->setStandardButtons(QMessageBox::Ok);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::ApplicationModal);
   box->show();
+  return box;
+}
+
+void QtMessageService::ShowNotice(const std::string& text, const std::string& caption, MessageIcon icon) {
+  std::erase_if(notices_, [](const QPointer<QMessageBox>& box) { return box.isNull(); });
+  notices_.emplace_back(ShowBox(text, caption, icon));
+}
+
+void QtMessageService::ShowHint(const std::string& text, const std::string& caption, MessageIcon icon) {
+  // One at a time, in the order given: the next comes up as the one before is answered.
+  hints_.push_back({text, caption, icon});
+  if (hints_.size() == 1) ShowNextHint();
+}
+
+void QtMessageService::ShowNextHint() {
+  if (hints_.empty()) return;
+  const Hint& hint = hints_.front();
+  QMessageBox* box = ShowBox(hint.Text, hint.Caption, hint.Icon);
+  // Gone, answered or with the list it was over: the next comes up once the window it leaves is settled.
+  QObject* context = owner_ ? static_cast<QObject*>(owner_.data()) : QCoreApplication::instance();
+  QObject::connect(box, &QObject::destroyed, context, [this, context] {
+    hints_.pop_front();
+    QTimer::singleShot(0, context, [this] { ShowNextHint(); });
+  });
+}
+
+void QtMessageService::CloseNotices() {
+  for (const QPointer<QMessageBox>& box : notices_)
+    if (box) box->close();
+  notices_.clear();
 }
 
 MessageResult QtMessageService::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon,

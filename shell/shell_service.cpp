@@ -5,6 +5,7 @@
 #include "platform/bar_fields.h"
 #include "platform/file_dialogs.h"
 #include "platform/post_message.h"
+#include "platform/printer.h"
 #include "platform/program_texts.h"
 #include "shell/alert_window.h"
 #include "shell/corvane3_dec.h"
@@ -97,4 +98,7 @@ void QtShellService::ShowActiveTrain(int trainSlot) {
   });
 }
 
-bool QtShellService::DialogLoopRunning() { return QThread::currentThread()->loopLevel() > mainLoopLevel_; }
+bool QtShellService::DialogLoopRunning() {
+  return QThread::currentThread()->loopLevel() - LoopHoldingNothing::loops_ > mainLoopLevel_ ||
+         TTrainPrinter::Printing();
+}

@@ -49,6 +49,20 @@ class QtShellService : public ShellService {
   void SetMainLoopLevel(int level) { mainLoopLevel_ = level; }
   bool DialogLoopRunning() override;
 
+  // Held while a dialog runs that shows nothing of the run and writes nothing into it (About, the interface
+  // folders): its loop holds none of the peer's lines.
+  class LoopHoldingNothing {
+   public:
+    LoopHoldingNothing() { ++loops_; }
+    ~LoopHoldingNothing() { --loops_; }
+    LoopHoldingNothing(const LoopHoldingNothing&) = delete;
+    LoopHoldingNothing& operator=(const LoopHoldingNothing&) = delete;
+
+   private:
+    friend class QtShellService;
+    static inline int loops_ = 0;
+  };
+
  private:
   Corvane3Data& store_;
   TCorvane3Dec& frame_;

@@ -146,6 +146,10 @@ class Corvane3Data {
   MessageResult ShowMessage(const std::string& text, MessageIcon icon, MessageButtons buttons = MessageButtons::Ok);
   // The same box, answered before the dialog the caller opens next (MessageService::ShowBeforeDialog).
   void ShowBeforeDialog(const std::string& text, MessageIcon icon);
+  // A box with Ok only that nobody waits for: the run goes on, and the peer is answered, while it is up.
+  // A notice closes when the run it speaks of is replaced; a hint, which speaks of no run, stays.
+  void ShowNotice(const std::string& text, MessageIcon icon);
+  void ShowHint(const std::string& text, MessageIcon icon);
   // Sets SimStopped and shows "Stop" in the run-state pane.
   void StopSimulation();
   // Reports a bad index or an impossible state; stops the run.

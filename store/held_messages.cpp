@@ -31,6 +31,8 @@ void HeldMessages::ShowNotice(const std::string& text, const std::string& captio
   held_.push_back({text, caption, icon, true});
 }
 
+void HeldMessages::CloseNotices() { shown_.CloseNotices(); }
+
 void HeldMessages::ShowBeforeDialog(const std::string& text, const std::string& caption, MessageIcon icon) {
   shown_.ShowBeforeDialog(text, caption, icon);
 }

@@ -24,6 +24,9 @@ class HeldMessages : public MessageService {
                             MessageButtons buttons) override;
   void ShowNotice(const std::string& text, const std::string& caption, MessageIcon icon) override;
   void ShowBeforeDialog(const std::string& text, const std::string& caption, MessageIcon icon) override;
+  // The notices shown before this replacement close; its own, still held, come up as it ends.
+  void CloseNotices() override;
+  bool HintShowing() const override { return shown_.HintShowing(); }
 
  private:
   struct Held {

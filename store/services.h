@@ -27,6 +27,14 @@ class MessageService {
   virtual void ShowBeforeDialog(const std::string& text, const std::string& caption, MessageIcon icon) {
     ShowMessage(text, caption, icon, MessageButtons::Ok);
   }
+  // A notice like ShowNotice that speaks of no run (how to work the layout): a replacement leaves it up.
+  virtual void ShowHint(const std::string& text, const std::string& caption, MessageIcon icon) {
+    ShowNotice(text, caption, icon);
+  }
+  // True while a hint is up or waits to come up.
+  virtual bool HintShowing() const { return false; }
+  // The run the notices shown so far spoke of is gone: they close, and one still held back is dropped.
+  virtual void CloseNotices() {}
 };
 
 // Status bar panes the core writes to.
@@ -101,9 +109,10 @@ class ShellService {
   // selected device and train, the highlight frame, the description, a chosen entrance signal), the message
   // line is emptied and an open alert window shows the store's lines.
   virtual void ForgetRunMarks() {}
-  // True while a dialog or message box of the program waits in an event loop of its own: what
-  // comes from outside (External I/O commands, CTC indications) then stays in its file, since a load it carried
-  // would replace the run under that dialog.
+  // True while a window waits that the peer's lines could write under or break: a dialog or a question box
+  // in an event loop of its own, or a print job between its pages. What comes from outside (External I/O
+  // commands, CTC indications) then stays in its file, since a load it carried would replace the run under
+  // that window. A notice that only informs (ShowNotice) waits in no loop and holds nothing.
   virtual bool DialogLoopRunning() { return false; }
 };
 

@@ -87,6 +87,8 @@ void Corvane3Data::RefreshAllWindows() {
 }
 
 void Corvane3Data::ShowReplacedRun() {
+  // A notice of the run before (it is over, a peer's load of it failed) would speak of a run that is gone.
+  messages_->CloseNotices();
   RefreshOpenLists();
   lists_->RefillRunWindows();
   // The marks first: the windows of the run before, closing, then find no mark of theirs to write back.

@@ -2,12 +2,14 @@
 // stays above its owner when the dispatcher clicks the layout, is minimised and restored with it, and can
 // still be moved and sized on its own. Hollin's windows keep to its main window the same way. And the
 // dialogs by keyboard, as the X server delivers the keys: what is typed at once into a dialog is stored,
-// and the train sheet's page keys turn its pages from a drop list without changing it.
+// and the train sheet's page keys turn its pages from a drop list without changing it. And the External I/O
+// peer under the restart's question, asked and answered by keys.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,13 +24,19 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "hollin/core/hollin_data.h"
 #include "hollin/file_folder_dialog.h"
 #include "hollin/hollin_window.h"
 #include "hollin/send_file_dialog.h"
+#include "interface/xfer_msg.h"
 #include "lists/list_frame.h"
 #include "platform/command_registry.h"
 #include "platform/controls.h"
@@ -46,9 +54,11 @@
 #include "shell/train_lists.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "store/track_file.h"
 #include "store/train_codes.h"
 #include "tests/desktop/x_desktop.h"
 #include "tests/shell/gui_app.h"
+#include "tests/shell/peer_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/short_temp_dir.h"
 #include "tests/support/test_store.h"
@@ -62,10 +72,12 @@ XDesktop* Desktop = nullptr;
 class PressCounter : public QObject {
  public:
   int Presses = 0;
+  int KeyPresses = 0;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress) ++Presses;
+    if (event->type() == QEvent::KeyPress) ++KeyPresses;
     return false;
   }
 };
@@ -83,7 +95,11 @@ class OwnedWindowsTest : public ::testing::Test {
   // with its run set up and not started.
   static std::unique_ptr<TCorvane3App> StartOnTheDemonstration(const ShortTempDir& folder,
                                                                FakeMessageService& messages) {
-    auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")}, &messages);
+    return StartOnTheDemonstration(folder, &messages);
+  }
+  // `messages` null: the program's own boxes.
+  static std::unique_ptr<TCorvane3App> StartOnTheDemonstration(const ShortTempDir& folder, MessageService* messages) {
+    auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")}, messages);
     app->InitMainWindow();
     TheStore = &app->Store();
     QCoreApplication::processEvents();
@@ -678,50 +694,128 @@ TEST_F(OwnedWindowsTest, TheMainMenusKeysWorkFromAListWindow) {
   app.reset();
 }
 
-// A list's command refused with a message box by keyboard: Enter on the rows with none selected, then Enter on
-// the box. The keyboard is back in the list, where the user was, not on the layout behind it: an arrow key
-// moves along the rows and Escape closes the list.
-TEST_F(OwnedWindowsTest, AfterAMessageBoxFromAListTheKeyboardIsBackInTheList) {
+// Alt+R asks "Do you want to re-start the simulation?"; while the box is up the peer asks the time, loads the
+// territory and asks again. The box holds the lines (an Alt key there opens no menu under it); answered Yes, the
+// restart leaves the run waiting for a start time, and then every line is answered in the order sent: the
+// first time with why it was not given, the load by the run it prepares, the second time with the time.
+TEST_F(OwnedWindowsTest, LinesHeldUnderTheRestartsQuestionAreEachAnsweredInOrder) {
   ShortTempDir folder;
-  auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3")});  // the program's own boxes
+  {
+    const auto writer = std::make_unique<Corvane3Data>();
+    territory::BuildDemonstrationTerritory(*writer);
+    ASSERT_EQ(TrackFile(*writer).Write(folder.filePath("demo.trk").toStdString(), 0), 0);
+  }
+  const std::string track = folder.filePath("demo.trk").toStdString();
+  const std::string io = folder.filePath("io").toStdString() + "/";
+  std::filesystem::create_directories(io);
+  auto app = std::make_unique<TCorvane3App>(QStringList{folder.filePath("corvane3"), folder.filePath("demo.trk")},
+                                            nullptr);  // the program's own boxes
   app->InitMainWindow();
   TheStore = &app->Store();
-  QCoreApplication::processEvents();
-  territory::BuildDemonstrationTerritory(app->Store());
-  app->Store().InitSimulationStatus();
-  app->Store().Run.Loading = 0;
+  Corvane3Data& store = app->Store();
+  store.FirstRunHints = 0;
   TheMainFrame->setGeometry(40, 60, 1100, 800);
   app->ShowFrame();
   ASSERT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));
-  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_TRAIN_SCHEDULE));
-  QPointer<QWidget> window = TheDataWindows.TrainData.data();
-  auto* list = qobject_cast<TListFrame*>(window.data());
-  ASSERT_NE(list, nullptr);
-  Desktop->Activate(list->winId());
-  ASSERT_TRUE(WaitFor([&] { return list->isActiveWindow(); }));
-  QTableView* rows = list->List();
-  rows->setFocus();
-  rows->clearSelection();
-  rows->selectionModel()->setCurrentIndex(rows->model()->index(2, 0), QItemSelectionModel::NoUpdate);
-  const auto keys = [](const QString& key) { Desktop->Tool("xdotool", {"key", key}); };
+  TheMainFrame->Timers().Kill(res::TIMER_TICK);
+  using peer::Read, peer::Tick, peer::Write;
+  peer::UseExternalIO(store, io);
+  const std::string commands = io + xfer::kEIOCommandFile, replies = io + xfer::kEIOIndicationFile;
+  Write(commands, "control,0120,load,w," + track + ",mo,05:00\ncontrol,0121,start,w\n");
+  Tick(30);
+  ASSERT_EQ(store.Run.AwaitingStart, 0);
+  std::filesystem::remove(replies);
 
-  // The box waits in its own loop: it is answered from there, by the keyboard, once it has it.
   bool answered = false;
-  OnActiveModal([&](QDialog*) {
-    keys("Return");
-    answered = true;
+  OnActiveModal([&](QDialog* box) {
+    ASSERT_NE(box->findChild<QLabel*>(), nullptr);
+    Write(commands, "control,0122,time,x\ncontrol,0123,load,x," + track + ",mo,05:00\ncontrol,0124,time,x\n");
+    Tick(3);
+    EXPECT_TRUE(std::filesystem::exists(commands)) << "read while the question waits";
+    PressCounter keysIn;
+    box->installEventFilter(&keysIn);
+    Desktop->Tool("xdotool", {"key", "alt+f"});
+    EXPECT_TRUE(WaitFor([&] { return keysIn.KeyPresses > 0; }));
+    box->removeEventFilter(&keysIn);
+    EXPECT_EQ(TheMainFrame->menuBar()->activeAction(), nullptr) << "the main menu opened under the question";
+    Desktop->Tool("xdotool", {"key", "y"});
+    answered = WaitFor([box] { return !box->isVisible(); });
   });
-  keys("Return");
-  ASSERT_TRUE(WaitFor([&] { return answered && !QApplication::activeModalWidget(); }, std::chrono::seconds(10)))
-      << "the refusal shows and is answered";
-  EXPECT_TRUE(WaitFor([&] { return window && list->isActiveWindow(); }))
-      << "active: "
-      << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
-  keys("Down");
-  EXPECT_TRUE(WaitFor([&] { return rows->selectionModel()->isRowSelected(3, {}); })) << "the arrow is the list's";
-  keys("Escape");
-  EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); })) << "Escape closes the list";
+  Desktop->Tool("xdotool", {"key", "alt+r"});
+  ASSERT_TRUE(WaitFor([&] { return answered; }, std::chrono::seconds(20)));
+  ASSERT_EQ(store.Run.AwaitingStart, 1) << "the restart waits for a start time";
+  Tick(1);
+  EXPECT_FALSE(std::filesystem::exists(commands));
+  std::vector<std::string> answers;
+  std::istringstream lines(Read(replies));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("TIME,", 0) == 0 || line.rfind("CMDERROR,", 0) == 0) answers.push_back(line);
+  ASSERT_EQ(answers.size(), 2u) << Read(replies);
+  EXPECT_NE(answers[0].find("\"The simulation is waiting for a start time, the message will not be processed\","
+                            "\"control,0122,time,x\""),
+            std::string::npos)
+      << answers[0];
+  EXPECT_EQ(answers[1].rfind("TIME,", 0), 0u) << answers[1];
+  EXPECT_EQ(store.Run.AwaitingStart, 0) << "the load prepared the run";
   app.reset();
+}
+
+// A box over a list, answered by keyboard: a refusal of the list's command (Enter on the rows with none
+// selected), which waits for its answer, and the notice that the run is over, which the tick puts up and waits
+// for nothing. After Enter on the box the keyboard is back in the list, where the user was, not on the layout
+// behind it: an arrow key moves along the rows and Escape closes the list.
+TEST_F(OwnedWindowsTest, AfterAMessageBoxFromAListTheKeyboardIsBackInTheList) {
+  const auto keys = [](const QString& key) { Desktop->Tool("xdotool", {"key", key}); };
+  struct Raise {
+    const char* Name;
+    std::function<void()> Act;
+  };
+  const Raise raises[] = {
+      {"a refusal", [&] { keys("Return"); }},
+      {"the run-over notice",
+       [] {
+         TheStore->Run.SimStopped = 0;
+         TheStore->SetSimEndTime(TheStore->SimClock);
+         TheLayoutWindow->EvTimer(res::TIMER_TICK);
+       }},
+  };
+  for (const Raise& raise : raises) {
+    SCOPED_TRACE(raise.Name);
+    ShortTempDir folder;
+    auto app = StartOnTheDemonstration(folder, nullptr);  // the program's own boxes
+    app->Store().SetSimClock(6 * 3600);
+    TheMainFrame->setGeometry(40, 60, 1100, 800);
+    app->ShowFrame();
+    ASSERT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));
+    ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_TRAIN_SCHEDULE));
+    QPointer<QWidget> window = TheDataWindows.TrainData.data();
+    auto* list = qobject_cast<TListFrame*>(window.data());
+    ASSERT_NE(list, nullptr);
+    Desktop->Activate(list->winId());
+    ASSERT_TRUE(WaitFor([&] { return list->isActiveWindow(); }));
+    QTableView* rows = list->List();
+    rows->setFocus();
+    rows->clearSelection();
+    rows->selectionModel()->setCurrentIndex(rows->model()->index(2, 0), QItemSelectionModel::NoUpdate);
+
+    // The box is answered by the keyboard once it has it.
+    bool answered = false;
+    OnActiveModal([&](QDialog*) {
+      keys("Return");
+      answered = true;
+    });
+    raise.Act();
+    ASSERT_TRUE(WaitFor([&] { return answered && !QApplication::activeModalWidget(); }, std::chrono::seconds(10)))
+        << "the box shows and is answered";
+    EXPECT_TRUE(WaitFor([&] { return window && list->isActiveWindow(); }))
+        << "active: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+    keys("Down");
+    EXPECT_TRUE(WaitFor([&] { return rows->selectionModel()->isRowSelected(3, {}); })) << "the arrow is the list's";
+    keys("Escape");
+    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); })) << "Escape closes the list";
+    app.reset();
+  }
 }
 
 // On a fresh start every list has only the default place, which no user chose: each opens clear of the

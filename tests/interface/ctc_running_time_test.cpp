@@ -115,11 +115,12 @@ class CTCRunningTimeTest : public InterfaceTest {
   }
   int32_t RunningTimeEnd() { return store().GetSignalStatus(s1).RunningTimeEnd; }
   bool RouteRunsTime() { return BlockCode(b2) == occupancy::kRunningTimeRight && RunningTimeEnd() != -1; }
-  // The route was given back, and the train still waits where it was.
-  void ExpectReleased() {
+  // The route was given back, and the train still waits where it was (the train the office made for the field's
+  // report goes with CTC control: `trainKept` false).
+  void ExpectReleased(bool trainKept = true) {
     EXPECT_EQ(BlockCode(b2), occupancy::kFree);
     EXPECT_EQ(SwitchCode(sw), occupancy::kFree);
-    EXPECT_EQ(BlockCode(b1), occupancy::kOccupiedRight);
+    EXPECT_EQ(BlockCode(b1), trainKept ? occupancy::kOccupiedRight : occupancy::kFree);
     EXPECT_EQ(Aspect(s1), aspect::kStop);
     EXPECT_EQ(RunningTimeEnd(), -1);
   }
@@ -306,8 +307,52 @@ TEST_F(CTCRunningTimeTest, ARunningTimeSetInCTCControlModeEndsOnTheSimulationClo
   // The minute step of the clock ends a running time due, as it always has.
   EXPECT_GE(released, clock + 180);
   EXPECT_LT(released, clock + 180 + 60);
-  ExpectReleased();
+  ExpectReleased(false);
   EXPECT_EQ(ClickS1(), 1) << "the signal clears again";
+}
+
+// The train the office made for the field's report of B1 has no schedule, length or exit: it leaves the layout
+// and the train table with CTC control, and the block it stood in is free for the simulation.
+TEST_F(CTCRunningTimeTest, TheTrainsTheOfficeMadeGoWithCTCControl) {
+  FieldReports({"BLOCK,B1,OCCUPIEDRIGHT"});
+  const int proxy = store().GetBlockStatus(b1).Trains[0];
+  ASSERT_LT(proxy, kMaxTrainStatus);
+  ASSERT_EQ(+store().GetTrainStatus(proxy).State, +TrainState::OnTerritory);
+  RunControl control(engine);
+  control.CmExternalIO();
+  ASSERT_EQ(+store().OptionDataRef().ExternalIOOn, 1);
+  ASSERT_EQ(+store().OptionDataRef().CTCControlOn, 0);
+  EXPECT_EQ(+store().GetTrainStatus(proxy).InUse, 0);
+  EXPECT_EQ(BlockCode(b1), occupancy::kFree);
+  EXPECT_EQ(uint16_t{store().GetBlockStatus(b1).Trains[0]}, kEmptyTrainSlot);  // by value: the record is packed
+  for (int slot = 0; slot < kMaxTrainStatus; ++slot) EXPECT_EQ(+store().GetTrainStatus(slot).InUse, 0) << slot;
+}
+
+// A train the field moved on through a cleared route: the switch it passed stays occupied behind it in CTC
+// control mode until the field reports B1 left. Leaving the mode takes the train, and with it everything it
+// held: the switch throws again in the simulation.
+TEST_F(CTCRunningTimeTest, LeavingCTCControlFreesTheTrackTheOfficesTrainsPassed) {
+  FieldReports({"BLOCK,B1,OCCUPIEDRIGHT"});
+  ClickS1();
+  Exchange();
+  Exchange();
+  ASSERT_EQ(Aspect(s1), aspect::kClearRight);
+  ASSERT_EQ(BlockCode(b2), occupancy::kClearedRight);
+  FieldReports({"BLOCK,B2,OCCUPIEDRIGHT"});
+  ASSERT_EQ(SwitchCode(sw), occupancy::kOccupiedRight) << "the train passed the switch";
+  ASSERT_LT(store().GetBlockStatus(b2).Trains[0], kMaxTrainStatus);
+  RunControl control(engine);
+  control.CmCTCControl();
+  ASSERT_EQ(+store().OptionDataRef().CTCControlOn, 0);
+  EXPECT_EQ(BlockCode(b1), occupancy::kFree);
+  EXPECT_EQ(BlockCode(b2), occupancy::kFree);
+  EXPECT_EQ(SwitchCode(sw), occupancy::kFree);
+  for (int slot = 0; slot < kMaxTrainStatus; ++slot) EXPECT_EQ(+store().GetTrainStatus(slot).InUse, 0) << slot;
+  const int position = store().GetSwitchStatus(sw).Position;
+  messages.Calls.clear();
+  engine.ThrowSwitch(SwitchDevice(sw), 0, 0, kScreenRequest);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+  EXPECT_NE(store().GetSwitchStatus(sw).Position, position);
 }
 
 // The other way round: a running time set in simulation, saved with the run, and the run reloaded by

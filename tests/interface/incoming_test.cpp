@@ -195,14 +195,33 @@ TEST_F(IncomingTest, TimeAnswersWithTheClockAndAllDataReportsEveryDeviceInIndexO
   EXPECT_THAT(all[6], ::testing::StartsWith("SIGNAL,0007,S2,"));
 }
 
-TEST_F(IncomingTest, StartStopAndTimeWaitForAPreparedRun) {
+// Before a start time is chosen every command but a load is answered with why it was not carried out, in the
+// order sent: a peer cannot tell a line left without a word from a lost one. Alldata, a question, is answered
+// with the devices as they stand.
+TEST_F(IncomingTest, BeforeAStartTimeEveryCommandIsAnsweredWithWhyItWasNotCarriedOut) {
   run().AwaitingStart = 1;
-  EXPECT_THAT(Send({"control,0001,time,x", "control,0002,start,x", "control,0003,alldata,x"}), IsEmpty());
+  const std::vector<std::string> sent = {"control,0001,time,x", "control,0002,start,x",      "control,0003,alldata,x",
+                                         "control,0004,stop,x", "switch,0005,SW0,x,reverse", "signal,0006,S0,x,clear"};
+  const Text answers = Send(sent);
+  ASSERT_EQ(answers.size(), 5u + 7u) << ::testing::PrintToString(answers);
+  for (size_t i = 0; i < sent.size(); ++i) {
+    const size_t at = i < 2 ? i : i == 2 ? 2 : i + 6;
+    if (i == 2) {
+      EXPECT_THAT(answers[2], ::testing::StartsWith("BLOCK,0002,B0,"));
+      EXPECT_THAT(answers[8], ::testing::StartsWith("SIGNAL,0008,S2,"));
+      continue;
+    }
+    EXPECT_EQ(answers[at],
+              Error("The simulation is waiting for a start time, the message will not be processed", sent[i]));
+  }
   EXPECT_EQ(+run().SimStopped, 1);
+  // A line refused for its own fault says so first.
+  EXPECT_THAT(Send({"control,0007,go,x"}), ElementsAre(::testing::HasSubstr("legal command type in the second field")));
+  EXPECT_EQ(store().GetSwitchStatus(sw).Position, 0);
   run().AwaitingStart = 0;
-  Send({"control,0004,start,x"});
+  Send({"control,0008,start,x"});
   EXPECT_EQ(+run().SimStopped, 0);
-  Send({"control,0005,stop,x"});
+  Send({"control,0009,stop,x"});
   EXPECT_EQ(+run().SimStopped, 1);
 }
 

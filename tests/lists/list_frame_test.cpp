@@ -6,6 +6,8 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -94,22 +96,57 @@ TEST_F(ListFrameTest, NoneOrTwoSelectedAreRefusedWithTheirMessagesAndOneGivesIts
   EXPECT_EQ(messages.Calls.size(), 2u);
 }
 
-TEST_F(ListFrameTest, ARebuildSelectsTheSameRowNumberAndNamesItselfWhileItRuns) {
+TEST_F(ListFrameTest, ARebuildKeepsTheSelectedRecordWhereverItsRowGoesAndNamesItselfWhileItRuns) {
   list_->show();
   EXPECT_EQ(list_->OperationDuringFill, "TTFake::ListBuild");
   EXPECT_STREQ(store().CurrentOperation, "");
   Select({1});
-  // The selected train moved: the same row number is selected again, now another train.
+  // The selected train moved: its new row is selected, not the train that took its row number.
   std::swap(list_->Rows[1], list_->Rows[2]);
   list_->ListBuild();
-  EXPECT_EQ(list_->TrackedRow(), 1);
-  EXPECT_TRUE(View()->selectionModel()->isRowSelected(1, {}));
-  EXPECT_EQ(list_->SelectedRecord(kNone, kMany), 9);
+  EXPECT_EQ(list_->TrackedRow(), 2);
+  EXPECT_TRUE(View()->selectionModel()->isRowSelected(2, {}));
+  EXPECT_FALSE(View()->selectionModel()->isRowSelected(1, {}));
+  EXPECT_EQ(list_->SelectedRecord(kNone, kMany), 7);
 
-  // A row number beyond the rebuilt rows selects nothing.
-  list_->Rows.resize(1);
+  // A train no longer listed leaves nothing selected.
+  list_->Rows.erase(list_->Rows.begin() + 2);
   list_->ListBuild();
   EXPECT_EQ(list_->TrackedRow(), -1);
+
+  // Of a record's several rows (a train's entries) the one chosen stays; so does a row of no record (a total).
+  list_->Rows = {TrainRow(-1, "TOTAL", ""), TrainRow(4, "NB 12", "10:00"), TrainRow(4, "NB 12", "14:00")};
+  list_->ListBuild();
+  for (const int row : {2, 0}) {
+    View()->selectionModel()->clearSelection();
+    Select({row});
+    list_->ListBuild();
+    EXPECT_EQ(list_->TrackedRow(), row);
+  }
+}
+
+// A run that takes the place of the one listed has other records under the same numbers: the selection and a
+// row's pop-up menu of the run before go, and one chosen afterwards acts in the new run.
+TEST_F(ListFrameTest, AReplacedRunDropsTheSelectionAndClosesTheRowsPopupMenu) {
+  list_->show();
+  Select({1});
+  QPointer<QMenu> menu = new QMenu(list_);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->addAction("Properties");
+  menu->popup(QPoint(0, 0));
+  list_->ListBuild();  // a refill within the run keeps both
+  EXPECT_EQ(list_->SelectedRecord(kNone, kMany), 7);
+  EXPECT_TRUE(menu && menu->isVisible());
+
+  ++store().RunResets;
+  list_->ListBuild();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(menu, nullptr);
+  EXPECT_EQ(list_->TrackedRow(), -1);
+  EXPECT_FALSE(View()->selectionModel()->hasSelection());
+  Select({2});
+  list_->ListBuild();
+  EXPECT_EQ(list_->SelectedRecord(kNone, kMany), 9);
 }
 
 TEST_F(ListFrameTest, RowsKeepTheMembersOrderUnderTheirHeadersAndAlignment) {

@@ -44,7 +44,8 @@ class AlertWindowTest : public ::testing::Test {
   AlertWindowTest() {
     app_ = StartShownProgram(folder_, &messages);
     territory::TerritoryBuilder t(store());
-    t.Block({.From = {2, 150}, .To = {190, 150}});
+    t.Block({.Name = "B0", .From = {2, 150}, .To = {190, 150}});
+    t.OSPoint("B0");  // for the train graph
     t.Finish();
     store().InitSimulationStatus();
     app_->LayoutWindow()->ComputeLayoutExtent();
@@ -222,6 +223,40 @@ TEST_F(AlertWindowTest, ClosingTheWindowOrANewTerritoryClearsItsFlag) {
   EXPECT_EQ(AlertWindows(), 0);
   ASSERT_NE(Open(), nullptr) << "and it opens again";
   EXPECT_EQ(AlertWindows(), 1);
+}
+
+// CTC control resets the run: no alert of the simulation stays in the open window or in the alert pane, and
+// the train graph of its days closes. Going on to External I/O brings none back.
+TEST_F(AlertWindowTest, CTCControlEmptiesTheOpenWindowAndClosesTheTrainGraph) {
+  TCorvane3Frame* window = Open();
+  ASSERT_NE(window, nullptr);
+  Raise({"101", "102"});
+  ASSERT_TRUE(Enabled(res::CM_PRINT_ALERTS));
+  store().Run.RunStarted = 1;  // the graph is of a run under way
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_TRAIN_GRAPH));
+  ASSERT_FALSE(TheDataWindows.TrainGraph.isNull());
+  OptionData options = store().GetOptionData();
+  SetFieldText(options.CTCFolder, folder_.filePath("ctc").toStdString() + "/");
+  options.CTCLogOn = 0;
+  store().UpdateOptionData(options);
+
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_MODE_CTC));
+  ASSERT_EQ(store().GetOptionData().CTCControlOn, 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(TheDataWindows.TrainGraph.isNull()) << "the graph of the simulation's days";
+  const auto empty = [&] {
+    EXPECT_EQ(store().Run.AlertLinesUsed, 0);
+    EXPECT_FALSE(Enabled(res::CM_PRINT_ALERTS));
+    EXPECT_FALSE(Enabled(res::CM_GOTO_ALERT));
+    const QImage picture = window->viewport()->grab().toImage();
+    for (int y = 0; y < std::min(picture.height(), 40); y += 3) {
+      for (int x = 0; x < picture.width(); x += 5) ASSERT_EQ(picture.pixel(x, y), 0xFFFFFFFFu) << x << "," << y;
+    }
+  };
+  empty();
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_MODE_EXTERNAL_IO));
+  ASSERT_EQ(store().GetOptionData().CTCControlOn, 0);
+  empty();
 }
 
 }  // namespace

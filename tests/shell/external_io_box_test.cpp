@@ -29,6 +29,7 @@
 #include "store/playback_format.h"
 #include "store/track_file.h"
 #include "tests/shell/gui_app.h"
+#include "tests/shell/peer_fixture.h"
 #include "tests/support/short_folder.h"
 #include "tools/territory/demo_territory.h"
 
@@ -81,13 +82,7 @@ TEST(ExternalIOBoxTest, ADamagedLoadShowsItsBoxWhileTheInterfaceGoesOnAnswering)
     app->ShowFrame();
     Corvane3Data& store = app->Store();
     TheStore = &store;
-    OptionData options = store.GetOptionData();
-    options.ExternalIOOn = 1;
-    options.CTCControlOn = 0;
-    options.EIOLogOn = 0;
-    options.EIOLastReceived = -1;
-    SetFieldText(options.EIOFolder, io);
-    store.UpdateOptionData(options);
+    peer::UseExternalIO(store, io);
 
     const std::string damaged = io + c.file;
     Write(damaged, "no territory here");

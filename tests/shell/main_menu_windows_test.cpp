@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <memory>
@@ -107,6 +108,33 @@ TEST_F(MainMenuWindowsTest, EachModalDialogShowsItsCaption) {
     Choose(id);
     EXPECT_EQ(caption, title) << id;
   }
+}
+
+// The main menu's Alt keys reach it from a window the frame owns (a list), where the menu bar itself does not
+// see them; never from a modal dialog, whose loop the menu would open under.
+TEST_F(MainMenuWindowsTest, AnAltKeyOpensTheMainMenuFromAnOwnedWindowButNotFromADialog) {
+  QMenuBar* bar = TheMainFrame->menuBar();
+  const auto altF = [](QWidget* to) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F, Qt::AltModifier, "f");
+    QApplication::sendEvent(to, &press);
+  };
+  Choose(res::CM_SLOW_ORDERS);
+  QWidget* list = WindowsTitled("Slow Orders").front();
+  altF(list->focusWidget() ? list->focusWidget() : list);
+  ASSERT_NE(bar->activeAction(), nullptr);
+  EXPECT_EQ(QKeySequence::mnemonic(bar->activeAction()->text()), QKeySequence(Qt::ALT | Qt::Key_F));
+  bar->setActiveAction(nullptr);
+
+  bool asked = false;
+  WhenModalOpens([&](QWidget* modal) {
+    ASSERT_NE(modal, nullptr);
+    asked = true;
+    altF(modal->focusWidget() ? modal->focusWidget() : modal);
+    EXPECT_EQ(bar->activeAction(), nullptr) << "the main menu opened under a modal dialog";
+    static_cast<QDialog*>(modal)->reject();
+  });
+  Choose(res::CM_RANDOM_TRAINS);
+  EXPECT_TRUE(asked);
 }
 
 }  // namespace

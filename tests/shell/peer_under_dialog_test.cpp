@@ -45,6 +45,7 @@
 #include "store/simulation_file.h"
 #include "store/track_file.h"
 #include "tests/shell/gui_app.h"
+#include "tests/shell/peer_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/permit_request_fixture.h"
 #include "tests/support/short_temp_dir.h"
@@ -53,100 +54,25 @@
 
 namespace {
 
+using peer::Read;
+using peer::Tick;
+using peer::Write;
+
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+// Made before the program, which is handed it.
+struct FakeMessages {
+  FakeMessageService messages;
+};
 
-void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// One expiry of the program's tick, driven by hand.
-void Tick(int ticks = 1) {
-  for (int i = 0; i < ticks; ++i) TheLayoutWindow->EvTimer(res::TIMER_TICK);
-}
-
-class PeerUnderDialogTest : public ::testing::Test {
+class PeerUnderDialogTest : public FakeMessages, public peer::PeerFixture {
  public:  // the table's cases open their dialogs through it
-  PeerUnderDialogTest() {
-    std::filesystem::create_directories(io_);
-    std::filesystem::create_directories(ctc_);
-    // The stores are too large for the stack.
-    {
-      const auto writer = std::make_unique<Corvane3Data>();
-      territory::BuildDemonstrationTerritory(*writer);
-      EXPECT_EQ(TrackFile(*writer).Write(In("demo.trk"), 0), 0);
-    }
-    {
-      const auto writer = std::make_unique<Corvane3Data>();
-      territory::TerritoryBuilder t(*writer);
-      const int b0 = t.Block({.Name = "B0", .From = {2, 4}, .To = {11, 4}});
-      t.Location("W1", b0, territory::End::Left);
-      t.Location("E1", b0, territory::End::Right);
-      const int freight = t.TrainType("Freight");
-      const int train = t.Train({.Id = "S1", .Type = freight, .Entrance = "W1", .Exit = "E1", .EntranceMinutes = 300});
-      t.StartTime(5 * 60, {{.Train = train}});
-      t.Finish();
-      EXPECT_EQ(TrackFile(*writer).Write(In("small.trk"), 0), 0);
-    }
-    {
-      // A run of the small territory saved before its start.
-      const auto saver = std::make_unique<Corvane3Data>();
-      EXPECT_EQ(TrackFile(*saver).Load(In("small.trk"), 0), 0);
-      SetFieldText(saver->TrackFilePath, In("small.trk"));
-      TerritoryReset(*saver);
-      EXPECT_EQ(SimulationFile(*saver).Save(In("small.ssm")), 0);
-    }
-    app_ = StartShownProgram(folder_, &messages);
-    store().FirstRunHints = 0;
-    // Sound files this machine lacks would refuse the alert parameters' OK.
-    AlertData alerts = store().GetAlertData();
-    for (auto& wave : alerts.WaveFiles) SetFieldText(wave, "");
-    store().UpdateAlertData(alerts);
-  }
-  ~PeerUnderDialogTest() override { app_.reset(); }
+  PeerUnderDialogTest() : peer::PeerFixture(&messages) {}
 
-  Corvane3Data& store() { return *TheStore; }
-  std::string In(const std::string& name) const { return folder_.filePath(QString::fromStdString(name)).toStdString(); }
-  Engine& TheEngine() { return TheLayoutWindow->TheEngine(); }
-
-  void UseExternalIO() {
-    OptionData options = store().GetOptionData();
-    options.ExternalIOOn = 1;
-    options.CTCControlOn = 0;
-    options.EIOLogOn = 0;
-    options.EIOLastReceived = -1;
-    SetFieldText(options.EIOFolder, io_);
-    store().UpdateOptionData(options);
-  }
-
-  // The run before, through the peer's own load: the demonstration under way, its trains on the territory,
-  // the tick driven by hand alone.
   void MakeRunBefore() {
-    UseExternalIO();
-    Write(io_ + xfer::kEIOCommandFile, "control,0001,load,w," + In("demo.trk") + ",mo,05:00\ncontrol,0002,start,w\n");
-    Tick();
-    ASSERT_EQ(FieldText(store().TrackFilePath), In("demo.trk"));
-    TheMainFrame->Timers().Kill(res::TIMER_TICK);
-    Tick(150);
-    std::filesystem::remove(io_ + xfer::kEIOIndicationFile);
+    ASSERT_NO_FATAL_FAILURE(PeerFixture::MakeRunBefore());
     messages.Calls.clear();
-  }
-
-  // A train of the run before that stands on the territory, offered by the train pop-up's first entry.
-  int RunningTrain() {
-    for (int slot = 0; slot < kMaxTrainStatus; ++slot) {
-      const TrainStatus train = store().GetTrainStatus(slot);
-      if (train.InUse == 1 && train.HeadBlock >= 0) {
-        store().Run.PopupTrains.fill(-1);
-        store().Run.PopupTrains[0] = slot;
-        return slot;
-      }
-    }
-    ADD_FAILURE() << "no train on the territory";
-    return -1;
   }
 
   // The list window of the Data menu item with its first row chosen, for its Edit button.
@@ -165,12 +91,6 @@ class PeerUnderDialogTest : public ::testing::Test {
         said.push_back(call.Text);
     return said;
   }
-
-  ShortTempDir folder_;
-  const std::string io_ = folder_.filePath("io").toStdString() + "/";
-  const std::string ctc_ = folder_.filePath("ctc").toStdString() + "/";
-  FakeMessageService messages;
-  std::unique_ptr<TCorvane3App> app_;
 };
 
 // The records the run holds, byte for byte, are those of its file: no dialog wrote into it. With `inUseOnly` a
@@ -358,6 +278,41 @@ TEST_F(PeerUnderDialogTest, APopupMenuAndATrainsOSReportCloseWithTheRunTheyShowe
   TheLayoutWindow->CmBlockProperties();
   EXPECT_FALSE(opened) << "a block of the run before shown over the run after";
   QCoreApplication::processEvents();  // the check above, when nothing opened
+}
+
+// A saved run of the same territory can hold another train in the report's slot, in use as the report's was:
+// only the train's ID tells them apart. The report of a train the run after does not have closes; one whose
+// train the run after still has in that slot stays, refilled.
+TEST_F(PeerUnderDialogTest, ATrainsOSReportClosesWhenItsSlotHoldsAnotherTrainAfterASavedRunOpens) {
+  ASSERT_NO_FATAL_FAILURE(MakeRunBefore());
+  const int slot = RunningTrain();
+  ASSERT_GE(slot, 0);
+  ASSERT_EQ(SimulationFile(store()).Save(In("same.ssm")), 0);
+  {
+    const auto other = std::make_unique<Corvane3Data>();
+    ASSERT_EQ(SimulationFile(*other).Load(In("same.ssm"), 0), 0);
+    TrainStatus train = other->GetTrainStatus(slot);
+    SetFieldText(train.TrainId, "OTHER");
+    other->UpdateTrainStatus(slot, train);
+    ASSERT_EQ(SimulationFile(*other).Save(In("other.ssm")), 0);
+  }
+  const QString caption =
+      QString(" Train \"%1\" OS Report").arg(FieldText(store().GetTrainStatus(slot).TrainId).c_str());
+  store().Lists().ShowTrainOSWindow("", slot);
+  ASSERT_NE(TheDataWindows.TrainOS, nullptr);
+
+  Write(io_ + xfer::kEIOCommandFile, "control,0003,simload,w," + In("same.ssm") + "\n");
+  Tick();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(int32_t{store().GetOptionData().EIOLastReceived}, -1) << "the saved run was opened";  // by value: packed
+  ASSERT_NE(TheDataWindows.TrainOS, nullptr) << "the same train in the same slot keeps its report";
+  EXPECT_EQ(TheDataWindows.TrainOS->windowTitle(), caption);
+
+  Write(io_ + xfer::kEIOCommandFile, "control,0001,simload,w," + In("other.ssm") + "\n");
+  Tick();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(FieldText(store().GetTrainStatus(slot).TrainId), "OTHER");
+  EXPECT_EQ(TheDataWindows.TrainOS, nullptr) << "the report of a train the run after does not have";
 }
 
 // CTC control: an indication written while a dialog is open stays in its file and is taken once it closes.
