@@ -671,8 +671,6 @@ void RunControl::CmCTCControl() {
   store_.OperatingMode = operating_mode::kNone;
   StopSimulation();
   store_.InitSimulationStatus();
-  // A recording the reset ended is not taken up again when CTC control is left.
-  options.Flag10 = store_.OptionDataRef().Flag10;
   store_.ShowReplacedRun();
   store_.Shell().InvalidateLayout(true);
   store_.Shell().ShowStatusText(StatusPane::RunState, "");

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "store/atomic_file.h"
-#include "store/command_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 #include "store/kept_paths.h"
@@ -179,23 +178,10 @@ void PlaybackFile::EndWithReplacedRun() {
   store_.Recorder().RecordingOpen = false;
   WriteHeldBefore(INT32_MAX);
   WritePending(true);
-  // Nothing more is appended to it: a run that takes this one's place is recorded only into a file of its own.
+  // Nothing more is appended to it: a run that takes this one's place is recorded only into a file of its own,
+  // which the next Start asks for while the mode the user chose records. The mode, its option and the Mode
+  // menu stay as the user chose them.
   store_.PlaybackWriteFailed = 1;
-  bool recording = store_.OperatingMode == operating_mode::kRecording;
-  if (recording) store_.OperatingMode = operating_mode::kSimulation;
-  // Opening a playback keeps the mode to come back to: it is no longer one that records. The menu says so at
-  // once, since a playback given up at its time dialog comes back to it (one that opens checks its own item).
-  if (store_.PreviousOperatingMode == operating_mode::kRecording) {
-    store_.PreviousOperatingMode = operating_mode::kSimulation;
-    recording = true;
-  }
-  OptionData options = store_.GetOptionData();
-  options.Flag10 = 0;
-  store_.UpdateOptionData(options);
-  if (recording) {
-    store_.Shell().CheckMenuItem(command_id::kModeRecording, false);
-    store_.Shell().CheckMenuItem(command_id::kModeSimulation, true);
-  }
 }
 
 PlaybackBatch::PlaybackBatch(Corvane3Data& store) : store_(store) { ++store_.Recorder().BatchDepth; }

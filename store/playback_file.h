@@ -20,9 +20,8 @@ class PlaybackFile {
   // waits for the tick's write at its end.
   void Close();
   // The run is being replaced (a reset of the territory or of the run): a recording of it ends here, every
-  // held record written and the file closed, and the mode goes back to simulation without recording (also the
-  // mode a playback opened meanwhile goes back to). Nothing more is appended to it: a recording is made afresh
-  // by the next run that asks for one.
+  // held record written and the file closed. Nothing more is appended to it: while the mode records, the next
+  // run asks for a file of its own. The mode is the user's and stays as it is.
   void EndWithReplacedRun();
   // Writes the held-back records stamped before `time`, each with its own time stamp, the earlier first, and
   // empties their slots: a record of `time` must never come before one of an earlier time, since the replay

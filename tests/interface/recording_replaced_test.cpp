@@ -1,10 +1,12 @@
 // A recording ends with the run it records. Whatever replaces the run (a territory or a saved run loaded from
 // the File menu, a restart, a playback, CTC control, the External I/O peer's load and simload) ends the
-// recording where the run was replaced: every record it held back written, its file closed, and the mode
-// back to simulation without recording, so that nothing of the run that follows lands in it.
+// recording where the run was replaced: every record it held back written and its file closed, so that
+// nothing of the run that follows lands in it. The mode stays the one the user chose, with its option and its
+// menu check: the next new run asks for a recording of its own.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,12 +29,17 @@
 
 namespace {
 
-using ::testing::Contains;
 using ::testing::Pair;
+
+constexpr const char* kPlaybackFileNext = "The next dialog will ask for the name of the playback file.";
+
+// Who asks for the recording of the run that follows a replacement.
+enum class NextRecording { AskedByStart, AskedByTheLoad, None };
 
 struct Replacement {
   const char* Name;
   int32_t Mode;  // the operating mode after it
+  NextRecording Next;
 };
 
 // (time, kind, index) of each record of a recording.
@@ -148,6 +155,7 @@ class RecordedRunTest : public InterfaceTest {
       messages.ScriptAnswers({MessageResult::Yes});
       files.CmRestartSimulation();
     } else if (path == "ExternalIOLoad") {
+      shell.SaveFileAnswers.push_back(next);
       Command("control,0001,load,12:00:00," + track + ",MO,08:00");
     } else if (path == "ExternalIOSimLoad") {
       Command("control,0001,simload,12:00:00," + saved);
@@ -155,7 +163,7 @@ class RecordedRunTest : public InterfaceTest {
       shell.OpenFileAnswers.push_back(replay);
       dialogs.PlaybackTimeResults.push_back(1);
       control.CmPlayback();
-      EXPECT_EQ(store().PreviousOperatingMode, operating_mode::kSimulation) << "the mode after the replay";
+      EXPECT_EQ(store().PreviousOperatingMode, operating_mode::kRecording) << "the mode after the replay";
     } else if (path == "PlaybackGivenUpAtItsTime") {
       // The recording chosen is read and the run reset to its start before the time dialog is cancelled.
       shell.OpenFileAnswers.push_back(replay);
@@ -174,8 +182,17 @@ class RecordedRunTest : public InterfaceTest {
     }
   }
 
+  // The check the Mode menu item was last given: 1 checked, 0 unchecked, -1 none since the set-up.
+  int LastCheck(int command) const {
+    int check = -1;
+    for (const auto& [id, checked] : shell.MenuChecks)
+      if (id == command) check = checked ? 1 : 0;
+    return check;
+  }
+
   int b[4] = {}, left[4] = {}, right[4] = {};
-  std::string track, saved, replay, recording = (folder() / "run.ply").string();
+  std::string track, saved, replay, recording = (folder() / "run.ply").string(),
+                                    next = (folder() / "next.ply").string();
   RunControl control{engine};
 };
 
@@ -195,31 +212,55 @@ TEST_P(RecordingReplacedTest, TheRecordingEndsWithItsHeldRecordsAndTheNextRunIsN
 
   Replace(GetParam().Name);
   EXPECT_EQ(Records(), expected);
-  EXPECT_EQ(store().PlaybackOut, nullptr);
+  // Closed, unless the peer's load has begun the next recording.
+  if (GetParam().Next != NextRecording::AskedByTheLoad) {
+    EXPECT_EQ(store().PlaybackOut, nullptr);
+  }
+  // The mode is the user's: kept, in the option file's flag and on the Mode menu too (CTC control, while on,
+  // takes the menu's check for itself).
   EXPECT_EQ(store().OperatingMode, GetParam().Mode);
-  EXPECT_EQ(+store().GetOptionData().Flag10, GetParam().Mode == operating_mode::kRecording ? 1 : 0);
-  if (GetParam().Mode == operating_mode::kSimulation) {
-    EXPECT_THAT(shell.MenuChecks, Contains(Pair(command_id::kModeSimulation, true)));
-    EXPECT_THAT(shell.MenuChecks, Contains(Pair(command_id::kModeRecording, false)));
+  EXPECT_EQ(+store().GetOptionData().Flag10, 1);
+  EXPECT_NE(LastCheck(command_id::kModeSimulation), 1);
+  if (GetParam().Mode == operating_mode::kRecording) {
+    EXPECT_NE(LastCheck(command_id::kModeRecording), 0);
   }
 
-  // The run that took its place goes on, unrecorded there.
+  // The run that took its place goes on, unrecorded there; a new run asks for a recording of its own.
+  const bool asked = std::any_of(messages.Calls.begin(), messages.Calls.end(),
+                                 [](const MessageCall& call) { return call.Text == kPlaybackFileNext; });
+  EXPECT_EQ(asked, GetParam().Next == NextRecording::AskedByTheLoad);
+  if (GetParam().Next == NextRecording::AskedByStart) {
+    ASSERT_EQ(+run().AwaitingStart, 1) << "no run is prepared";
+    shell.SaveFileAnswers.push_back(next);
+    messages.Calls.clear();
+    ASSERT_TRUE(control.StartSimulation(1, 480, 0));
+    ASSERT_FALSE(messages.Calls.empty());
+    EXPECT_EQ(messages.Calls[0].Text, kPlaybackFileNext);
+    ASSERT_EQ(engine.ClearSignal(SignalDevice(right[1]), 0, kScreenRequest), 1);
+  }
   run().SimStopped = 0;
   for (int i = 0; i < 12; ++i) engine.Tick();
   EXPECT_EQ(Records(), expected);
+  if (GetParam().Next != NextRecording::None) {
+    PlaybackFile(store()).Close();
+    EXPECT_GT(kept_state::ReadAll(next).size(), sizeof(PlaybackHeader)) << "the new run is recorded";
+    EXPECT_EQ(FieldText(store().PlaybackFileName), next);
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(next));
+  }
 }
 
 const Replacement kReplacements[] = {
-    {"ChangeTerritory", operating_mode::kSimulation},
-    {"OpenSavedSimulation", operating_mode::kSimulation},
-    {"RecentFile", operating_mode::kSimulation},
-    {"Restart", operating_mode::kSimulation},
-    {"ExternalIOLoad", operating_mode::kSimulation},
-    {"ExternalIOSimLoad", operating_mode::kSimulation},
-    {"Playback", operating_mode::kPlayback},
-    {"PlaybackGivenUpAtItsTime", operating_mode::kSimulation},
-    {"CTCControlOnAndOff", operating_mode::kSimulation},
-    {"SimulationWithPlaybackAgain", operating_mode::kRecording},
+    {"ChangeTerritory", operating_mode::kRecording, NextRecording::AskedByStart},
+    {"OpenSavedSimulation", operating_mode::kRecording, NextRecording::None},
+    {"RecentFile", operating_mode::kRecording, NextRecording::None},
+    {"Restart", operating_mode::kRecording, NextRecording::AskedByStart},
+    {"ExternalIOLoad", operating_mode::kRecording, NextRecording::AskedByTheLoad},
+    {"ExternalIOSimLoad", operating_mode::kRecording, NextRecording::None},
+    {"Playback", operating_mode::kPlayback, NextRecording::None},
+    {"PlaybackGivenUpAtItsTime", operating_mode::kRecording, NextRecording::AskedByStart},
+    {"CTCControlOnAndOff", operating_mode::kRecording, NextRecording::None},
+    {"SimulationWithPlaybackAgain", operating_mode::kRecording, NextRecording::AskedByStart},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, RecordingReplacedTest, ::testing::ValuesIn(kReplacements),

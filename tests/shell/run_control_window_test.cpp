@@ -184,6 +184,36 @@ TEST_F(RunControlWindowTest, AViewChangeBeforeTheNextRecordingStartsLeavesTheLas
   EXPECT_FALSE(QFileInfo::exists(folder_.filePath("playback.ply")));
 }
 
+// File > Restart Simulation ends the recording of the run it replaces and keeps Simulation (with playback) chosen:
+// the menu keeps its check, the option its flag, and the next Start asks for the new run's recording.
+TEST_F(RunControlWindowTest, ARestartKeepsRecordingChosenAndTheNextStartAsksForItsFile) {
+  Corvane3Data& store = *TheStore;
+  const QString first = folder_.filePath("first.ply"), second = folder_.filePath("second.ply");
+  ASSERT_NO_FATAL_FAILURE(StartRecordedRun(first));
+  for (int tick = 0; tick < 30; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+
+  messages.Calls.clear();
+  messages.ScriptAnswers({MessageResult::Yes});
+  ASSERT_TRUE(Commands().Dispatch(res::CM_RESTART_SIMULATION));
+  const qint64 recorded = QFileInfo(first).size();
+  EXPECT_GT(recorded, static_cast<qint64>(sizeof(PlaybackHeader)));
+  EXPECT_EQ(store.OperatingMode, operating_mode::kRecording);
+  EXPECT_TRUE(Commands().IsChecked(res::CM_MODE_RECORDING));
+  EXPECT_FALSE(Commands().IsChecked(res::CM_MODE_SIMULATION));
+  EXPECT_EQ(store.GetOptionData().Flag10, 1) << "the choice the option file keeps";
+
+  messages.Calls.clear();
+  ASSERT_NO_FATAL_FAILURE(ChooseFirstStartTime());
+  AnswerNextFileDialog(second);
+  ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+  ASSERT_FALSE(messages.Calls.empty());
+  EXPECT_EQ(messages.Calls[0].Text, "The next dialog will ask for the name of the playback file.");
+  ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+  for (int tick = 0; tick < 30; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  EXPECT_GT(QFileInfo(second).size(), static_cast<qint64>(sizeof(PlaybackHeader))) << "the new run is recorded";
+  EXPECT_EQ(QFileInfo(first).size(), recorded) << "nothing of the new run in the recording before";
+}
+
 // Paint events of a widget and the area they covered.
 class PaintWatch : public QObject {
  public:
