@@ -18,9 +18,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
+#include "store/null_services.h"
 #include "store/operating_mode.h"
 #include "store/playback_file.h"
 #include "store/playback_format.h"
@@ -113,8 +115,27 @@ std::string DifferingTables(const Corvane3Data& s, const std::vector<size_t>& li
   return names;
 }
 
+// Answers the recording's file dialog; keeps nothing of the repaints of a long run.
+class RecordingShell : public NullShellService {
+ public:
+  explicit RecordingShell(std::string path) : path_(std::move(path)) {}
+  std::string AskSaveFileName(const FileDialogRequest&) override { return path_; }
+
+ private:
+  std::string path_;
+};
+
 class SlotReuseReplayTest : public StoreFixture {
  protected:
+  // Services that keep nothing: a run of days repaints and reports far too much to keep.
+  void Quiet(Corvane3Data& s) {
+    s.SetShellService(&quietShell_);
+    s.SetDisplayService(&quietDisplay_);
+    s.SetInterfaceService(&quietInterface_);
+    s.SetListService(&quietLists_);
+    s.SetDialogService(&quietDialogs_);
+  }
+
   // Minutes and jumps of the replay that show other tables than the run did then.
   struct Differing {
     int Minutes = 0, MinutesCompared = 0, Jumps = 0, JumpsMade = 0;
@@ -130,7 +151,7 @@ class SlotReuseReplayTest : public StoreFixture {
     rec.SetPlaybackSink(&rec.Recorder());
     rec.OperatingMode = operating_mode::kRecording;
     rec.Run.OutputHold = 0;
-    shell.SaveFileAnswers.push_back(recording_);
+    Quiet(rec);
     ASSERT_EQ(PlaybackFile(rec).Create(start), 0);
     if (before) before(rec);
     live_.clear();
@@ -152,7 +173,7 @@ class SlotReuseReplayTest : public StoreFixture {
   std::unique_ptr<Corvane3Data> OpenReplay(const Lines& lines, int32_t start) {
     auto s = std::make_unique<Corvane3Data>();
     s->SetMessageService(&replayMessages_);
-    s->SetShellService(&shell);
+    Quiet(*s);
     s->SetPlaybackSink(&replaySink_);
     BuildLines(*s, lines);
     demo::StartRunAt(*s, start);
@@ -211,9 +232,14 @@ class SlotReuseReplayTest : public StoreFixture {
 
   PinnedWallClock wall_{1000000, PinnedWallClock::Reading::Ticking};
   std::string recording_ = (folder() / "run.ply").string();
+  RecordingShell quietShell_{recording_};
+  NullDisplayService quietDisplay_;
+  NullInterfaceService quietInterface_;
+  NullListService quietLists_;
+  NullDialogService quietDialogs_;
   std::map<int32_t, std::vector<size_t>> live_;
   FakeMessageService replayMessages_;
-  FakePlaybackSink replaySink_;
+  NullPlaybackSink replaySink_;
 };
 
 // A small line whose 1,000 slots are taken, when the recording begins, by trains that have left (their stops
