@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
+#include <csignal>
 
 #include "dialogs/qt_dialog_service.h"
 #include "interface/interface_service.h"
@@ -31,7 +32,11 @@
 #include "store/settings_files.h"
 
 TCorvane3App::TCorvane3App(QStringList arguments, MessageService* messages)
-    : arguments_(std::move(arguments)), messages_(messages ? messages : &qtMessages_) {}
+    : arguments_(std::move(arguments)), messages_(messages ? messages : &qtMessages_) {
+  // A write past the file-size limit fails like one on a full disk, with the writer's message, instead of
+  // killing the program with its options unsaved.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 TCorvane3App::~TCorvane3App() {
   // The interface and the dialogs go before the engine they work through, which goes with the layout window.

@@ -32,8 +32,9 @@ class PlaybackFile {
   // write is reported once and stops the recording until the next Create; returns false then.
   bool WriteRecord(int32_t time, PlaybackKind kind, int32_t index, const void* image, uint32_t size);
   // Writes the records waiting for the end of the tick with one write, then closes the file when `close`
-  // (or a close waits for this write). A failed write cuts the file back to its last whole record before
-  // them, is reported once and stops the recording; returns false then.
+  // (or a close waits for this write). A failed write cuts the file back to the end of its last whole
+  // moment (a moment's held-back images come with a later write), is reported once and stops the recording;
+  // returns false then.
   bool WritePending(bool close = false);
   // Applies the recorded records whose time has come, up to clock, through the accessors with recording
   // suppressed. 8 applied, more remain; 7 the recording has ended (end of file, or a damaged record,

@@ -47,6 +47,15 @@ class PlaybackRecorder : public PlaybackSink {
   bool CloseAfterBatch = false;
   // From the creation of a recording until the run it records ends: replaced, the recording ends with it.
   bool RecordingOpen = false;
+  // The moments (time stamps) of the waiting bytes: the first, the last and where the last one's records begin.
+  int32_t PendingFirstMoment = 0;
+  int32_t PendingLastMoment = 0;
+  size_t PendingLastMomentAt = 0;
+  // The moment of the file's last records and the offset where that moment's records begin (-1: none written
+  // yet). A write that fails with more records of that moment (the images held back from it) cuts the file
+  // back to that offset: the recording ends with its last whole moment, never half of one.
+  int32_t FileMoment = 0;
+  long FileMomentStart = -1;
 
  private:
   // A record kept under a moment hold: its image (an alert line's text as it was then) in heldBytes_.

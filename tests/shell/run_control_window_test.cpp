@@ -2,6 +2,7 @@
 // Activation in the running program on the demonstration territory, with the
 // simulation timer driven from the test.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +19,12 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "dialogs/playback_time_dialog.h"
 #include "dialogs/run_dialogs.h"
@@ -35,12 +41,15 @@
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 #include "store/operating_mode.h"
+#include "store/playback_file.h"
 #include "store/playback_format.h"
 #include "store/track_file.h"
 #include "store/train_codes.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/kept_state.h"
 #include "tests/support/short_temp_dir.h"
+#include "tools/territory/demo_dispatcher.h"
 #include "tools/territory/demo_territory.h"
 
 namespace {
@@ -212,6 +221,79 @@ TEST_F(RunControlWindowTest, ARestartKeepsRecordingChosenAndTheNextStartAsksForI
   for (int tick = 0; tick < 30; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
   EXPECT_GT(QFileInfo(second).size(), static_cast<qint64>(sizeof(PlaybackHeader))) << "the new run is recorded";
   EXPECT_EQ(QFileInfo(first).size(), recorded) << "nothing of the new run in the recording before";
+}
+
+// A recording that meets the file-size limit, with the signal of a write past it as the program sets it at
+// start-up: the write fails, the user is told once, the run goes on, and the recording replays whole to its last
+// moment (the images held back from the moment before the failed write go with that moment).
+TEST_F(RunControlWindowTest, ARecordingPastTheFileSizeLimitEndsWithAWholeMomentAndTheRunGoesOn) {
+  // The program, started with the signal's default: whatever ignores it is the program's start-up.
+  app_.reset();
+  std::signal(SIGXFSZ, SIG_DFL);
+  app_ = std::make_unique<TCorvane3App>(QStringList{folder_.filePath("corvane3")}, &messages);
+  app_->InitMainWindow();
+  TheStore = &app_->Store();
+  QCoreApplication::processEvents();
+  TheStore->FirstRunHints = 0;
+  messages.Calls.clear();
+  struct sigaction action {};
+  ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &action), 0);
+  ASSERT_EQ(action.sa_handler, SIG_IGN) << "a write past the limit would end the program";
+
+  Corvane3Data& store = *TheStore;
+  const QString path = folder_.filePath("limited.ply");
+  ASSERT_NO_FATAL_FAILURE(StartRecordedRun(path));
+  messages.Calls.clear();
+  const int32_t start = store.SimStartTime;
+  std::map<int32_t, std::vector<std::vector<unsigned char>>> live;
+  const auto keep = [&] {
+    std::vector<std::vector<unsigned char>> tables;
+    for (const kept_state::Table& table : kept_state::StateOf(store)) tables.push_back(table.Bytes);
+    live.insert_or_assign(store.SimClock, std::move(tables));
+  };
+  // Trains on the move, their signals cleared between ticks: each tick holds back their last images.
+  demo::DemoDispatcher dispatcher(store, TheLayoutWindow->TheEngine());
+  const auto tick = [&] {
+    TheLayoutWindow->EvTimer(res::TIMER_TICK);
+    dispatcher.ClearForWaitingTrains();
+    keep();
+  };
+  keep();
+  for (int i = 0; i < 360; ++i) tick();
+  ASSERT_TRUE(messages.Calls.empty());
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit kept = limit;
+  limit.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size()) + 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const int32_t limited = store.SimClock;
+  for (int i = 0; i < 30; ++i) tick();
+  setrlimit(RLIMIT_FSIZE, &kept);
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, "Could not write to the playback file.  The recording has stopped.");
+  EXPECT_EQ(store.SimClock, limited + 300) << "the run went on";
+
+  // The recording's last moment, replayed into a store of its own, is the run at that clock.
+  const std::vector<unsigned char> file = kept_state::ReadAll(path.toStdString());
+  int32_t last = -1;
+  size_t at = sizeof(PlaybackHeader);
+  for (; at + kPlaybackRecordHead <= file.size();
+       at += kPlaybackRecordHead + PlaybackImageBytes(static_cast<PlaybackKind>(file[at + 4])))
+    std::memcpy(&last, &file[at], 4);
+  ASSERT_EQ(at, file.size()) << "whole records";
+  ASSERT_EQ(live.count(last), 1u);
+  Corvane3Data replay;
+  ASSERT_EQ(TrackFile(replay).Load(folder_.filePath("default.trk").toStdString(), -1), 0);
+  demo::StartRunAt(replay, start);
+  replay.OperatingMode = operating_mode::kPlayback;
+  replay.PlaybackIn = std::fopen(path.toStdString().c_str(), "rb");
+  ASSERT_NE(replay.PlaybackIn, nullptr);
+  std::fseek(replay.PlaybackIn, sizeof(PlaybackHeader), SEEK_SET);
+  replay.NextPlaybackTime = -1;
+  EXPECT_EQ(PlaybackFile(replay).Read(last + 10), 7);
+  const std::vector<kept_state::Table> replayed = kept_state::StateOf(replay);
+  for (size_t t = 0; t < replayed.size(); ++t)
+    EXPECT_TRUE(replayed[t].Bytes == live[last][t]) << replayed[t].Name << " at the recording's last moment";
 }
 
 // Paint events of a widget and the area they covered.
