@@ -528,6 +528,9 @@ void RunControl::AbandonPlayback(std::FILE* file, bool resetStatus, uint32_t res
 void RunControl::CmPlayback() {
   const uint32_t resets = store_.RunResets;
   StopSimulation();
+  // What the run so far changed goes to the External I/O peer now: the replay sends nothing, and these lines
+  // must not reach the peer after it as news.
+  if (store_.EIOQueue.Count > 0) store_.Interface().FlushEIOIndications();
   store_.NextPlaybackTime = -1;
   PlaybackFile(store_).Close();
   store_.PreviousOperatingMode = store_.OperatingMode;

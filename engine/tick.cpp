@@ -101,6 +101,12 @@ int Engine::Tick() {
       store.ShowPerformanceLine();
       return TickInterval();
     }
+    // The clock shown is that of the picture shown: it moves on before the records of its moment are applied.
+    // The first tick (nothing read yet) applies everything up to the moment chosen to begin at.
+    if (store.NextPlaybackTime != -1) {
+      step("AdvanceSimClock");
+      store.AdvanceSimClock(kTickSeconds);
+    }
     step("ReadPlayback");
     const int replayed = PlaybackFile(store).Read(store.SimClock);
     store.ShowPerformanceLine();  // at the clock of the records just applied
@@ -115,8 +121,6 @@ int Engine::Tick() {
       store.ShowMessage(kPlaybackOverText, MessageIcon::Information);
       return TickInterval();
     }
-    step("AdvanceSimClock");
-    store.AdvanceSimClock(kTickSeconds);
     step("FormatClockText");
     store.FormatClockText();
     return TickInterval();

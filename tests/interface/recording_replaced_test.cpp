@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -275,6 +276,40 @@ TEST_F(RecordedRunTest, ACancelledChangeOfTerritoryLeavesTheRecordingGoingOn) {
   run().SimStopped = 0;
   for (int i = 0; i < 6; ++i) engine.Tick();  // a minute, whose close writes what is held
   EXPECT_GT(Records().size(), records);
+}
+
+// A recording played back with External I/O on: the replay is not the field, so the peer is sent nothing of it,
+// while it runs or once it is over; and at every tick the clock is that of the picture shown, the run as it was
+// at that clock.
+TEST_F(RecordedRunTest, AReplaySendsThePeerNothingAndShowsTheClockOfItsPicture) {
+  std::map<int32_t, std::vector<kept_state::Table>> live;
+  for (int i = 0; i < 30; ++i) {
+    engine.Tick();
+    live.insert_or_assign(store().SimClock, kept_state::StateOf(store()));
+  }
+  PlaybackFile(store()).Close();
+  shell.OpenFileAnswers.push_back(recording);
+  dialogs.PlaybackTimeResults.push_back(1);
+  control.CmPlayback();
+  ASSERT_EQ(store().OperatingMode, operating_mode::kPlayback);
+  const std::vector<std::string> sent = Indications();
+  ASSERT_FALSE(sent.empty()) << "the run before reported its changes";
+  int compared = 0;
+  for (int i = 0; i < 100 && store().OperatingMode == operating_mode::kPlayback; ++i) {
+    engine.Tick();
+    EXPECT_EQ(Indications(), sent) << "at clock " << store().SimClock;
+    const auto at = live.find(store().SimClock);
+    if (at == live.end() || store().OperatingMode != operating_mode::kPlayback) continue;
+    ++compared;
+    const std::vector<kept_state::Table> shown = kept_state::StateOf(store());
+    for (size_t t = 0; t < shown.size(); ++t)
+      EXPECT_TRUE(shown[t].Bytes == at->second[t].Bytes) << shown[t].Name << " at clock " << store().SimClock;
+  }
+  ASSERT_EQ(store().OperatingMode, operating_mode::kSimulation);
+  EXPECT_GT(compared, 20);
+  EXPECT_EQ(messages.Calls.back().Text, "Playback is over.");
+  for (int i = 0; i < 6; ++i) engine.Tick();
+  EXPECT_EQ(Indications(), sent) << "nothing of the replay once it is over";
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ TEST_F(RunControlWindowTest, ARecordedRunPlaysBackThroughTheModeMenu) {
   EXPECT_EQ(store.SimClock, 5 * 3600) << "from the start of the recording";
   EXPECT_EQ(RunStateField->text(), "Run");
   for (int tick = 0; tick < 60; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
-  EXPECT_EQ(store.SimClock, 5 * 3600 + 600);
+  EXPECT_EQ(store.SimClock, 5 * 3600 + 590) << "the first tick shows the recording's start, each later one 10 s on";
   EXPECT_LT(store.SimClock, recordedUntil);
   int replayed = 0;
   for (int slot = 0; slot < store.GetCountData().Words[kCountRunningTrains]; ++slot)
