@@ -193,6 +193,8 @@ void PlaybackFile::Close() {
 
 void PlaybackFile::EndWithReplacedRun() {
   if (!store_.Recorder().RecordingOpen || store_.Run.OutputHold == 1) return;
+  // What the run changed in the moment it is replaced in (a peer's commands before its load) is its last.
+  store_.Recorder().WriteHeldMoment();
   store_.Recorder().RecordingOpen = false;
   WriteHeldBefore(INT32_MAX);
   WritePending(true);

@@ -32,6 +32,9 @@ class PlaybackRecorder : public PlaybackSink {
   void HoldMoment() { ++holds_; }
   // Ends one hold and writes every held record, in the order made, stamped with the clock now.
   void ReleaseMoment();
+  // Writes every record held so far as ReleaseMoment does, the holds left as they are: the run is replaced
+  // within a moment, and its recording ends with what it changed up to there.
+  void WriteHeldMoment();
   // A new recording starts: what the run before held goes nowhere.
   void DropHeldMoment() {
     held_.clear();
