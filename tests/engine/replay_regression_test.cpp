@@ -541,6 +541,36 @@ TEST_F(ReplayRegressionTest, ChangesMadeInAPausedTickReplayWithTheClockThatStood
   ExpectChangesBeforeTheClockMovesReplayWhenTheTickEnds(*this, false, true);
 }
 
+// Two alerts raised in one tick with the alert list full: each moves the lines up, so the line the first was
+// written to holds the second by the tick's end. The replay shows each alert with the text it was raised with.
+TEST_F(ReplayRegressionTest, AlertsRaisedInOneTickOverAFullListReplayWithTheirOwnTexts) {
+  constexpr int32_t kMondayMorning = 86400 + 5 * 3600;
+  Corvane3Data& rec = store();
+  std::map<int32_t, Moment> live;
+  bool raised = false;
+  const std::string path = Record(
+      kMondayMorning, 3, [&](int) { live.insert_or_assign(rec.SimClock, Moment::Of(rec)); },
+      [&](int i, Engine& engine) {
+        if (i != 0) return;
+        AlertData alerts = rec.GetAlertData();
+        alerts.Enabled[1] = 1;
+        rec.UpdateAlertData(alerts);
+        for (int k = 0; k < kAlertLines; ++k) engine.RaiseAlert(1, ("F" + std::to_string(k)).c_str());
+        ASSERT_EQ(rec.Run.AlertLinesUsed, kAlertLines);
+        live.insert_or_assign(rec.SimClock, Moment::Of(rec));
+        engine.SetStepTrace([&](std::string_view step) {
+          if (step != "EIOReadXferInFile" || raised) return;
+          raised = true;
+          engine.RaiseAlert(1, "FIRST");
+          engine.RaiseAlert(1, "SECOND");
+        });
+      });
+  ASSERT_TRUE(raised);
+  const auto found = Compare(path, kMondayMorning, live);
+  EXPECT_TRUE(found.empty()) << found.size() << " of " << live.size() << " ticks differ, the first at "
+                             << found.front();
+}
+
 // A full stack whose first command the tick carries out: every command moves a slot down and the last slot is
 // freed, in the replay as in the run.
 TEST_F(ReplayRegressionTest, AFullStackThatATickCarriesACommandOutOfReplaysWithItsLastSlotFreed) {

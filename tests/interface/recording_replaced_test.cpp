@@ -116,8 +116,9 @@ class RecordedRunTest : public InterfaceTest {
     return path;
   }
 
-  Stamps Records() const {
-    const std::vector<unsigned char> file = kept_state::ReadAll(recording);
+  Stamps Records() const { return Records(recording); }
+  static Stamps Records(const std::string& path) {
+    const std::vector<unsigned char> file = kept_state::ReadAll(path);
     Stamps stamps;
     size_t at = sizeof(PlaybackHeader);
     while (at + kPlaybackRecordHead <= file.size()) {
@@ -278,6 +279,30 @@ TEST_F(RecordedRunTest, ACancelledChangeOfTerritoryLeavesTheRecordingGoingOn) {
   EXPECT_GT(Records().size(), records);
 }
 
+// The peer's commands of one file: a signal cleared, then a load. The run replaced ends its recording with the
+// signal it cleared; the new run's recording, begun in the same tick, holds nothing of the run before.
+TEST_F(RecordedRunTest, APeersLoadAfterItsOtherCommandsEndsTheRecordingWithThemAndTheNextHoldsOnlyItsOwnRun) {
+  const size_t before = Records().size();
+  shell.SaveFileAnswers.push_back(next);
+  std::ofstream(File(xfer::kEIOCommandFile), std::ios::binary)
+      << "signal,0001,R2,12:00:00,clear\n"
+      << "control,0002,load,12:00:00," << track << ",MO,08:00\n";
+  engine.Tick();
+  ASSERT_EQ(FieldText(store().PlaybackFileName), next) << "the load's run is recorded";
+  const auto clearOfR2 = [&](const auto& record) {
+    return std::get<1>(record) == static_cast<int>(PlaybackKind::SignalStatus) && std::get<2>(record) == right[2];
+  };
+  const Stamps ended = Records();
+  EXPECT_TRUE(std::any_of(ended.begin() + static_cast<std::ptrdiff_t>(before), ended.end(), clearOfR2))
+      << "the cleared signal ends the recording of the run that cleared it";
+  run().SimStopped = 0;
+  for (int i = 0; i < 6; ++i) engine.Tick();
+  PlaybackFile(store()).Close();
+  const Stamps begun = Records(next);
+  EXPECT_FALSE(begun.empty());
+  EXPECT_TRUE(std::none_of(begun.begin(), begun.end(), clearOfR2)) << "the run before's signal in the new recording";
+}
+
 // A recording played back with External I/O on: the replay is not the field, so the peer is sent nothing of it,
 // while it runs or once it is over; and at every tick the clock is that of the picture shown, the run as it was
 // at that clock.
@@ -310,6 +335,29 @@ TEST_F(RecordedRunTest, AReplaySendsThePeerNothingAndShowsTheClockOfItsPicture) 
   EXPECT_EQ(messages.Calls.back().Text, "Playback is over.");
   for (int i = 0; i < 6; ++i) engine.Tick();
   EXPECT_EQ(Indications(), sent) << "nothing of the replay once it is over";
+}
+
+// The Active Train List open through a replay: the replay refills it on the minute, as the live run does, not
+// on every tick its trains move.
+TEST_F(RecordedRunTest, AReplayRefillsTheOpenActiveTrainListOnTheMinute) {
+  lists.OpenLists.push_back(ListWindow::ActiveTrains);
+  for (int i = 0; i < 30; ++i) engine.Tick();
+  PlaybackFile(store()).Close();
+  shell.OpenFileAnswers.push_back(recording);
+  dialogs.PlaybackTimeResults.push_back(1);
+  control.CmPlayback();
+  ASSERT_EQ(store().OperatingMode, operating_mode::kPlayback);
+  lists.Refreshed.clear();
+  std::vector<int32_t> refilledAt;
+  for (int i = 0; i < 100 && store().OperatingMode == operating_mode::kPlayback; ++i) {
+    const size_t before = lists.Refreshed.size();
+    engine.Tick();
+    if (std::count(lists.Refreshed.begin() + static_cast<std::ptrdiff_t>(before), lists.Refreshed.end(),
+                   ListWindow::ActiveTrains) > 0)
+      refilledAt.push_back(store().SimClock);
+  }
+  EXPECT_FALSE(refilledAt.empty()) << "the replayed train changed the list";
+  for (const int32_t clock : refilledAt) EXPECT_EQ(clock % 60, 0) << "refilled at clock " << clock;
 }
 
 }  // namespace
