@@ -246,24 +246,8 @@ class SlotReuseReplayTest : public StoreFixture {
 // made and their OS points reported): every train that enters takes a slot of one of them.
 TEST_F(SlotReuseReplayTest, ASlotHandedOutAgainReplaysWithoutItsFormerTrainsStops) {
   const Lines small{.Count = 1, .BlocksPerRow = 6, .TrainsPerLine = 24};
-  ASSERT_NO_FATAL_FAILURE(Record(small, kMorning, 3 * 360, [](Corvane3Data& s) {
-    TrainStop stops{};
-    std::fill(std::begin(stops.Stops), std::end(stops.Stops), uint8_t{1});
-    std::fill(std::begin(stops.OSRecorded), std::end(stops.OSRecorded), uint8_t{1});
-    TrainStationTime times;
-    std::fill(std::begin(times.Times), std::end(times.Times), kMorning);
-    for (int slot = 0; slot < kMaxTrainStatus; ++slot) {
-      TrainStatus gone = s.GetTrainStatus(slot);
-      gone.InUse = 1;
-      gone.TrainIndex = 0;
-      gone.PerformancePercent = 100;
-      gone.State = TrainState::Gone;
-      gone.HeadEventTime = kMorning;  // left as the run began: the lowest slot is handed out first
-      s.UpdateTrainStatus(slot, gone, 1);
-      s.UpdateTrainStationTime(slot, times);
-      s.UpdateTrainStop(slot, stops);
-    }
-  }));
+  ASSERT_NO_FATAL_FAILURE(
+      Record(small, kMorning, 3 * 360, [](Corvane3Data& s) { demo::FillSlotsWithDepartedTrains(s, kMorning); }));
   ASSERT_GE(EnteredTrains(store()), 3) << "trains must have entered in slots handed out again";
   const Differing found = Compare(small, kMorning, 1800);
   EXPECT_EQ(found.Minutes, 0) << "of " << found.MinutesCompared << " minutes, the first at " << found.First;
