@@ -59,6 +59,12 @@ void ExpectSameTable(const char* table, int size, Get get) {
   }
 }
 
+void EnableAlert(Corvane3Data& s, int kind) {
+  AlertData alerts = s.GetAlertData();
+  alerts.Enabled[kind] = 1;
+  s.UpdateAlertData(alerts);
+}
+
 // A store of its own for the replay, as a later program run would have.
 struct ReplayStore {
   explicit ReplayStore(const std::filesystem::path& folder) {
@@ -510,9 +516,7 @@ void ExpectChangesBeforeTheClockMovesReplayWhenTheTickEnds(ReplayRegressionTest&
       kMondayMorning, 3, [&](int) { live.insert_or_assign(rec.SimClock, Moment::Of(rec)); },
       [&](int i, Engine& engine) {
         if (i != 0) return;
-        AlertData alerts = rec.GetAlertData();
-        alerts.Enabled[1] = 1;
-        rec.UpdateAlertData(alerts);
+        EnableAlert(rec, 1);
         rec.Run.SimStopped = stopped;
         rec.Run.SimPaused = paused;
         live.insert_or_assign(rec.SimClock, Moment::Of(rec));
@@ -552,9 +556,7 @@ TEST_F(ReplayRegressionTest, AlertsRaisedInOneTickOverAFullListReplayWithTheirOw
       kMondayMorning, 3, [&](int) { live.insert_or_assign(rec.SimClock, Moment::Of(rec)); },
       [&](int i, Engine& engine) {
         if (i != 0) return;
-        AlertData alerts = rec.GetAlertData();
-        alerts.Enabled[1] = 1;
-        rec.UpdateAlertData(alerts);
+        EnableAlert(rec, 1);
         for (int k = 0; k < kAlertLines; ++k) engine.RaiseAlert(1, ("F" + std::to_string(k)).c_str());
         ASSERT_EQ(rec.Run.AlertLinesUsed, kAlertLines);
         live.insert_or_assign(rec.SimClock, Moment::Of(rec));

@@ -18,7 +18,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -115,16 +114,6 @@ std::string DifferingTables(const Corvane3Data& s, const std::vector<size_t>& li
   return names;
 }
 
-// Answers the recording's file dialog; keeps nothing of the repaints of a long run.
-class RecordingShell : public NullShellService {
- public:
-  explicit RecordingShell(std::string path) : path_(std::move(path)) {}
-  std::string AskSaveFileName(const FileDialogRequest&) override { return path_; }
-
- private:
-  std::string path_;
-};
-
 class SlotReuseReplayTest : public StoreFixture {
  protected:
   // Services that keep nothing: a run of days repaints and reports far too much to keep.
@@ -151,8 +140,9 @@ class SlotReuseReplayTest : public StoreFixture {
     rec.SetPlaybackSink(&rec.Recorder());
     rec.OperatingMode = operating_mode::kRecording;
     rec.Run.OutputHold = 0;
-    Quiet(rec);
+    shell.SaveFileAnswers.push_back(recording_);
     ASSERT_EQ(PlaybackFile(rec).Create(start), 0);
+    Quiet(rec);
     if (before) before(rec);
     live_.clear();
     live_.emplace(rec.SimClock, MomentOf(rec));
@@ -232,7 +222,7 @@ class SlotReuseReplayTest : public StoreFixture {
 
   PinnedWallClock wall_{1000000, PinnedWallClock::Reading::Ticking};
   std::string recording_ = (folder() / "run.ply").string();
-  RecordingShell quietShell_{recording_};
+  NullShellService quietShell_;
   NullDisplayService quietDisplay_;
   NullInterfaceService quietInterface_;
   NullListService quietLists_;
