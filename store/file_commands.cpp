@@ -217,6 +217,8 @@ void FileCommands::CmRestartSimulation() {
       MessageResult::Yes) {
     return;
   }
+  // A restart during a playback leaves it for the mode before it: the replay ends, and Start prepares a run.
+  RestorePreviousMode();
   PlaybackFile(store_).Close();
   std::string path = GetOldFile(0);
   if (AskToSaveChangedTrackData(store_) == 0 &&

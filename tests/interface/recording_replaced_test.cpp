@@ -303,6 +303,22 @@ TEST_F(RecordedRunTest, APeersLoadAfterItsOtherCommandsEndsTheRecordingWithThemA
   EXPECT_TRUE(std::none_of(begun.begin(), begun.end(), clearOfR2)) << "the run before's signal in the new recording";
 }
 
+// The peer's load in the mode that records, the recording's file not named and going on without one declined: the
+// territory is loaded with no run prepared, and the peer is told so.
+TEST_F(RecordedRunTest, APeersLoadWhoseRunTheUserDeclinesWithoutARecordingIsAnswered) {
+  const size_t sent = Indications().size();
+  messages.ScriptAnswers({MessageResult::Ok, MessageResult::No});  // the file's dialog is cancelled meanwhile
+  const std::string load = "control,0001,load,12:00:00," + track + ",MO,08:00";
+  Command(load);
+  EXPECT_EQ(+run().AwaitingStart, 1) << "no run is prepared";
+  EXPECT_EQ(store().OperatingMode, operating_mode::kRecording);
+  const std::vector<std::string> lines = Indications();
+  ASSERT_EQ(lines.size(), sent + 1);
+  EXPECT_THAT(lines.back(), ::testing::StartsWith("CMDERROR,"));
+  EXPECT_THAT(lines.back(), ::testing::HasSubstr("the simulation was not started"));
+  EXPECT_THAT(lines.back(), ::testing::EndsWith(",\"" + load + "\""));
+}
+
 // A recording played back with External I/O on: the replay is not the field, so the peer is sent nothing of it,
 // while it runs or once it is over; and at every tick the clock is that of the picture shown, the run as it was
 // at that clock.
@@ -330,7 +346,7 @@ TEST_F(RecordedRunTest, AReplaySendsThePeerNothingAndShowsTheClockOfItsPicture) 
     for (size_t t = 0; t < shown.size(); ++t)
       EXPECT_TRUE(shown[t].Bytes == at->second[t].Bytes) << shown[t].Name << " at clock " << store().SimClock;
   }
-  ASSERT_EQ(store().OperatingMode, operating_mode::kSimulation);
+  ASSERT_EQ(store().OperatingMode, operating_mode::kRecording) << "the mode the playback was opened from";
   EXPECT_GT(compared, 20);
   EXPECT_EQ(messages.Calls.back().Text, "Playback is over.");
   for (int i = 0; i < 6; ++i) engine.Tick();

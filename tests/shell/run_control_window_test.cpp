@@ -223,6 +223,106 @@ TEST_F(RunControlWindowTest, ARestartKeepsRecordingChosenAndTheNextStartAsksForI
   EXPECT_EQ(QFileInfo(first).size(), recorded) << "nothing of the new run in the recording before";
 }
 
+// The time stamp of a recording's last record; -1 when it holds none.
+int32_t LastRecordTime(const QString& path) {
+  const std::vector<unsigned char> file = kept_state::ReadAll(path.toStdString());
+  int32_t last = -1;
+  for (size_t at = sizeof(PlaybackHeader); at + kPlaybackRecordHead <= file.size();
+       at += kPlaybackRecordHead + PlaybackImageBytes(static_cast<PlaybackKind>(file[at + 4])))
+    std::memcpy(&last, &file[at], 4);
+  return last;
+}
+
+// A playback jumped past the end of its recording ends at the recording's last moment, clock and picture alike,
+// and gives back the mode it was opened from as the user chose it: Simulation (with playback) stays checked, its
+// option set, and the next new run asks for its own recording.
+TEST_F(RunControlWindowTest, APlaybackPlayedToItsEndGivesBackRecordingAtTheRecordingsLastMoment) {
+  Corvane3Data& store = *TheStore;
+  const QString first = folder_.filePath("first.ply"), second = folder_.filePath("second.ply");
+  ASSERT_NO_FATAL_FAILURE(StartRecordedRun(first));
+  for (int tick = 0; tick < 90; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  ASSERT_TRUE(Commands().Dispatch(res::CM_STOP));
+  const int32_t last = LastRecordTime(first);
+  ASSERT_GT(last, 5 * 3600);
+  ASSERT_LT(last, 8 * 3600);
+
+  AnswerNextFileDialog(first);
+  OnModal<TPlayBackTimeDialog>([](TPlayBackTimeDialog* dialog) {
+    FindControl<QLineEdit>(dialog, res::IDC_PLAYBACK_JUMP_TIME)->setText("08:00");
+    FindControl<QPushButton>(dialog, 1)->click();
+  });
+  ASSERT_TRUE(Commands().Dispatch(res::CM_MODE_PLAYBACK));
+  ASSERT_EQ(store.OperatingMode, operating_mode::kPlayback);
+  TheMainFrame->Timers().Timer(res::TIMER_TICK)->stop();
+  messages.Calls.clear();
+  TheLayoutWindow->EvTimer(res::TIMER_TICK);  // the jump: past the recording's end
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, "Playback is over.");
+  EXPECT_EQ(store.SimClock, last) << "the clock of the picture shown";
+  char shown[8];
+  std::snprintf(shown, sizeof shown, "%02d:%02d", last % 86400 / 3600, last % 3600 / 60);
+  EXPECT_TRUE(ClockField->text().contains(shown)) << ClockField->text().toStdString();
+  EXPECT_EQ(store.OperatingMode, operating_mode::kRecording);
+  EXPECT_TRUE(Commands().IsChecked(res::CM_MODE_RECORDING));
+  EXPECT_FALSE(Commands().IsChecked(res::CM_MODE_SIMULATION));
+  EXPECT_FALSE(Commands().IsChecked(res::CM_MODE_PLAYBACK));
+  EXPECT_EQ(store.GetOptionData().Flag10, 1) << "the choice the option file keeps";
+
+  messages.Calls.clear();
+  messages.ScriptAnswers({MessageResult::Yes});
+  ASSERT_TRUE(Commands().Dispatch(res::CM_RESTART_SIMULATION));
+  ASSERT_NO_FATAL_FAILURE(ChooseFirstStartTime());
+  AnswerNextFileDialog(second);
+  ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+  ASSERT_GE(messages.Calls.size(), 2u);
+  EXPECT_EQ(messages.Calls[1].Text, "The next dialog will ask for the name of the playback file.");
+  ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+  for (int tick = 0; tick < 30; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  EXPECT_GT(QFileInfo(second).size(), static_cast<qint64>(sizeof(PlaybackHeader))) << "the new run is recorded";
+}
+
+// File > Restart Simulation during a playback leaves it for the mode it was opened from: the replay's file is
+// let go, and the next Start prepares a live run that records into a file of its own, none of the old replay
+// applied onto it.
+TEST_F(RunControlWindowTest, ARestartDuringAPlaybackLeavesItAndTheNextRunIsLive) {
+  Corvane3Data& store = *TheStore;
+  const QString first = folder_.filePath("first.ply"), second = folder_.filePath("second.ply");
+  ASSERT_NO_FATAL_FAILURE(StartRecordedRun(first));
+  for (int tick = 0; tick < 120; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  ASSERT_TRUE(Commands().Dispatch(res::CM_STOP));
+  const qint64 recorded = QFileInfo(first).size();
+
+  AnswerNextFileDialog(first);
+  OnModal<TPlayBackTimeDialog>([](TPlayBackTimeDialog* dialog) { FindControl<QPushButton>(dialog, 1)->click(); });
+  ASSERT_TRUE(Commands().Dispatch(res::CM_MODE_PLAYBACK));
+  TheMainFrame->Timers().Timer(res::TIMER_TICK)->stop();
+  for (int tick = 0; tick < 20; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  ASSERT_EQ(store.OperatingMode, operating_mode::kPlayback);
+
+  messages.Calls.clear();
+  messages.ScriptAnswers({MessageResult::Yes});
+  ASSERT_TRUE(Commands().Dispatch(res::CM_RESTART_SIMULATION));
+  EXPECT_EQ(store.OperatingMode, operating_mode::kRecording);
+  EXPECT_TRUE(Commands().IsChecked(res::CM_MODE_RECORDING));
+  EXPECT_FALSE(Commands().IsChecked(res::CM_MODE_PLAYBACK));
+  EXPECT_EQ(store.PlaybackIn, nullptr) << "the replay's file is let go";
+  EXPECT_EQ(store.NextPlaybackTime, -1);
+
+  messages.Calls.clear();
+  ASSERT_NO_FATAL_FAILURE(ChooseFirstStartTime());
+  AnswerNextFileDialog(second);
+  ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+  ASSERT_FALSE(messages.Calls.empty());
+  EXPECT_EQ(messages.Calls[0].Text, "The next dialog will ask for the name of the playback file.");
+  ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+  const int32_t startedAt = store.SimClock;
+  for (int tick = 0; tick < 60; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  EXPECT_EQ(store.SimClock, startedAt + 600) << "the live run's clock";
+  EXPECT_EQ(store.OperatingMode, operating_mode::kRecording);
+  EXPECT_GT(QFileInfo(second).size(), static_cast<qint64>(sizeof(PlaybackHeader))) << "the new run is recorded";
+  EXPECT_EQ(QFileInfo(first).size(), recorded);
+}
+
 // A recording that meets the file-size limit, with the signal of a write past it as the program sets it at
 // start-up: the write fails, the user is told once, the run goes on, and the recording replays whole to its last
 // moment (the images held back from the moment before the failed write go with that moment).
