@@ -116,6 +116,24 @@ class RunControlWindowTest : public ::testing::Test {
     ASSERT_TRUE(Commands().Dispatch(res::CM_START));
     ASSERT_TRUE(Commands().Dispatch(res::CM_START));
   }
+  // The next new run in Simulation (with playback): Start asks for its recording, named `path`; Start again.
+  void StartNextRecordedRun(const QString& path) {
+    messages.Calls.clear();
+    ASSERT_NO_FATAL_FAILURE(ChooseFirstStartTime());
+    AnswerNextFileDialog(path);
+    ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+    ASSERT_FALSE(messages.Calls.empty());
+    EXPECT_EQ(messages.Calls[0].Text, "The next dialog will ask for the name of the playback file.");
+    ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+  }
+  // Simulation (with playback) is the mode, checked on the Mode menu and kept in the option file.
+  void ExpectRecordingChosen() {
+    EXPECT_EQ(TheStore->OperatingMode, operating_mode::kRecording);
+    EXPECT_TRUE(Commands().IsChecked(res::CM_MODE_RECORDING));
+    EXPECT_FALSE(Commands().IsChecked(res::CM_MODE_SIMULATION));
+    EXPECT_FALSE(Commands().IsChecked(res::CM_MODE_PLAYBACK));
+    EXPECT_EQ(TheStore->GetOptionData().Flag10, 1) << "the choice the option file keeps";
+  }
   static void ChooseFirstStartTime() {
     OnModal<TSelectStart>(
         [](TSelectStart* dialog) { ClickRow(FindControl<QListWidget>(dialog, res::IDC_SELECT_START_LIST), 0); });
@@ -196,7 +214,6 @@ TEST_F(RunControlWindowTest, AViewChangeBeforeTheNextRecordingStartsLeavesTheLas
 // File > Restart Simulation ends the recording of the run it replaces and keeps Simulation (with playback) chosen:
 // the menu keeps its check, the option its flag, and the next Start asks for the new run's recording.
 TEST_F(RunControlWindowTest, ARestartKeepsRecordingChosenAndTheNextStartAsksForItsFile) {
-  Corvane3Data& store = *TheStore;
   const QString first = folder_.filePath("first.ply"), second = folder_.filePath("second.ply");
   ASSERT_NO_FATAL_FAILURE(StartRecordedRun(first));
   for (int tick = 0; tick < 30; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
@@ -206,18 +223,9 @@ TEST_F(RunControlWindowTest, ARestartKeepsRecordingChosenAndTheNextStartAsksForI
   ASSERT_TRUE(Commands().Dispatch(res::CM_RESTART_SIMULATION));
   const qint64 recorded = QFileInfo(first).size();
   EXPECT_GT(recorded, static_cast<qint64>(sizeof(PlaybackHeader)));
-  EXPECT_EQ(store.OperatingMode, operating_mode::kRecording);
-  EXPECT_TRUE(Commands().IsChecked(res::CM_MODE_RECORDING));
-  EXPECT_FALSE(Commands().IsChecked(res::CM_MODE_SIMULATION));
-  EXPECT_EQ(store.GetOptionData().Flag10, 1) << "the choice the option file keeps";
+  ExpectRecordingChosen();
 
-  messages.Calls.clear();
-  ASSERT_NO_FATAL_FAILURE(ChooseFirstStartTime());
-  AnswerNextFileDialog(second);
-  ASSERT_TRUE(Commands().Dispatch(res::CM_START));
-  ASSERT_FALSE(messages.Calls.empty());
-  EXPECT_EQ(messages.Calls[0].Text, "The next dialog will ask for the name of the playback file.");
-  ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+  ASSERT_NO_FATAL_FAILURE(StartNextRecordedRun(second));
   for (int tick = 0; tick < 30; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
   EXPECT_GT(QFileInfo(second).size(), static_cast<qint64>(sizeof(PlaybackHeader))) << "the new run is recorded";
   EXPECT_EQ(QFileInfo(first).size(), recorded) << "nothing of the new run in the recording before";
@@ -262,21 +270,11 @@ TEST_F(RunControlWindowTest, APlaybackPlayedToItsEndGivesBackRecordingAtTheRecor
   char shown[8];
   std::snprintf(shown, sizeof shown, "%02d:%02d", last % 86400 / 3600, last % 3600 / 60);
   EXPECT_TRUE(ClockField->text().contains(shown)) << ClockField->text().toStdString();
-  EXPECT_EQ(store.OperatingMode, operating_mode::kRecording);
-  EXPECT_TRUE(Commands().IsChecked(res::CM_MODE_RECORDING));
-  EXPECT_FALSE(Commands().IsChecked(res::CM_MODE_SIMULATION));
-  EXPECT_FALSE(Commands().IsChecked(res::CM_MODE_PLAYBACK));
-  EXPECT_EQ(store.GetOptionData().Flag10, 1) << "the choice the option file keeps";
+  ExpectRecordingChosen();
 
-  messages.Calls.clear();
   messages.ScriptAnswers({MessageResult::Yes});
   ASSERT_TRUE(Commands().Dispatch(res::CM_RESTART_SIMULATION));
-  ASSERT_NO_FATAL_FAILURE(ChooseFirstStartTime());
-  AnswerNextFileDialog(second);
-  ASSERT_TRUE(Commands().Dispatch(res::CM_START));
-  ASSERT_GE(messages.Calls.size(), 2u);
-  EXPECT_EQ(messages.Calls[1].Text, "The next dialog will ask for the name of the playback file.");
-  ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+  ASSERT_NO_FATAL_FAILURE(StartNextRecordedRun(second));
   for (int tick = 0; tick < 30; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
   EXPECT_GT(QFileInfo(second).size(), static_cast<qint64>(sizeof(PlaybackHeader))) << "the new run is recorded";
 }
@@ -302,19 +300,11 @@ TEST_F(RunControlWindowTest, ARestartDuringAPlaybackLeavesItAndTheNextRunIsLive)
   messages.Calls.clear();
   messages.ScriptAnswers({MessageResult::Yes});
   ASSERT_TRUE(Commands().Dispatch(res::CM_RESTART_SIMULATION));
-  EXPECT_EQ(store.OperatingMode, operating_mode::kRecording);
-  EXPECT_TRUE(Commands().IsChecked(res::CM_MODE_RECORDING));
-  EXPECT_FALSE(Commands().IsChecked(res::CM_MODE_PLAYBACK));
+  ExpectRecordingChosen();
   EXPECT_EQ(store.PlaybackIn, nullptr) << "the replay's file is let go";
   EXPECT_EQ(store.NextPlaybackTime, -1);
 
-  messages.Calls.clear();
-  ASSERT_NO_FATAL_FAILURE(ChooseFirstStartTime());
-  AnswerNextFileDialog(second);
-  ASSERT_TRUE(Commands().Dispatch(res::CM_START));
-  ASSERT_FALSE(messages.Calls.empty());
-  EXPECT_EQ(messages.Calls[0].Text, "The next dialog will ask for the name of the playback file.");
-  ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+  ASSERT_NO_FATAL_FAILURE(StartNextRecordedRun(second));
   const int32_t startedAt = store.SimClock;
   for (int tick = 0; tick < 60; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
   EXPECT_EQ(store.SimClock, startedAt + 600) << "the live run's clock";
