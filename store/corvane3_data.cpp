@@ -91,6 +91,11 @@ void Corvane3Data::ShowBeforeDialog(const std::string& text, MessageIcon icon) {
   messages_->ShowBeforeDialog(text, FieldText(Captions[CaptionOf(icon)], kCaptionChars), icon);
 }
 
+void Corvane3Data::ShowNotice(const std::string& text, MessageIcon icon) {
+  FlushRepaints();
+  messages_->ShowNotice(text, FieldText(Captions[CaptionOf(icon)], kCaptionChars), icon);
+}
+
 void Corvane3Data::StopSimulation() {
   Run.SimStopped = 1;
   shell_->ShowStatusText(StatusPane::RunState, "Stop");
