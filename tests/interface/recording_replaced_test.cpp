@@ -308,8 +308,17 @@ TEST_F(RecordedRunTest, APeersLoadAfterItsOtherCommandsEndsTheRecordingWithThemA
 TEST_F(RecordedRunTest, APeersLoadWhoseRunTheUserDeclinesWithoutARecordingIsAnswered) {
   const size_t sent = Indications().size();
   messages.ScriptAnswers({MessageResult::Ok, MessageResult::No});  // the file's dialog is cancelled meanwhile
+  // Behind the boxes, the clock and performance panes show the loaded territory's reset run, not the run before.
+  const size_t shownBefore = shell.StatusTexts.size();
+  std::vector<StatusPane> refreshed;
+  messages.WhileShown = [&](const MessageCall&) {
+    refreshed.clear();
+    for (size_t i = shownBefore; i < shell.StatusTexts.size(); ++i) refreshed.push_back(shell.StatusTexts[i].first);
+  };
   const std::string load = "control,0001,load,12:00:00," + track + ",MO,08:00";
   Command(load);
+  messages.WhileShown = nullptr;
+  EXPECT_THAT(refreshed, ::testing::IsSupersetOf({StatusPane::Clock, StatusPane::Performance}));
   EXPECT_EQ(+run().AwaitingStart, 1) << "no run is prepared";
   EXPECT_EQ(store().OperatingMode, operating_mode::kRecording);
   const std::vector<std::string> lines = Indications();
