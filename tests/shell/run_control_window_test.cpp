@@ -251,6 +251,7 @@ TEST_F(RunControlWindowTest, APlaybackPlayedToItsEndGivesBackRecordingAtTheRecor
   for (int tick = 0; tick < 90; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
   ASSERT_TRUE(Commands().Dispatch(res::CM_STOP));
   const int32_t last = LastRecordTime(first);
+  const qint64 recorded = QFileInfo(first).size();
   ASSERT_GT(last, 5 * 3600);
   ASSERT_LT(last, 8 * 3600);
 
@@ -271,12 +272,19 @@ TEST_F(RunControlWindowTest, APlaybackPlayedToItsEndGivesBackRecordingAtTheRecor
   std::snprintf(shown, sizeof shown, "%02d:%02d", last % 86400 / 3600, last % 3600 / 60);
   EXPECT_TRUE(ClockField->text().contains(shown)) << ClockField->text().toStdString();
   ExpectRecordingChosen();
+  // Start goes on from the replayed run, unrecorded: nothing is appended to the recording replayed.
+  ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+  for (int tick = 0; tick < 12; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  EXPECT_EQ(store.SimClock, last + 120);
+  ASSERT_TRUE(Commands().Dispatch(res::CM_STOP));
+  EXPECT_EQ(QFileInfo(first).size(), recorded);
 
   messages.ScriptAnswers({MessageResult::Yes});
   ASSERT_TRUE(Commands().Dispatch(res::CM_RESTART_SIMULATION));
   ASSERT_NO_FATAL_FAILURE(StartNextRecordedRun(second));
   for (int tick = 0; tick < 30; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
   EXPECT_GT(QFileInfo(second).size(), static_cast<qint64>(sizeof(PlaybackHeader))) << "the new run is recorded";
+  EXPECT_EQ(QFileInfo(first).size(), recorded);
 }
 
 // File > Restart Simulation during a playback leaves it for the mode it was opened from: the replay's file is
