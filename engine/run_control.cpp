@@ -530,6 +530,9 @@ void RunControl::AbandonPlayback(std::FILE* file, bool resetStatus, uint32_t res
 void RunControl::CmPlayback() {
   const uint32_t resets = store_.RunResets;
   StopSimulation();
+  // What the run so far changed goes to the External I/O peer now: the replay sends nothing, and these lines
+  // must not reach the peer after it as news.
+  if (store_.EIOQueue.Count > 0) store_.Interface().FlushEIOIndications();
   store_.NextPlaybackTime = -1;
   PlaybackFile(store_).Close();
   store_.PreviousOperatingMode = store_.OperatingMode;
@@ -753,8 +756,6 @@ void RunControl::CmCTCControl() {
   store_.OperatingMode = operating_mode::kNone;
   StopSimulation();
   store_.InitSimulationStatus();
-  // A recording the reset ended is not taken up again when CTC control is left.
-  options.Flag10 = store_.OptionDataRef().Flag10;
   // No alert of the simulation stays listed, and the graph of its days goes: the office keeps no clock.
   ForgetAlertLines(store_.Run);
   store_.Lists().CloseTrainGraph();

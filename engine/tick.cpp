@@ -6,7 +6,7 @@
 #include "engine/device_walks.h"
 #include "engine/diamond_traffic.h"
 #include "engine/engine.h"
-#include "store/command_ids.h"
+#include "store/file_commands.h"
 #include "store/file_results.h"
 #include "store/operating_mode.h"
 #include "store/playback_file.h"
@@ -101,22 +101,31 @@ int Engine::Tick() {
       store.ShowPerformanceLine();
       return TickInterval();
     }
+    // The clock shown is that of the picture shown: it moves on before the records of its moment are applied.
+    // The first tick (nothing read yet) applies everything up to the moment chosen to begin at.
+    if (store.NextPlaybackTime != -1) {
+      step("AdvanceSimClock");
+      store.AdvanceSimClock(kTickSeconds);
+    }
     step("ReadPlayback");
     const int replayed = PlaybackFile(store).Read(store.SimClock);
+    // At its end the clock stands at the recording's last moment, the one the picture shows, also after a
+    // jump past it: a run taken over goes on from there. (The last time stamp read is the last one applied.)
+    const bool ended = replayed == file_result::kPlaybackEnded;
+    if (ended && store.NextPlaybackTime >= 0 && store.NextPlaybackTime < store.SimClock)
+      store.SetSimClock(store.NextPlaybackTime);
     store.ShowPerformanceLine();  // at the clock of the records just applied
     // The live run rebuilds the Active Train List on the minute: the replay shows it as it was then.
     if ((store.SimClock / 10) % 6 == 0) RebuildActiveTrainList(store);
-    if (replayed == file_result::kPlaybackEnded) {
-      store.OperatingMode = operating_mode::kSimulation;
-      store.Shell().CheckMenuItem(command_id::kModePlayback, false);
-      store.Shell().CheckMenuItem(command_id::kModeSimulation, true);
+    if (ended) {
+      // Back to the mode the playback was opened from, as the user chose it: its menu item and option too.
+      FileCommands(store).RestorePreviousMode();
       step("StopSimulation");
       store.StopSimulation();
+      store.FormatClockText();
       store.ShowNotice(kPlaybackOverText, MessageIcon::Information);
       return TickInterval();
     }
-    step("AdvanceSimClock");
-    store.AdvanceSimClock(kTickSeconds);
     step("FormatClockText");
     store.FormatClockText();
     return TickInterval();

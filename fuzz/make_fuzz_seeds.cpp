@@ -603,6 +603,20 @@ int main(int argc, char** argv) {
   for (const auto& entry : fs::directory_iterator(root / "dispatch"))
     if (entry.is_regular_file() && entry.path().extension() != ".trk")
       fs::copy_file(entry.path(), root / "round_trip" / entry.path().filename());
+  // The demonstration's dispatcher with its trains in slots handed out again (fuzz/round_trip_fuzz.cpp), and the
+  // recording ended part way: by a file-size limit that a tick's write meets, and by the run replaced.
+  {
+    const std::vector<uint8_t> demo = file_bytes::ReadBytes(root / "dispatch" / "demo");
+    const std::pair<const char*, std::vector<uint8_t>> endings[] = {{"demo_slots_reused", {1}},
+                                                                    {"demo_limit", {1 | 1 << 1, 60, 10}},
+                                                                    {"demo_limit_at_once", {1 | 1 << 1, 61}},
+                                                                    {"demo_replaced", {1 | 2 << 1, 90}}};
+    for (const auto& [name, extra] : endings) {
+      std::vector<uint8_t> input = demo;
+      input.insert(input.end(), extra.begin(), extra.end());
+      file_bytes::WriteBytes(root / "round_trip" / name, input);
+    }
+  }
 
   // The patch form (fuzz/fuzz_patch.h) of the targets that read whole files: one patch without edits of
   // each seed, numbered in the name order the targets read the seeds in, in <corpus>_patch.

@@ -4,9 +4,21 @@
 // of its own a tick at a time, and by a jump to every tenth of an hour: at each clock the replay must show every
 // run-time table as the run showed it then (when the clock stood, as its last tick there left it). A clock that
 // differs aborts, naming the clock and the tables.
+//
+// Up to four bytes after the last whole action choose what else the recorded run meets. The first: bit 0 fills
+// every train slot with trains that have left as the recording begins, so that each train that enters is handed
+// a slot again; bits 1-2 an end of the recording from the action the second byte numbers on: 1 a file-size limit
+// (the file given room for the third byte's count of 16 bytes more) that a later write meets, the run going on
+// unrecorded; 2 the run replaced there (its run-time state reset, as every path that replaces a run resets it).
+// The replay must show the run at every clock up to the recording's last moment.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +35,7 @@
 #include "store/playback_file.h"
 #include "store/playback_format.h"
 #include "store/track_file.h"
+#include "tools/territory/demo_dispatcher.h"
 
 namespace {
 
@@ -138,10 +151,34 @@ bool OpenReplay(Corvane3Data& replay, const std::string& path) {
   return true;
 }
 
+// The time stamp of a recording's last record (its start when it holds none); aborts on a torn record.
+int32_t LastMoment(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) std::abort();
+  PlaybackHeader header{};
+  if (std::fread(&header, sizeof header, 1, file) != 1) std::abort();
+  int32_t last = header.ClockAtStart;
+  unsigned char head[kPlaybackRecordHead];
+  while (std::fread(head, sizeof head, 1, file) == 1) {
+    std::memcpy(&last, head, 4);
+    const uint32_t bytes = head[4] <= static_cast<uint8_t>(PlaybackKind::View)
+                               ? PlaybackImageBytes(static_cast<PlaybackKind>(head[4]))
+                               : 0;
+    if (bytes == 0 || std::fseek(file, bytes, SEEK_CUR) != 0) std::abort();
+  }
+  const long end = std::ftell(file);
+  std::fseek(file, 0, SEEK_END);
+  if (std::ftell(file) != end) std::abort();  // a record cut short
+  std::fclose(file);
+  return last;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
+  // As the program does at start-up: a write past the file-size limit fails instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   Corvane3Data& store = fuzz::Store();
   Engine& engine = fuzz::InterfaceEngine();
   static SaveAs shell;
@@ -155,18 +192,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t start = store.SimClock;
   if (PlaybackFile(store).Create(start) != 0) std::abort();
 
+  const size_t actions = (size - 1) / fuzz::kActionBytes * fuzz::kActionBytes;
+  const uint8_t* extra = data + 1 + actions;
+  const size_t extras = size - 1 - actions;
+  const bool reuse = extras > 0 && (extra[0] & 1) != 0;
+  const int ending = extras > 0 ? (extra[0] >> 1) & 3 : 0;
+  const size_t endAt = extras > 1 ? extra[1] : 0;
+  const uintmax_t room = extras > 2 ? 16u * extra[2] : 0;
+  if (reuse) demo::FillSlotsWithDepartedTrains(store, start);
+
   std::map<int32_t, Moment> shown;
-  shown.insert_or_assign(store.SimClock, Moment::Of(store));
-  fuzz::RunActions(store, engine, data + 1, size - 1,
-                   [&] { shown.insert_or_assign(store.SimClock, Moment::Of(store)); });
-  PlaybackFile(store).Close();
+  const auto show = [&] { shown.insert_or_assign(store.SimClock, Moment::Of(store)); };
+  show();
+  int ticks = 0;
+  bool limited = false, replaced = false;
+  rlimit kept{};  // the file-size limit before the one the input sets
+  for (size_t at = 0, index = 0;
+       at + fuzz::kActionBytes <= actions && ticks < fuzz::kMostTicks && store.Run.RunEnded == 0;
+       at += fuzz::kActionBytes, ++index) {
+    if (index == endAt && ending == 2) {
+      store.InitSimulationStatus();
+      replaced = true;
+      break;
+    }
+    if (index == endAt && ending == 1 && getrlimit(RLIMIT_FSIZE, &kept) == 0) {
+      std::error_code error;
+      rlimit tight = kept;
+      tight.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(fuzz::Folder() + kRecording, error) + room);
+      limited = setrlimit(RLIMIT_FSIZE, &tight) == 0;
+    }
+    ticks += fuzz::ApplyAction(store, engine, data + 1 + at, fuzz::kMostTicks - ticks, show);
+    show();
+  }
+  if (!replaced) PlaybackFile(store).Close();
+  if (limited) setrlimit(RLIMIT_FSIZE, &kept);
   store.OperatingMode = operating_mode::kSimulation;
   fuzz::RemoveFiles({xfer::kEIOIndicationFile, xfer::kEIOCommandFile, xfer::kEIOCommandTaken});
-  if (store.PlaybackWriteFailed) std::abort();
+  if (store.PlaybackWriteFailed && !limited && !replaced) std::abort();
 
   const std::string path = fuzz::Folder() + kRecording;
   Corvane3Data& replay = ReplayStore(store);
-  const int32_t last = shown.rbegin()->first;
+  int32_t last = shown.rbegin()->first;
+  // A recording that met the limit ends with its last whole moment: the clocks up to it.
+  if (store.PlaybackWriteFailed && !replaced) last = std::min(last, LastMoment(path));
   OpenReplay(replay, path);
   for (int32_t clock = start; clock <= last; clock += Engine::kTickSeconds) {
     PlaybackFile(replay).Read(clock);  // once the recording has ended, the clocks after it show what it left

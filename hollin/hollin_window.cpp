@@ -64,7 +64,17 @@ THollinWindow::THollinWindow(THollinData& data, const QString& caption, QWidget*
 
   timers_.SetHandler([this](int id) { Tick(id); });
   timers_.Set(kTickTimer, kFirstTickMs);
+  // A box nobody waits for: the tick goes on exchanging files while it is up.
+  data_.SetNotice([this](const std::string& text) {
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, data_.Title2(), QString::fromStdString(text), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName("writeFailed");
+    box->show();
+  });
 }
+
+THollinWindow::~THollinWindow() { data_.SetNotice(nullptr); }
 
 void THollinWindow::Tick(int id) {
   if (id != kTickTimer) return;

@@ -12,6 +12,7 @@ class THollinData;
 class THollinWindow : public QMainWindow {
  public:
   THollinWindow(THollinData& data, const QString& caption, QWidget* parent = nullptr);
+  ~THollinWindow() override;
 
   // One expiry of a window timer; only timer 0 is Hollin's tick.
   void Tick(int id);

@@ -1,10 +1,14 @@
 #include "hollin/order_app.h"
 
+#include <csignal>
+
 #include "hollin/core/hollin_data.h"
 #include "hollin/hollin_window.h"
 #include "platform/dialog_focus.h"
 
 TOrderApp::TOrderApp(const std::string& programFolder) : data_(std::make_unique<THollinData>(programFolder)) {
+  // A write past the file-size limit fails as on a full disk instead of killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   data_->LoadOptions();
   // Every run takes the simulator's first line, whatever its number.
   HollinOptions options = data_->GetOptions();

@@ -182,8 +182,13 @@ void ProcessLoad(Engine& engine, const std::string& line, const std::string& pat
         "not be found");
   }
   RunControl run(engine);
-  run.StartSimulation(day, minute, record);
+  const bool started = run.StartSimulation(day, minute, record);
   SetLastReceived(store, Channel::ExternalIO, -1);
+  // The user declined to go on without a recording: the territory is loaded, no run is prepared.
+  if (!started) {
+    EIOBuildErrorMsg(store, line,
+                     "The territory was loaded but the simulation was not started, no playback file was created");
+  }
 }
 
 void ProcessSimLoad(Engine& engine, const std::string& line, const std::string& path) {

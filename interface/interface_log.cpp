@@ -16,16 +16,44 @@ namespace xfer {
 
 namespace {
 
-void WriteLog(Corvane3Data& store, bool on, const char* logName, const char* copyName, std::string_view line,
-              int direction) {
+void WriteLog(Corvane3Data& store, bool on, LogBacklog& backlog, const char* logName, const char* copyName,
+              std::string_view line, int direction) {
   if (!on) return;
   const std::string folder = LogFolder(store);
   const std::string path = FolderPath(folder, logName);
-  if (!handover::AppendLocked(path, LogLine(line, direction), false)) return;
-  TrimLog(path, FolderPath(folder, copyName));
+  backlog.Waiting += LogLine(line, direction);
+  switch (handover::Append(path, backlog.Waiting, false)) {
+    case handover::AppendResult::Written:
+      backlog.Waiting.clear();
+      backlog.WriteFailing = false;
+      TrimLog(path, FolderPath(folder, copyName));
+      return;
+    case handover::AppendResult::Failed:
+      TellWriteFailedOnce(store, backlog.WriteFailing, path);
+      break;
+    case handover::AppendResult::Busy:
+      break;
+  }
+  // The lines wait for the next write that succeeds; no more of them than a log keeps once cut back.
+  if (backlog.Waiting.size() > kLogKeep) {
+    const size_t from = backlog.Waiting.find('\n', backlog.Waiting.size() - kLogKeep - 1);
+    backlog.Waiting.erase(0, from == std::string::npos ? backlog.Waiting.size() : from + 1);
+  }
 }
 
 }  // namespace
+
+void TellWriteFailedOnce(Corvane3Data& store, bool& failing, const std::string& path) {
+  if (failing) return;
+  failing = true;
+  // A box nobody waits for: the run goes on, and the peer's files are read, while it is up.
+  store.ShowNotice(WriteFailedText(path), MessageIcon::Warning);
+}
+
+std::string WriteFailedText(const std::string& path) {
+  return "Could not write to " + path +
+         ".  Its lines are kept and written when it can be written again; the simulation goes on.";
+}
 
 std::string LogLine(std::string_view line, int direction) {
   const std::time_t now = WallClockNow();
@@ -44,11 +72,11 @@ std::string LogLine(std::string_view line, int direction) {
 }
 
 void WriteEIOLog(Corvane3Data& store, std::string_view line, int direction) {
-  WriteLog(store, store.GetOptionData().EIOLogOn == 1, kEIOLogFile, kEIOLogCopy, line, direction);
+  WriteLog(store, store.GetOptionData().EIOLogOn == 1, store.EIOLogBacklog, kEIOLogFile, kEIOLogCopy, line, direction);
 }
 
 void WriteCTCLog(Corvane3Data& store, std::string_view line, int direction) {
-  WriteLog(store, store.GetOptionData().CTCLogOn == 1, kCTCLogFile, kCTCLogCopy, line, direction);
+  WriteLog(store, store.GetOptionData().CTCLogOn == 1, store.CTCLogBacklog, kCTCLogFile, kCTCLogCopy, line, direction);
 }
 
 void TrimLog(const std::string& logPath, const std::string& copyPath) {

@@ -16,9 +16,16 @@ inline constexpr std::uintmax_t kLogTrimAbove = 1000000;
 inline constexpr std::uintmax_t kLogKeep = 800000;
 
 // Appends "<Output|Input > MM/DD/YYYY HH:MM:SS <line>\n" to the channel's log;
-// nothing when its flag is off. Failures are silent: the exchange goes on.
+// nothing when its flag is off. A line that cannot be written waits for the next write that can (the user told
+// once, the exchange going on meanwhile).
 void WriteEIOLog(Corvane3Data& store, std::string_view line, int direction);
 void WriteCTCLog(Corvane3Data& store, std::string_view line, int direction);
+
+// The notice of an interface file (a channel's file or a log) whose write failed, told once until a write
+// succeeds again.
+std::string WriteFailedText(const std::string& path);
+// Tells the user of a failed write of `path` unless `failing` says this failure was told already; sets it.
+void TellWriteFailedOnce(Corvane3Data& store, bool& failing, const std::string& path);
 
 // The log line of one message, stamped with the wall clock.
 std::string LogLine(std::string_view line, int direction);

@@ -44,27 +44,49 @@ void Flush(Corvane3Data& store, const ChannelParts& channel) {
     batch += queue.Lines[slot].data();
     batch += '\n';
   }
+  for (const std::string& line : queue.Overflow) {
+    batch += line;
+    batch += '\n';
+  }
   // Never waits for the other program: a file it holds is tried again on a later flush.
-  if (!handover::AppendLocked(FolderPath(ChannelFolder(store, channel.Which), channel.FileName), batch, false)) return;
+  const std::string path = FolderPath(ChannelFolder(store, channel.Which), channel.FileName);
+  switch (handover::Append(path, batch, false)) {
+    case handover::AppendResult::Busy:
+      return;
+    case handover::AppendResult::Failed:
+      // The lines wait for the next flush that can write.
+      TellWriteFailedOnce(store, queue.WriteFailing, path);
+      return;
+    case handover::AppendResult::Written:
+      break;
+  }
+  queue.WriteFailing = false;
   for (int slot = 0; slot < count; ++slot) channel.Log(store, queue.Lines[slot].data(), kLogOutput);
+  for (const std::string& line : queue.Overflow) channel.Log(store, line, kLogOutput);
   for (auto& line : queue.Lines) line[0] = '\0';
   queue.Count = 0;
+  queue.Overflow.clear();
 }
 
 int32_t Queue(Corvane3Data& store, const ChannelParts& channel, std::string_view text) {
   OutQueue& queue = channel.Queue;
+  const size_t length = text.size() < static_cast<size_t>(kLineChars) ? text.size() : kLineChars;
+  std::string line(text.substr(0, length));
+  // One message is one line: a line end inside it (from a device name, say) would split it in two.
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; }, ' ');
   if (queue.Count >= kQueueMessages) {
-    channel.Log(store, std::string(kDroppedPrefix) + std::string(text), kLogOutput);
+    // A file that cannot be written loses nothing: the line waits behind the full queue. Only the other
+    // program holding its file that long drops lines, and the log says which.
+    if (queue.WriteFailing) {
+      queue.Overflow.push_back(std::move(line));
+      return kQueueFull;
+    }
+    channel.Log(store, kDroppedPrefix + line, kLogOutput);
     return kQueueFull;
   }
   const int32_t slot = queue.Count;
-  const size_t length = text.size() < static_cast<size_t>(kLineChars) ? text.size() : kLineChars;
-  char* line = queue.Lines[slot].data();
-  std::memcpy(line, text.data(), length);
-  line[length] = '\0';
-  // One message is one line: a line end inside it (from a device name, say) would split it in two.
-  std::replace_if(
-      line, line + length, [](char c) { return c == '\n' || c == '\r' || c == '\0'; }, ' ');
+  std::memcpy(queue.Lines[slot].data(), line.c_str(), line.size() + 1);
   ++queue.Count;
   if (queue.Count >= kFlushAt) Flush(store, channel);
   return slot;

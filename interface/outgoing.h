@@ -19,7 +19,8 @@ inline constexpr int kLineChars = 199;  // a queued line is cut to this many cha
 inline constexpr int kQueueFull = -1;
 
 // Puts one line into the channel's queue: the slot it took, or kQueueFull when
-// all 200 are in use (the line is dropped, and the log says so).
+// all 200 are in use: while the file's writes fail the line waits behind them,
+// otherwise (the other program holds the file) it is dropped and the log says so.
 int32_t QueueCTCControlMsg(Corvane3Data& store, std::string_view text);
 int32_t QueueEIOIndicationMsg(Corvane3Data& store, std::string_view text);
 
@@ -28,7 +29,8 @@ void QueueNumberedLine(Corvane3Data& store, Channel channel,
                        const std::function<std::string(const std::string&)>& make);
 
 // Appends the waiting lines to the channel's file, logs them and empties the
-// queue; a file that cannot be written keeps the queue for a later flush.
+// queue; a file that cannot be written keeps the queue for a later flush, and a
+// failed write is told to the user once until a write succeeds again.
 void FlushCTCControls(Corvane3Data& store);
 void FlushEIOIndications(Corvane3Data& store);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
+#include <csignal>
 #include <cstring>
 
 #include "dialogs/qt_dialog_service.h"
@@ -63,7 +64,11 @@ void KeepHelpPlaceIn(Corvane3Data& store) {
 }  // namespace
 
 TCorvane3App::TCorvane3App(QStringList arguments, MessageService* messages)
-    : arguments_(std::move(arguments)), messages_(messages ? messages : &qtMessages_) {}
+    : arguments_(std::move(arguments)), messages_(messages ? messages : &qtMessages_) {
+  // A write past the file-size limit fails like one on a full disk, with the writer's message, instead of
+  // killing the program with its options unsaved.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 TCorvane3App::~TCorvane3App() {
   // A help window left open keeps its place no more: the store goes.

@@ -93,6 +93,17 @@ inline std::array<std::array<int16_t, 3>, kMaxTrainTypes> MakeNoTrainTypeIcons()
 struct OutQueue {
   std::array<std::array<char, kQueueMessageBytes>, kQueueMessages> Lines{};
   int32_t Count = 0;
+  // While the file's writes fail (a full disk, a file-size limit) the lines past the slots wait here, to go out
+  // after them in order once a write succeeds again: none is lost.
+  std::vector<std::string> Overflow;
+  // A write failed and none has succeeded since: the user has been told of this failure once.
+  bool WriteFailing = false;
+};
+
+// The lines of an interface log whose writes fail, kept for the next write that succeeds.
+struct LogBacklog {
+  std::string Waiting;
+  bool WriteFailing = false;  // the user has been told of this failure once
 };
 
 // One step of a walk along the layout's track (GetLeftTrackCell and
@@ -753,6 +764,8 @@ class Corvane3Data {
 
   OutQueue CTCQueue;  // control requests (CTC control mode)
   OutQueue EIOQueue;  // indications (External I/O mode)
+  LogBacklog CTCLogBacklog;
+  LogBacklog EIOLogBacklog;
 
   // Layout grids, column by column: cell index = x * kGridRows + y.
   std::array<int16_t, kGridCells> GridTrack{};

@@ -92,6 +92,10 @@ void TerritoryReset(Corvane3Data& store) {
   // A new territory has no run prepared: the next Start asks for a start time.
   store.Run.AwaitingStart = 1;
   store.ShowReplacedRun();
+  // The clock and performance panes read as the reset run at once: a box the replacement brings up (a peer's
+  // load asking for its recording) comes before the next tick would show them.
+  store.FormatClockText();
+  store.ShowPerformanceLine();
 }
 
 // After a simulation load: its speed and territory shown from the top left corner.
@@ -217,6 +221,8 @@ void FileCommands::CmRestartSimulation() {
       MessageResult::Yes) {
     return;
   }
+  // A restart during a playback leaves it for the mode before it: the replay ends, and Start prepares a run.
+  RestorePreviousMode();
   PlaybackFile(store_).Close();
   std::string path = GetOldFile(0);
   if (AskToSaveChangedTrackData(store_) == 0 &&

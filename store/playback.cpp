@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "store/atomic_file.h"
-#include "store/command_ids.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 #include "store/kept_paths.h"
@@ -69,6 +68,7 @@ int PlaybackFile::Create(int32_t clockAtStart) {
       store_.HeldTrainStatus.Time = -1;
       store_.HeldBlockStatus.Time = -1;
       store_.Recorder().DropHeldMoment();
+      store_.Recorder().FileMomentStart = -1;
       store_.PlaybackWriteFailed = 0;
       store_.Recorder().RecordingOpen = true;
       SetFieldText(store_.PlaybackFileName, path);
@@ -86,6 +86,13 @@ bool PlaybackFile::WriteRecord(int32_t time, PlaybackKind kind, int32_t index, c
   PlaybackRecorder& recorder = store_.Recorder();
   const bool withIndex = PlaybackKindHasIndex(kind);
   const size_t bytes = kPlaybackRecordHead + (withIndex ? 2 : 0) + size;
+  if (recorder.PendingBytes == 0) {
+    recorder.PendingFirstMoment = recorder.PendingLastMoment = time;
+    recorder.PendingLastMomentAt = 0;
+  } else if (time != recorder.PendingLastMoment) {
+    recorder.PendingLastMoment = time;
+    recorder.PendingLastMomentAt = recorder.PendingBytes;
+  }
   if (recorder.PendingBytes + bytes > recorder.Pending.size())
     recorder.Pending.resize(std::max(2 * recorder.Pending.size(), recorder.PendingBytes + bytes));
   unsigned char* at = recorder.Pending.data() + recorder.PendingBytes;
@@ -118,21 +125,31 @@ bool PlaybackFile::WritePending(bool close) {
         std::fseek(store_.PlaybackOut, 0, SEEK_END);
       }
     }
+    long before = -1;
     if (store_.PlaybackOut) {
-      const long before = std::ftell(store_.PlaybackOut);
+      before = std::ftell(store_.PlaybackOut);
       written = std::fwrite(recorder.Pending.data(), recorder.PendingBytes, 1, store_.PlaybackOut) == 1 &&
                 std::fflush(store_.PlaybackOut) == 0;
       if (!written) {
         std::fclose(store_.PlaybackOut);
         store_.PlaybackOut = nullptr;
-        // Cut the torn write off so that the recording ends with a whole record.
-        if (before >= 0) {
-          std::error_code ignored;
-          std::filesystem::resize_file(store_.PlaybackFileName, static_cast<uintmax_t>(before), ignored);
-        }
       }
     }
-    if (!written) {
+    if (written) {
+      if (before >= 0 && (recorder.FileMomentStart < 0 || recorder.PendingLastMoment != recorder.FileMoment)) {
+        recorder.FileMoment = recorder.PendingLastMoment;
+        recorder.FileMomentStart = before + static_cast<long>(recorder.PendingLastMomentAt);
+      }
+    } else {
+      // Cut the torn write off, and with it the part of its first moment already in the file (the images held
+      // back from it came with this write): the recording ends with its last whole moment.
+      long cut = before;
+      if (recorder.FileMomentStart >= 0 && recorder.PendingFirstMoment == recorder.FileMoment)
+        cut = recorder.FileMomentStart;
+      if (cut >= 0) {
+        std::error_code ignored;
+        std::filesystem::resize_file(store_.PlaybackFileName, static_cast<uintmax_t>(cut), ignored);
+      }
       store_.PlaybackWriteFailed = 1;
       store_.ShowMessage(kWriteFailed, MessageIcon::Error);
     }
@@ -176,26 +193,15 @@ void PlaybackFile::Close() {
 
 void PlaybackFile::EndWithReplacedRun() {
   if (!store_.Recorder().RecordingOpen || store_.Run.OutputHold == 1) return;
+  // What the run changed in the moment it is replaced in (a peer's commands before its load) is its last.
+  store_.Recorder().WriteHeldMoment();
   store_.Recorder().RecordingOpen = false;
   WriteHeldBefore(INT32_MAX);
   WritePending(true);
-  // Nothing more is appended to it: a run that takes this one's place is recorded only into a file of its own.
+  // Nothing more is appended to it: a run that takes this one's place is recorded only into a file of its own,
+  // which the next Start asks for while the mode the user chose records. The mode, its option and the Mode
+  // menu stay as the user chose them.
   store_.PlaybackWriteFailed = 1;
-  bool recording = store_.OperatingMode == operating_mode::kRecording;
-  if (recording) store_.OperatingMode = operating_mode::kSimulation;
-  // Opening a playback keeps the mode to come back to: it is no longer one that records. The menu says so at
-  // once, since a playback given up at its time dialog comes back to it (one that opens checks its own item).
-  if (store_.PreviousOperatingMode == operating_mode::kRecording) {
-    store_.PreviousOperatingMode = operating_mode::kSimulation;
-    recording = true;
-  }
-  OptionData options = store_.GetOptionData();
-  options.Flag10 = 0;
-  store_.UpdateOptionData(options);
-  if (recording) {
-    store_.Shell().CheckMenuItem(command_id::kModeRecording, false);
-    store_.Shell().CheckMenuItem(command_id::kModeSimulation, true);
-  }
 }
 
 PlaybackBatch::PlaybackBatch(Corvane3Data& store) : store_(store) { ++store_.Recorder().BatchDepth; }

@@ -20,9 +20,8 @@ class PlaybackFile {
   // waits for the tick's write at its end.
   void Close();
   // The run is being replaced (a reset of the territory or of the run): a recording of it ends here, every
-  // held record written and the file closed, and the mode goes back to simulation without recording (also the
-  // mode a playback opened meanwhile goes back to). Nothing more is appended to it: a recording is made afresh
-  // by the next run that asks for one.
+  // held record written and the file closed. Nothing more is appended to it: while the mode records, the next
+  // run asks for a file of its own. The mode is the user's and stays as it is.
   void EndWithReplacedRun();
   // Writes the held-back records stamped before `time`, each with its own time stamp, the earlier first, and
   // empties their slots: a record of `time` must never come before one of an earlier time, since the replay
@@ -33,8 +32,9 @@ class PlaybackFile {
   // write is reported once and stops the recording until the next Create; returns false then.
   bool WriteRecord(int32_t time, PlaybackKind kind, int32_t index, const void* image, uint32_t size);
   // Writes the records waiting for the end of the tick with one write, then closes the file when `close`
-  // (or a close waits for this write). A failed write cuts the file back to its last whole record before
-  // them, is reported once and stops the recording; returns false then.
+  // (or a close waits for this write). A failed write cuts the file back to the end of its last whole
+  // moment (a moment's held-back images come with a later write), is reported once and stops the recording;
+  // returns false then.
   bool WritePending(bool close = false);
   // Applies the recorded records whose time has come, up to clock, through the accessors with recording
   // suppressed. 8 applied, more remain; 7 the recording has ended (end of file, or a damaged record,

@@ -52,6 +52,10 @@ void PlaybackRecorder::HoldChange(PlaybackKind kind, int32_t index, const void* 
 
 void PlaybackRecorder::ReleaseMoment() {
   if (holds_ > 0) --holds_;
+  WriteHeldMoment();
+}
+
+void PlaybackRecorder::WriteHeldMoment() {
   if (held_.empty()) return;
   // Taken out first: a write failure's message box may let a tick run, and what it records comes after these.
   const std::vector<HeldChange> changes = std::exchange(held_, {});

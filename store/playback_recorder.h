@@ -32,6 +32,9 @@ class PlaybackRecorder : public PlaybackSink {
   void HoldMoment() { ++holds_; }
   // Ends one hold and writes every held record, in the order made, stamped with the clock now.
   void ReleaseMoment();
+  // Writes every record held so far as ReleaseMoment does, the holds left as they are: the run is replaced
+  // within a moment, and its recording ends with what it changed up to there.
+  void WriteHeldMoment();
   // A new recording starts: what the run before held goes nowhere.
   void DropHeldMoment() {
     held_.clear();
@@ -47,6 +50,15 @@ class PlaybackRecorder : public PlaybackSink {
   bool CloseAfterBatch = false;
   // From the creation of a recording until the run it records ends: replaced, the recording ends with it.
   bool RecordingOpen = false;
+  // The moments (time stamps) of the waiting bytes: the first, the last and where the last one's records begin.
+  int32_t PendingFirstMoment = 0;
+  int32_t PendingLastMoment = 0;
+  size_t PendingLastMomentAt = 0;
+  // The moment of the file's last records and the offset where that moment's records begin (-1: none written
+  // yet). A write that fails with more records of that moment (the images held back from it) cuts the file
+  // back to that offset: the recording ends with its last whole moment, never half of one.
+  int32_t FileMoment = 0;
+  long FileMomentStart = -1;
 
  private:
   // A record kept under a moment hold: its image (an alert line's text as it was then) in heldBytes_.

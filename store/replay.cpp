@@ -267,16 +267,17 @@ int PlaybackFile::Read(int32_t clock) {
       }
       case PlaybackKind::BlockStatus: {
         const auto status = ImageAs<BlockStatus>(record);
-        store_.UpdateBlockStatus(index, status, 0, 0);
+        // A replay is not the field: nothing of it is sent to an interface's peer as news.
+        store_.UpdateBlockStatus(index, status, 0, 1);
         if (status.InUse == 1) store_.InvalidateDevice(index);
         break;
       }
       case PlaybackKind::SwitchStatus:
-        store_.UpdateSwitchStatus(index, ImageAs<SwitchStatus>(record), 0);
+        store_.UpdateSwitchStatus(index, ImageAs<SwitchStatus>(record), 1);
         store_.InvalidateDevice(device::SwitchNumber(index));
         break;
       case PlaybackKind::SignalStatus:
-        store_.UpdateSignalStatus(index, ImageAs<SignalStatus>(record), 0);
+        store_.UpdateSignalStatus(index, ImageAs<SignalStatus>(record), 1);
         store_.InvalidateDevice(device::SignalNumber(index));
         store_.PaintSignal(index);
         break;

@@ -549,9 +549,18 @@ int Corvane3Data::FindFreeTrainStatus() {
     if (goneInOrder_.empty() || goneInOrder_.least().first >= 999999) return -1;
     found = goneInOrder_.least().second;
   }
+  // A slot handed out again is cleared of its former train: the recording carries the cleared status, times
+  // and stops, or its replay would show the new train with the former one's stops and OS marks. A slot that is
+  // clear already (a fresh run's) needs no record.
+  const bool held = !TrainSlotCleared(found);
   ClearTrainStatus(found);
-  // A slot handed out again must not inherit its former train's OS report, wherever in the ring those
-  // hits lie. A recording carries the clearing as a hit with no device, so that its replay clears too.
+  if (held) {
+    RecordPlayback(PlaybackKind::TrainStatus, found, &trainStatus_[found], sizeof(TrainStatus));
+    RecordPlayback(PlaybackKind::TrainStationTime, found, &trainStationTimes_[found], sizeof(TrainStationTime));
+    RecordPlayback(PlaybackKind::TrainStop, found, &trainStops_[found], sizeof(TrainStop));
+  }
+  // Nor may it inherit its former train's OS report, wherever in the ring those hits lie. A recording carries
+  // the clearing as a hit with no device, so that its replay clears too.
   if (ClearTrainOSHits(found)) {
     const OSHit cleared = OSHitsClearedRecord(found);
     RecordPlayback(PlaybackKind::OSHit, 0, &cleared, sizeof cleared);

@@ -168,6 +168,11 @@ int THollinData::Take(std::array<Slot, kSlots>& slots, int& count, const std::st
 int THollinData::QueueIndication(const std::string& line) {
   const int slot = Take(queue_, queued_, line);
   if (slot < 0) {
+    // A file that cannot be written loses nothing: the line waits behind the full queue.
+    if (indicationsFailing_) {
+      overflow_.push_back(line.substr(0, kSlotText));
+      return -1;
+    }
     LogError("Indication queue full, line dropped: " + line.substr(0, kSlotText));
     return -1;
   }
@@ -185,11 +190,32 @@ void THollinData::FlushIndications() {
     batch += '\n';
     ++lines;
   }
+  for (const std::string& line : overflow_) {
+    batch += line;
+    batch += '\n';
+  }
   // One write under the lock: the simulator takes either none of the batch or all of it.
-  if (!handover::AppendLocked(TestFolder() + kIndicationFileName, batch, true)) return;
+  const std::string path = TestFolder() + kIndicationFileName;
+  if (handover::Append(path, batch, true) != handover::AppendResult::Written) {
+    TellWriteFailed(indicationsFailing_, path);
+    return;
+  }
+  indicationsFailing_ = false;
   for (int i = 0; i < lines; ++i) LogLine(queue_[static_cast<std::size_t>(i)].Text, true);
+  for (const std::string& line : overflow_) LogLine(line, true);
   for (Slot& slot : queue_) slot.InUse = false;
   queued_ = 0;
+  overflow_.clear();
+}
+
+std::string THollinData::WriteFailedText(const std::string& path) {
+  return "Could not write to " + path + ".  Its lines are kept and written when it can be written again.";
+}
+
+void THollinData::TellWriteFailed(bool& failing, const std::string& path) {
+  if (failing) return;
+  failing = true;
+  if (notice_) notice_(WriteFailedText(path));
 }
 
 void THollinData::ClearIncoming() {
@@ -242,11 +268,18 @@ void THollinData::LogLine(const std::string& text, bool output) {
 
 void THollinData::AppendLog(const std::string& lines) {
   const std::string path = programFolder_ + kLogFileName;
-  {
-    std::ofstream log(path, std::ios::app | std::ios::binary);
-    if (!log) return;
-    log << lines;
+  logWaiting_ += lines;
+  if (handover::Append(path, logWaiting_, true) != handover::AppendResult::Written) {
+    TellWriteFailed(logFailing_, path);
+    // The lines wait for the next write that succeeds; no more of them than the log keeps once trimmed.
+    if (logWaiting_.size() > kLogKeep) {
+      const std::size_t from = logWaiting_.find('\n', logWaiting_.size() - kLogKeep - 1);
+      logWaiting_.erase(0, from == std::string::npos ? logWaiting_.size() : from + 1);
+    }
+    return;
   }
+  logWaiting_.clear();
+  logFailing_ = false;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (!error && size > kLogLimit) TrimLog(path);

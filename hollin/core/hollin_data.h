@@ -10,6 +10,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 static_assert(std::endian::native == std::endian::little, "the options file is little-endian");
 
@@ -91,10 +92,16 @@ class THollinData {
   // False when the file could not be written (the error log says so).
   bool SaveOptions();
 
-  // The slot the line went to, or -1 when every slot is taken (the drop goes to the error log).
+  // The slot the line went to, or -1 when every slot is taken: while the indication file's writes fail the line
+  // waits behind them, otherwise (the simulator holds the file) it is dropped and the error log says so.
   int QueueIndication(const std::string& line);
-  // Writes every queued line to the indication file; a failed write keeps them for the next try.
+  // Writes every queued line to the indication file; a failed write keeps them for the next try, and is told
+  // through the notice once until a write succeeds again.
   void FlushIndications();
+  // Tells the user of a file that cannot be written (a full disk, a file-size limit), once for each failure of
+  // the indication file or the log, without waiting for an answer. Nothing is told while none is set.
+  void SetNotice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
+  static std::string WriteFailedText(const std::string& path);
   int QueuedCount() const { return queued_; }
 
   void ClearIncoming();
@@ -137,4 +144,12 @@ class THollinData {
   std::string heldLog_;
   std::intmax_t heldLogBase_ = -1;
   std::function<std::tm()> clock_;
+  std::function<void(const std::string&)> notice_;
+  // While the indication file cannot be written: the lines past the slots, waiting in order behind them.
+  std::vector<std::string> overflow_;
+  bool indicationsFailing_ = false;
+  // Log lines a failed write left, written before the next ones.
+  std::string logWaiting_;
+  bool logFailing_ = false;
+  void TellWriteFailed(bool& failing, const std::string& path);
 };

@@ -121,31 +121,36 @@ ReadResult TakeFile(const std::string& folder, const std::string& name, const st
   return ReadResult::Read;
 }
 
-bool AppendLocked(const std::string& path, std::string_view text, bool wait) {
-  if (path.empty()) return false;
+AppendResult Append(const std::string& path, std::string_view text, bool wait) {
+  if (path.empty()) return AppendResult::Failed;
   // Each round that finds the file taken away between the open and the lock opens the new one.
   for (int attempt = 0; attempt < 100; ++attempt) {
     FileDescriptor file{::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666)};
-    if (file.Fd < 0) return false;
+    if (file.Fd < 0) return AppendResult::Failed;
     bool busy = false;
-    if (!Lock(file.Fd, wait, busy)) return false;
+    if (!Lock(file.Fd, wait, busy)) return busy ? AppendResult::Busy : AppendResult::Failed;
     if (!StillAtPath(file.Fd, path)) continue;
     struct stat before {};
-    if (::fstat(file.Fd, &before) != 0 || !S_ISREG(before.st_mode)) return false;
+    if (::fstat(file.Fd, &before) != 0 || !S_ISREG(before.st_mode)) return AppendResult::Failed;
     std::size_t done = 0;
     while (done < text.size()) {
       const ssize_t n = ::write(file.Fd, text.data() + done, text.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         // Half a batch would be read as lines that were never meant: take it back.
-        if (::ftruncate(file.Fd, before.st_size) != 0) return false;
-        return false;
+        const int cut = ::ftruncate(file.Fd, before.st_size);
+        (void)cut;
+        return AppendResult::Failed;
       }
       done += static_cast<std::size_t>(n);
     }
-    return true;
+    return AppendResult::Written;
   }
-  return false;
+  return AppendResult::Busy;
+}
+
+bool AppendLocked(const std::string& path, std::string_view text, bool wait) {
+  return Append(path, text, wait) == AppendResult::Written;
 }
 
 }  // namespace handover

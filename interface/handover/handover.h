@@ -44,4 +44,9 @@ ReadResult TakeFile(const std::string& folder, const std::string& name, const st
 // be opened or the write fails (a partial write is cut off again).
 bool AppendLocked(const std::string& path, std::string_view text, bool wait);
 
+// As AppendLocked, telling why nothing was written: Busy, the other program holds the file (try again later);
+// Failed, the file could not be opened or written (a missing folder, a full disk, a file-size limit).
+enum class AppendResult { Written, Busy, Failed };
+AppendResult Append(const std::string& path, std::string_view text, bool wait);
+
 }  // namespace handover

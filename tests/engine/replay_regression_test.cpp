@@ -59,6 +59,12 @@ void ExpectSameTable(const char* table, int size, Get get) {
   }
 }
 
+void EnableAlert(Corvane3Data& s, int kind) {
+  AlertData alerts = s.GetAlertData();
+  alerts.Enabled[kind] = 1;
+  s.UpdateAlertData(alerts);
+}
+
 // A store of its own for the replay, as a later program run would have.
 struct ReplayStore {
   explicit ReplayStore(const std::filesystem::path& folder) {
@@ -510,9 +516,7 @@ void ExpectChangesBeforeTheClockMovesReplayWhenTheTickEnds(ReplayRegressionTest&
       kMondayMorning, 3, [&](int) { live.insert_or_assign(rec.SimClock, Moment::Of(rec)); },
       [&](int i, Engine& engine) {
         if (i != 0) return;
-        AlertData alerts = rec.GetAlertData();
-        alerts.Enabled[1] = 1;
-        rec.UpdateAlertData(alerts);
+        EnableAlert(rec, 1);
         rec.Run.SimStopped = stopped;
         rec.Run.SimPaused = paused;
         live.insert_or_assign(rec.SimClock, Moment::Of(rec));
@@ -539,6 +543,34 @@ TEST_F(ReplayRegressionTest, ChangesMadeInAStoppedTickReplayWithTheClockThatStoo
 }
 TEST_F(ReplayRegressionTest, ChangesMadeInAPausedTickReplayWithTheClockThatStoodStill) {
   ExpectChangesBeforeTheClockMovesReplayWhenTheTickEnds(*this, false, true);
+}
+
+// Two alerts raised in one tick with the alert list full: each moves the lines up, so the line the first was
+// written to holds the second by the tick's end. The replay shows each alert with the text it was raised with.
+TEST_F(ReplayRegressionTest, AlertsRaisedInOneTickOverAFullListReplayWithTheirOwnTexts) {
+  constexpr int32_t kMondayMorning = 86400 + 5 * 3600;
+  Corvane3Data& rec = store();
+  std::map<int32_t, Moment> live;
+  bool raised = false;
+  const std::string path = Record(
+      kMondayMorning, 3, [&](int) { live.insert_or_assign(rec.SimClock, Moment::Of(rec)); },
+      [&](int i, Engine& engine) {
+        if (i != 0) return;
+        EnableAlert(rec, 1);
+        for (int k = 0; k < kAlertLines; ++k) engine.RaiseAlert(1, ("F" + std::to_string(k)).c_str());
+        ASSERT_EQ(rec.Run.AlertLinesUsed, kAlertLines);
+        live.insert_or_assign(rec.SimClock, Moment::Of(rec));
+        engine.SetStepTrace([&](std::string_view step) {
+          if (step != "EIOReadXferInFile" || raised) return;
+          raised = true;
+          engine.RaiseAlert(1, "FIRST");
+          engine.RaiseAlert(1, "SECOND");
+        });
+      });
+  ASSERT_TRUE(raised);
+  const auto found = Compare(path, kMondayMorning, live);
+  EXPECT_TRUE(found.empty()) << found.size() << " of " << live.size() << " ticks differ, the first at "
+                             << found.front();
 }
 
 // A full stack whose first command the tick carries out: every command moves a slot down and the last slot is

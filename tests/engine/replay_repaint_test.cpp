@@ -93,14 +93,16 @@ TEST_F(ReplayRepaintTest, ARouteClearedAndReleasedInPlaybackRepaintsItsCells) {
   ASSERT_NE(Aspect(s0), stop);
   ExpectRouteRepainted("cleared");
 
-  // The minute between repaints nothing; the tick that replays the cancel repaints the route again.
-  while (store().SimClock < start + 60) {
+  // The minute between repaints nothing; the tick that shows the cancel's clock replays it and repaints the route
+  // again.
+  while (store().SimClock + Engine::kTickSeconds < start + 60) {
     ForgetRepaints();
     engine.Tick();
     ASSERT_NE(BlockCode(b1), 0);
   }
   ForgetRepaints();
   engine.Tick();
+  EXPECT_EQ(store().SimClock, start + 60);
   ASSERT_EQ(BlockCode(b1), 0) << "the release replayed";
   ASSERT_EQ(Aspect(s0), stop);
   ExpectRouteRepainted("released");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -304,8 +305,12 @@ TEST_F(TickTest, PlaybackReadsOnlyWhileRunningAndEndsOnceWithItsMessage) {
   EXPECT_EQ(store().OperatingMode, 0);
   EXPECT_EQ(store().Run.SimStopped, 1);
   EXPECT_EQ(store().SimClock, 100);
-  const std::vector<std::pair<int, bool>> checks = {{11863, false}, {11866, true}};
-  EXPECT_EQ(shell.MenuChecks, checks);
+  // Back to the mode the playback was opened from (none kept here: simulation), its menu item alone checked.
+  std::map<int, bool> checked;
+  for (const auto& [id, on] : shell.MenuChecks) checked[id] = on;
+  EXPECT_FALSE(checked[11863]);
+  EXPECT_TRUE(checked[11866]);
+  EXPECT_FALSE(checked[11862]);
   ASSERT_EQ(messages.Calls.size(), 1u);
   EXPECT_EQ(messages.Calls[0].Text, "Playback is over.");
   EXPECT_EQ(messages.Calls[0].Icon, MessageIcon::Information);

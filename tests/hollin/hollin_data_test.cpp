@@ -1,11 +1,14 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "tests/hollin/hollin_fixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -153,22 +156,27 @@ TEST_F(QueueTest, The151stLineWritesAllAtOnceAndLongLinesAreCut) {
   EXPECT_EQ(log.front(), "03/07/2026 14:05:09 Output LINE,0");
 }
 
-TEST_F(QueueTest, AFailedFlushKeepsTheLinesAndAFullQueueLogsItsDrop) {
+TEST_F(QueueTest, AFailedFlushKeepsEveryLineAndTellsTheUserOnce) {
+  std::vector<std::string> told;
+  data_->SetNotice([&told](const std::string& text) { told.push_back(text); });
   // A folder in the indication file's place: it cannot be opened for appending.
   std::filesystem::create_directory(shared_ + "cv3ctcindications.txt");
   for (int i = 0; i < 200; ++i) EXPECT_GE(data_->QueueIndication("L" + std::to_string(i)), 0);
   EXPECT_EQ(data_->QueuedCount(), 200);
-  EXPECT_EQ(data_->QueueIndication("one too many"), -1);
-  EXPECT_THAT(Read(program_ + "log.txt"),
-              HasSubstr("Order (hollin)  Indication queue full, line dropped: one too many"));
+  EXPECT_EQ(data_->QueueIndication("one more"), -1);  // behind the full queue, not dropped
+  EXPECT_THAT(Read(program_ + "log.txt"), Not(HasSubstr("line dropped")));
+  data_->FlushIndications();
+  EXPECT_EQ(told, std::vector<std::string>{THollinData::WriteFailedText(shared_ + "cv3ctcindications.txt")});
 
   std::filesystem::remove(shared_ + "cv3ctcindications.txt");
   data_->FlushIndications();
   const auto lines = Indications();
-  ASSERT_EQ(lines.size(), 200u);
+  ASSERT_EQ(lines.size(), 201u);
   EXPECT_EQ(lines.front(), "L0");
-  EXPECT_EQ(lines.back(), "L199");
+  EXPECT_EQ(lines[199], "L199");
+  EXPECT_EQ(lines.back(), "one more");
   EXPECT_EQ(data_->QueuedCount(), 0);
+  EXPECT_EQ(told.size(), 1u);
 }
 
 TEST_F(QueueTest, IncomingListKeepsSlotOrderAndIsEmptiedByClear) {

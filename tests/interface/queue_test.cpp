@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/interface_log.h"
 #include "interface/outgoing.h"
 #include "tests/interface/interface_fixture.h"
 
@@ -37,9 +38,10 @@ TEST_F(QueueTest, The151stLineFlushesAllWaitingLinesAtOnce) {
   EXPECT_EQ(Queue(152), 0);
 }
 
-// The folder is missing: the queue keeps its lines until it is full, then
-// drops (and logs) each further line; the next flush that can write sends them all.
-TEST_F(QueueTest, AnUnwritableFileKeepsTheLinesUntilTheQueueIsFull) {
+// The folder is missing: the queue keeps its lines, those past its 200 slots
+// behind them, and the user is told once; the next flush that can write sends
+// them all, in order.
+TEST_F(QueueTest, AnUnwritableFileKeepsEveryLineAndTellsTheUserOnce) {
   const std::filesystem::path missing = io() / "later";
   OptionData options = store().GetOptionData();
   SetFieldText(options.EIOFolder, missing.string() + "/");
@@ -47,9 +49,12 @@ TEST_F(QueueTest, AnUnwritableFileKeepsTheLinesUntilTheQueueIsFull) {
   for (int n = 1; n <= 200; ++n) ASSERT_EQ(Queue(n), n - 1);
   EXPECT_EQ(store().EIOQueue.Count, 200);
   EXPECT_EQ(Queue(201), xfer::kQueueFull);
+  EXPECT_EQ(Queue(202), xfer::kQueueFull);
 
   xfer::FlushEIOIndications(store());
   EXPECT_EQ(store().EIOQueue.Count, 200);
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, xfer::WriteFailedText((missing / xfer::kEIOIndicationFile).string()));
 
   std::filesystem::create_directory(missing);
   xfer::FlushEIOIndications(store());
@@ -57,8 +62,9 @@ TEST_F(QueueTest, AnUnwritableFileKeepsTheLinesUntilTheQueueIsFull) {
   std::ifstream in(written);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  EXPECT_EQ(lines, Expected(1, 200));
+  EXPECT_EQ(lines, Expected(1, 202));
   EXPECT_EQ(store().EIOQueue.Count, 0);
+  EXPECT_EQ(messages.Calls.size(), 1u);
 }
 
 TEST_F(QueueTest, AFullQueueDropsALineButItStillTakesItsNumberAndTheDropIsLogged) {

@@ -1,13 +1,16 @@
 // A recording ends with the run it records. Whatever replaces the run (a territory or a saved run loaded from
 // the File menu, a restart, a playback, CTC control, the External I/O peer's load and simload) ends the
-// recording where the run was replaced: every record it held back written, its file closed, and the mode
-// back to simulation without recording, so that nothing of the run that follows lands in it.
+// recording where the run was replaced: every record it held back written and its file closed, so that
+// nothing of the run that follows lands in it. The mode stays the one the user chose, with its option and its
+// menu check: the next new run asks for a recording of its own.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -27,12 +30,17 @@
 
 namespace {
 
-using ::testing::Contains;
 using ::testing::Pair;
+
+constexpr const char* kPlaybackFileNext = "The next dialog will ask for the name of the playback file.";
+
+// Who asks for the recording of the run that follows a replacement.
+enum class NextRecording { AskedByStart, AskedByTheLoad, None };
 
 struct Replacement {
   const char* Name;
   int32_t Mode;  // the operating mode after it
+  NextRecording Next;
 };
 
 // (time, kind, index) of each record of a recording.
@@ -108,8 +116,9 @@ class RecordedRunTest : public InterfaceTest {
     return path;
   }
 
-  Stamps Records() const {
-    const std::vector<unsigned char> file = kept_state::ReadAll(recording);
+  Stamps Records() const { return Records(recording); }
+  static Stamps Records(const std::string& path) {
+    const std::vector<unsigned char> file = kept_state::ReadAll(path);
     Stamps stamps;
     size_t at = sizeof(PlaybackHeader);
     while (at + kPlaybackRecordHead <= file.size()) {
@@ -148,6 +157,7 @@ class RecordedRunTest : public InterfaceTest {
       messages.ScriptAnswers({MessageResult::Yes});
       files.CmRestartSimulation();
     } else if (path == "ExternalIOLoad") {
+      shell.SaveFileAnswers.push_back(next);
       Command("control,0001,load,12:00:00," + track + ",MO,08:00");
     } else if (path == "ExternalIOSimLoad") {
       Command("control,0001,simload,12:00:00," + saved);
@@ -155,7 +165,7 @@ class RecordedRunTest : public InterfaceTest {
       shell.OpenFileAnswers.push_back(replay);
       dialogs.PlaybackTimeResults.push_back(1);
       control.CmPlayback();
-      EXPECT_EQ(store().PreviousOperatingMode, operating_mode::kSimulation) << "the mode after the replay";
+      EXPECT_EQ(store().PreviousOperatingMode, operating_mode::kRecording) << "the mode after the replay";
     } else if (path == "PlaybackGivenUpAtItsTime") {
       // The recording chosen is read and the run reset to its start before the time dialog is cancelled.
       shell.OpenFileAnswers.push_back(replay);
@@ -174,8 +184,17 @@ class RecordedRunTest : public InterfaceTest {
     }
   }
 
+  // The check the Mode menu item was last given: 1 checked, 0 unchecked, -1 none since the set-up.
+  int LastCheck(int command) const {
+    int check = -1;
+    for (const auto& [id, checked] : shell.MenuChecks)
+      if (id == command) check = checked ? 1 : 0;
+    return check;
+  }
+
   int b[4] = {}, left[4] = {}, right[4] = {};
-  std::string track, saved, replay, recording = (folder() / "run.ply").string();
+  std::string track, saved, replay, recording = (folder() / "run.ply").string(),
+                                    next = (folder() / "next.ply").string();
   RunControl control{engine};
 };
 
@@ -195,31 +214,55 @@ TEST_P(RecordingReplacedTest, TheRecordingEndsWithItsHeldRecordsAndTheNextRunIsN
 
   Replace(GetParam().Name);
   EXPECT_EQ(Records(), expected);
-  EXPECT_EQ(store().PlaybackOut, nullptr);
+  // Closed, unless the peer's load has begun the next recording.
+  if (GetParam().Next != NextRecording::AskedByTheLoad) {
+    EXPECT_EQ(store().PlaybackOut, nullptr);
+  }
+  // The mode is the user's: kept, in the option file's flag and on the Mode menu too (CTC control, while on,
+  // takes the menu's check for itself).
   EXPECT_EQ(store().OperatingMode, GetParam().Mode);
-  EXPECT_EQ(+store().GetOptionData().Flag10, GetParam().Mode == operating_mode::kRecording ? 1 : 0);
-  if (GetParam().Mode == operating_mode::kSimulation) {
-    EXPECT_THAT(shell.MenuChecks, Contains(Pair(command_id::kModeSimulation, true)));
-    EXPECT_THAT(shell.MenuChecks, Contains(Pair(command_id::kModeRecording, false)));
+  EXPECT_EQ(+store().GetOptionData().Flag10, 1);
+  EXPECT_NE(LastCheck(command_id::kModeSimulation), 1);
+  if (GetParam().Mode == operating_mode::kRecording) {
+    EXPECT_NE(LastCheck(command_id::kModeRecording), 0);
   }
 
-  // The run that took its place goes on, unrecorded there.
+  // The run that took its place goes on, unrecorded there; a new run asks for a recording of its own.
+  const bool asked = std::any_of(messages.Calls.begin(), messages.Calls.end(),
+                                 [](const MessageCall& call) { return call.Text == kPlaybackFileNext; });
+  EXPECT_EQ(asked, GetParam().Next == NextRecording::AskedByTheLoad);
+  if (GetParam().Next == NextRecording::AskedByStart) {
+    ASSERT_EQ(+run().AwaitingStart, 1) << "no run is prepared";
+    shell.SaveFileAnswers.push_back(next);
+    messages.Calls.clear();
+    ASSERT_TRUE(control.StartSimulation(1, 480, 0));
+    ASSERT_FALSE(messages.Calls.empty());
+    EXPECT_EQ(messages.Calls[0].Text, kPlaybackFileNext);
+    ASSERT_EQ(engine.ClearSignal(SignalDevice(right[1]), 0, kScreenRequest), 1);
+  }
   run().SimStopped = 0;
   for (int i = 0; i < 12; ++i) engine.Tick();
   EXPECT_EQ(Records(), expected);
+  if (GetParam().Next != NextRecording::None) {
+    PlaybackFile(store()).Close();
+    EXPECT_GT(kept_state::ReadAll(next).size(), sizeof(PlaybackHeader)) << "the new run is recorded";
+    EXPECT_EQ(FieldText(store().PlaybackFileName), next);
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(next));
+  }
 }
 
 const Replacement kReplacements[] = {
-    {"ChangeTerritory", operating_mode::kSimulation},
-    {"OpenSavedSimulation", operating_mode::kSimulation},
-    {"RecentFile", operating_mode::kSimulation},
-    {"Restart", operating_mode::kSimulation},
-    {"ExternalIOLoad", operating_mode::kSimulation},
-    {"ExternalIOSimLoad", operating_mode::kSimulation},
-    {"Playback", operating_mode::kPlayback},
-    {"PlaybackGivenUpAtItsTime", operating_mode::kSimulation},
-    {"CTCControlOnAndOff", operating_mode::kSimulation},
-    {"SimulationWithPlaybackAgain", operating_mode::kRecording},
+    {"ChangeTerritory", operating_mode::kRecording, NextRecording::AskedByStart},
+    {"OpenSavedSimulation", operating_mode::kRecording, NextRecording::None},
+    {"RecentFile", operating_mode::kRecording, NextRecording::None},
+    {"Restart", operating_mode::kRecording, NextRecording::AskedByStart},
+    {"ExternalIOLoad", operating_mode::kRecording, NextRecording::AskedByTheLoad},
+    {"ExternalIOSimLoad", operating_mode::kRecording, NextRecording::None},
+    {"Playback", operating_mode::kPlayback, NextRecording::None},
+    {"PlaybackGivenUpAtItsTime", operating_mode::kRecording, NextRecording::AskedByStart},
+    {"CTCControlOnAndOff", operating_mode::kRecording, NextRecording::None},
+    {"SimulationWithPlaybackAgain", operating_mode::kRecording, NextRecording::AskedByStart},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, RecordingReplacedTest, ::testing::ValuesIn(kReplacements),
@@ -234,6 +277,112 @@ TEST_F(RecordedRunTest, ACancelledChangeOfTerritoryLeavesTheRecordingGoingOn) {
   run().SimStopped = 0;
   for (int i = 0; i < 6; ++i) engine.Tick();  // a minute, whose close writes what is held
   EXPECT_GT(Records().size(), records);
+}
+
+// The peer's commands of one file: a signal cleared, then a load. The run replaced ends its recording with the
+// signal it cleared; the new run's recording, begun in the same tick, holds nothing of the run before.
+TEST_F(RecordedRunTest, APeersLoadAfterItsOtherCommandsEndsTheRecordingWithThemAndTheNextHoldsOnlyItsOwnRun) {
+  const size_t before = Records().size();
+  shell.SaveFileAnswers.push_back(next);
+  std::ofstream(File(xfer::kEIOCommandFile), std::ios::binary)
+      << "signal,0001,R2,12:00:00,clear\n"
+      << "control,0002,load,12:00:00," << track << ",MO,08:00\n";
+  engine.Tick();
+  ASSERT_EQ(FieldText(store().PlaybackFileName), next) << "the load's run is recorded";
+  const auto clearOfR2 = [&](const auto& record) {
+    return std::get<1>(record) == static_cast<int>(PlaybackKind::SignalStatus) && std::get<2>(record) == right[2];
+  };
+  const Stamps ended = Records();
+  EXPECT_TRUE(std::any_of(ended.begin() + static_cast<std::ptrdiff_t>(before), ended.end(), clearOfR2))
+      << "the cleared signal ends the recording of the run that cleared it";
+  run().SimStopped = 0;
+  for (int i = 0; i < 6; ++i) engine.Tick();
+  PlaybackFile(store()).Close();
+  const Stamps begun = Records(next);
+  EXPECT_FALSE(begun.empty());
+  EXPECT_TRUE(std::none_of(begun.begin(), begun.end(), clearOfR2)) << "the run before's signal in the new recording";
+}
+
+// The peer's load in the mode that records, the recording's file not named and going on without one declined: the
+// territory is loaded with no run prepared, and the peer is told so.
+TEST_F(RecordedRunTest, APeersLoadWhoseRunTheUserDeclinesWithoutARecordingIsAnswered) {
+  const size_t sent = Indications().size();
+  messages.ScriptAnswers({MessageResult::Ok, MessageResult::No});  // the file's dialog is cancelled meanwhile
+  // Behind the boxes, the clock and performance panes show the loaded territory's reset run, not the run before.
+  const size_t shownBefore = shell.StatusTexts.size();
+  std::vector<StatusPane> refreshed;
+  messages.WhileShown = [&](const MessageCall&) {
+    refreshed.clear();
+    for (size_t i = shownBefore; i < shell.StatusTexts.size(); ++i) refreshed.push_back(shell.StatusTexts[i].first);
+  };
+  const std::string load = "control,0001,load,12:00:00," + track + ",MO,08:00";
+  Command(load);
+  messages.WhileShown = nullptr;
+  EXPECT_THAT(refreshed, ::testing::IsSupersetOf({StatusPane::Clock, StatusPane::Performance}));
+  EXPECT_EQ(+run().AwaitingStart, 1) << "no run is prepared";
+  EXPECT_EQ(store().OperatingMode, operating_mode::kRecording);
+  const std::vector<std::string> lines = Indications();
+  ASSERT_EQ(lines.size(), sent + 1);
+  EXPECT_THAT(lines.back(), ::testing::StartsWith("CMDERROR,"));
+  EXPECT_THAT(lines.back(), ::testing::HasSubstr("the simulation was not started"));
+  EXPECT_THAT(lines.back(), ::testing::EndsWith(",\"" + load + "\""));
+}
+
+// A recording played back with External I/O on: the replay is not the field, so the peer is sent nothing of it,
+// while it runs or once it is over; and at every tick the clock is that of the picture shown, the run as it was
+// at that clock.
+TEST_F(RecordedRunTest, AReplaySendsThePeerNothingAndShowsTheClockOfItsPicture) {
+  std::map<int32_t, std::vector<kept_state::Table>> live;
+  for (int i = 0; i < 30; ++i) {
+    engine.Tick();
+    live.insert_or_assign(store().SimClock, kept_state::StateOf(store()));
+  }
+  PlaybackFile(store()).Close();
+  shell.OpenFileAnswers.push_back(recording);
+  dialogs.PlaybackTimeResults.push_back(1);
+  control.CmPlayback();
+  ASSERT_EQ(store().OperatingMode, operating_mode::kPlayback);
+  const std::vector<std::string> sent = Indications();
+  ASSERT_FALSE(sent.empty()) << "the run before reported its changes";
+  int compared = 0;
+  for (int i = 0; i < 100 && store().OperatingMode == operating_mode::kPlayback; ++i) {
+    engine.Tick();
+    EXPECT_EQ(Indications(), sent) << "at clock " << store().SimClock;
+    const auto at = live.find(store().SimClock);
+    if (at == live.end() || store().OperatingMode != operating_mode::kPlayback) continue;
+    ++compared;
+    const std::vector<kept_state::Table> shown = kept_state::StateOf(store());
+    for (size_t t = 0; t < shown.size(); ++t)
+      EXPECT_TRUE(shown[t].Bytes == at->second[t].Bytes) << shown[t].Name << " at clock " << store().SimClock;
+  }
+  ASSERT_EQ(store().OperatingMode, operating_mode::kRecording) << "the mode the playback was opened from";
+  EXPECT_GT(compared, 20);
+  EXPECT_EQ(messages.Calls.back().Text, "Playback is over.");
+  for (int i = 0; i < 6; ++i) engine.Tick();
+  EXPECT_EQ(Indications(), sent) << "nothing of the replay once it is over";
+}
+
+// The Active Train List open through a replay: the replay refills it on the minute, as the live run does, not
+// on every tick its trains move.
+TEST_F(RecordedRunTest, AReplayRefillsTheOpenActiveTrainListOnTheMinute) {
+  lists.OpenLists.push_back(ListWindow::ActiveTrains);
+  for (int i = 0; i < 30; ++i) engine.Tick();
+  PlaybackFile(store()).Close();
+  shell.OpenFileAnswers.push_back(recording);
+  dialogs.PlaybackTimeResults.push_back(1);
+  control.CmPlayback();
+  ASSERT_EQ(store().OperatingMode, operating_mode::kPlayback);
+  lists.Refreshed.clear();
+  std::vector<int32_t> refilledAt;
+  for (int i = 0; i < 100 && store().OperatingMode == operating_mode::kPlayback; ++i) {
+    const size_t before = lists.Refreshed.size();
+    engine.Tick();
+    if (std::count(lists.Refreshed.begin() + static_cast<std::ptrdiff_t>(before), lists.Refreshed.end(),
+                   ListWindow::ActiveTrains) > 0)
+      refilledAt.push_back(store().SimClock);
+  }
+  EXPECT_FALSE(refilledAt.empty()) << "the replayed train changed the list";
+  for (const int32_t clock : refilledAt) EXPECT_EQ(clock % 60, 0) << "refilled at clock " << clock;
 }
 
 }  // namespace

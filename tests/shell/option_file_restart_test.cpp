@@ -1,6 +1,8 @@
 // The option file across the program's own exits and starts, edited by hand in between as a user might.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 
@@ -52,6 +54,36 @@ TEST(OptionFileRestartTest, ASortByteEditedOutOfRangeFallsBackAloneAndTheRestSur
   ASSERT_EQ(after.size(), bytes.size());
   EXPECT_EQ(after[kClassicDisplayAt], 1) << "the exit kept Classic Display";
   EXPECT_EQ(after[kTrainSortAt], 4);
+}
+
+// Started under a file-size limit smaller than the option file, with the signal of a write past it left as the
+// program sets it: File > Exit > Yes says the option file could not be written, the program ends as asked, and
+// the option file of the exit before stays whole, with no temporary file beside it.
+TEST(OptionFileRestartTest, AnExitUnderAFileSizeLimitSaysTheOptionsWereNotWrittenAndKeepsTheFileBefore) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  std::signal(SIGXFSZ, SIG_DFL);
+  std::unique_ptr<TCorvane3App> app = StartShownProgram(folder, &messages);
+  ExitProgram(messages, app);
+  const std::filesystem::path options = folder.filePath("CV3 option.tds").toStdString();
+  const file_bytes::Bytes before = file_bytes::ReadBytes(options);
+  ASSERT_GT(before.size(), 3000u);
+
+  app = StartShownProgram(folder, &messages);
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_CLASSIC_DISPLAY));
+  messages.Calls.clear();
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit kept = limit;
+  limit.rlim_cur = 3000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  ExitProgram(messages, app);
+  setrlimit(RLIMIT_FSIZE, &kept);
+  ASSERT_EQ(messages.Calls.size(), 2u);
+  EXPECT_EQ(messages.Calls[1].Text, "Could not open or create Options File!");
+  EXPECT_TRUE(file_bytes::ReadBytes(options) == before) << "the option file of the exit before";
+  for (const auto& entry : std::filesystem::directory_iterator(options.parent_path()))
+    EXPECT_EQ(entry.path().string().find("CV3 option.tds."), std::string::npos) << entry.path();
 }
 
 }  // namespace

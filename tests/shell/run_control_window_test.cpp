@@ -2,6 +2,7 @@
 // Activation in the running program on the demonstration territory, with the
 // simulation timer driven from the test.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +19,12 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "dialogs/playback_time_dialog.h"
 #include "dialogs/run_dialogs.h"
@@ -35,12 +41,15 @@
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
 #include "store/operating_mode.h"
+#include "store/playback_file.h"
 #include "store/playback_format.h"
 #include "store/track_file.h"
 #include "store/train_codes.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/kept_state.h"
 #include "tests/support/short_temp_dir.h"
+#include "tools/territory/demo_dispatcher.h"
 #include "tools/territory/demo_territory.h"
 
 namespace {
@@ -102,6 +111,24 @@ class RunControlWindowTest : public ::testing::Test {
     ASSERT_TRUE(Commands().Dispatch(res::CM_START));
     ASSERT_TRUE(Commands().Dispatch(res::CM_START));
   }
+  // The next new run in Simulation (with playback): Start asks for its recording, named `path`; Start again.
+  void StartNextRecordedRun(const QString& path) {
+    messages.Calls.clear();
+    ASSERT_NO_FATAL_FAILURE(ChooseFirstStartTime());
+    AnswerNextFileDialog(path);
+    ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+    ASSERT_FALSE(messages.Calls.empty());
+    EXPECT_EQ(messages.Calls[0].Text, "The next dialog will ask for the name of the playback file.");
+    ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+  }
+  // Simulation (with playback) is the mode, checked on the Mode menu and kept in the option file.
+  void ExpectRecordingChosen() {
+    EXPECT_EQ(TheStore->OperatingMode, operating_mode::kRecording);
+    EXPECT_TRUE(Commands().IsChecked(res::CM_MODE_RECORDING));
+    EXPECT_FALSE(Commands().IsChecked(res::CM_MODE_SIMULATION));
+    EXPECT_FALSE(Commands().IsChecked(res::CM_MODE_PLAYBACK));
+    EXPECT_EQ(TheStore->GetOptionData().Flag10, 1) << "the choice the option file keeps";
+  }
   static void ChooseFirstStartTime() {
     OnModal<TSelectStart>(
         [](TSelectStart* dialog) { ClickRow(FindControl<QListWidget>(dialog, res::IDC_SELECT_START_LIST), 0); });
@@ -149,7 +176,7 @@ TEST_F(RunControlWindowTest, ARecordedRunPlaysBackThroughTheModeMenu) {
   EXPECT_EQ(store.SimClock, 5 * 3600) << "from the start of the recording";
   EXPECT_EQ(RunStateField->text(), "Run");
   for (int tick = 0; tick < 60; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
-  EXPECT_EQ(store.SimClock, 5 * 3600 + 600);
+  EXPECT_EQ(store.SimClock, 5 * 3600 + 590) << "the first tick shows the recording's start, each later one 10 s on";
   EXPECT_LT(store.SimClock, recordedUntil);
   int replayed = 0;
   for (int slot = 0; slot < store.GetCountData().Words[kCountRunningTrains]; ++slot)
@@ -177,6 +204,189 @@ TEST_F(RunControlWindowTest, AViewChangeBeforeTheNextRecordingStartsLeavesTheLas
 
   EXPECT_EQ(QFileInfo(earlier).size(), recorded) << "the earlier recording was appended to";
   EXPECT_FALSE(QFileInfo::exists(folder_.filePath("playback.ply")));
+}
+
+// File > Restart Simulation ends the recording of the run it replaces and keeps Simulation (with playback) chosen:
+// the menu keeps its check, the option its flag, and the next Start asks for the new run's recording.
+TEST_F(RunControlWindowTest, ARestartKeepsRecordingChosenAndTheNextStartAsksForItsFile) {
+  const QString first = folder_.filePath("first.ply"), second = folder_.filePath("second.ply");
+  ASSERT_NO_FATAL_FAILURE(StartRecordedRun(first));
+  for (int tick = 0; tick < 30; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+
+  messages.Calls.clear();
+  messages.ScriptAnswers({MessageResult::Yes});
+  ASSERT_TRUE(Commands().Dispatch(res::CM_RESTART_SIMULATION));
+  const qint64 recorded = QFileInfo(first).size();
+  EXPECT_GT(recorded, static_cast<qint64>(sizeof(PlaybackHeader)));
+  ExpectRecordingChosen();
+
+  ASSERT_NO_FATAL_FAILURE(StartNextRecordedRun(second));
+  for (int tick = 0; tick < 30; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  EXPECT_GT(QFileInfo(second).size(), static_cast<qint64>(sizeof(PlaybackHeader))) << "the new run is recorded";
+  EXPECT_EQ(QFileInfo(first).size(), recorded) << "nothing of the new run in the recording before";
+}
+
+// The time stamp of a recording's last record; -1 when it holds none.
+int32_t LastRecordTime(const QString& path) {
+  const std::vector<unsigned char> file = kept_state::ReadAll(path.toStdString());
+  int32_t last = -1;
+  for (size_t at = sizeof(PlaybackHeader); at + kPlaybackRecordHead <= file.size();
+       at += kPlaybackRecordHead + PlaybackImageBytes(static_cast<PlaybackKind>(file[at + 4])))
+    std::memcpy(&last, &file[at], 4);
+  return last;
+}
+
+// A playback jumped past the end of its recording ends at the recording's last moment, clock and picture alike,
+// and gives back the mode it was opened from as the user chose it: Simulation (with playback) stays checked, its
+// option set, and the next new run asks for its own recording.
+TEST_F(RunControlWindowTest, APlaybackPlayedToItsEndGivesBackRecordingAtTheRecordingsLastMoment) {
+  Corvane3Data& store = *TheStore;
+  const QString first = folder_.filePath("first.ply"), second = folder_.filePath("second.ply");
+  ASSERT_NO_FATAL_FAILURE(StartRecordedRun(first));
+  for (int tick = 0; tick < 90; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  ASSERT_TRUE(Commands().Dispatch(res::CM_STOP));
+  const int32_t last = LastRecordTime(first);
+  const qint64 recorded = QFileInfo(first).size();
+  ASSERT_GT(last, 5 * 3600);
+  ASSERT_LT(last, 8 * 3600);
+
+  AnswerNextFileDialog(first);
+  OnModal<TPlayBackTimeDialog>([](TPlayBackTimeDialog* dialog) {
+    FindControl<QLineEdit>(dialog, res::IDC_PLAYBACK_JUMP_TIME)->setText("08:00");
+    FindControl<QPushButton>(dialog, 1)->click();
+  });
+  ASSERT_TRUE(Commands().Dispatch(res::CM_MODE_PLAYBACK));
+  ASSERT_EQ(store.OperatingMode, operating_mode::kPlayback);
+  TheMainFrame->Timers().Timer(res::TIMER_TICK)->stop();
+  messages.Calls.clear();
+  TheLayoutWindow->EvTimer(res::TIMER_TICK);  // the jump: past the recording's end
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, "Playback is over.");
+  EXPECT_EQ(store.SimClock, last) << "the clock of the picture shown";
+  char shown[8];
+  std::snprintf(shown, sizeof shown, "%02d:%02d", last % 86400 / 3600, last % 3600 / 60);
+  EXPECT_TRUE(ClockField->text().contains(shown)) << ClockField->text().toStdString();
+  ExpectRecordingChosen();
+  // Start goes on from the replayed run, unrecorded: nothing is appended to the recording replayed.
+  ASSERT_TRUE(Commands().Dispatch(res::CM_START));
+  for (int tick = 0; tick < 12; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  EXPECT_EQ(store.SimClock, last + 120);
+  ASSERT_TRUE(Commands().Dispatch(res::CM_STOP));
+  EXPECT_EQ(QFileInfo(first).size(), recorded);
+
+  messages.ScriptAnswers({MessageResult::Yes});
+  ASSERT_TRUE(Commands().Dispatch(res::CM_RESTART_SIMULATION));
+  ASSERT_NO_FATAL_FAILURE(StartNextRecordedRun(second));
+  for (int tick = 0; tick < 30; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  EXPECT_GT(QFileInfo(second).size(), static_cast<qint64>(sizeof(PlaybackHeader))) << "the new run is recorded";
+  EXPECT_EQ(QFileInfo(first).size(), recorded);
+}
+
+// File > Restart Simulation during a playback leaves it for the mode it was opened from: the replay's file is
+// let go, and the next Start prepares a live run that records into a file of its own, none of the old replay
+// applied onto it.
+TEST_F(RunControlWindowTest, ARestartDuringAPlaybackLeavesItAndTheNextRunIsLive) {
+  Corvane3Data& store = *TheStore;
+  const QString first = folder_.filePath("first.ply"), second = folder_.filePath("second.ply");
+  ASSERT_NO_FATAL_FAILURE(StartRecordedRun(first));
+  for (int tick = 0; tick < 120; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  ASSERT_TRUE(Commands().Dispatch(res::CM_STOP));
+  const qint64 recorded = QFileInfo(first).size();
+
+  AnswerNextFileDialog(first);
+  OnModal<TPlayBackTimeDialog>([](TPlayBackTimeDialog* dialog) { FindControl<QPushButton>(dialog, 1)->click(); });
+  ASSERT_TRUE(Commands().Dispatch(res::CM_MODE_PLAYBACK));
+  TheMainFrame->Timers().Timer(res::TIMER_TICK)->stop();
+  for (int tick = 0; tick < 20; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  ASSERT_EQ(store.OperatingMode, operating_mode::kPlayback);
+
+  messages.Calls.clear();
+  messages.ScriptAnswers({MessageResult::Yes});
+  ASSERT_TRUE(Commands().Dispatch(res::CM_RESTART_SIMULATION));
+  ExpectRecordingChosen();
+  EXPECT_EQ(store.PlaybackIn, nullptr) << "the replay's file is let go";
+  EXPECT_EQ(store.NextPlaybackTime, -1);
+
+  ASSERT_NO_FATAL_FAILURE(StartNextRecordedRun(second));
+  const int32_t startedAt = store.SimClock;
+  for (int tick = 0; tick < 60; ++tick) TheLayoutWindow->EvTimer(res::TIMER_TICK);
+  EXPECT_EQ(store.SimClock, startedAt + 600) << "the live run's clock";
+  EXPECT_EQ(store.OperatingMode, operating_mode::kRecording);
+  EXPECT_GT(QFileInfo(second).size(), static_cast<qint64>(sizeof(PlaybackHeader))) << "the new run is recorded";
+  EXPECT_EQ(QFileInfo(first).size(), recorded);
+}
+
+// A recording that meets the file-size limit, with the signal of a write past it as the program sets it at
+// start-up: the write fails, the user is told once, the run goes on, and the recording replays whole to its last
+// moment (the images held back from the moment before the failed write go with that moment).
+TEST_F(RunControlWindowTest, ARecordingPastTheFileSizeLimitEndsWithAWholeMomentAndTheRunGoesOn) {
+  // The program, started with the signal's default: whatever ignores it is the program's start-up.
+  app_.reset();
+  std::signal(SIGXFSZ, SIG_DFL);
+  app_ = std::make_unique<TCorvane3App>(QStringList{folder_.filePath("corvane3")}, &messages);
+  app_->InitMainWindow();
+  TheStore = &app_->Store();
+  QCoreApplication::processEvents();
+  TheStore->FirstRunHints = 0;
+  messages.Calls.clear();
+  struct sigaction action {};
+  ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &action), 0);
+  ASSERT_EQ(action.sa_handler, SIG_IGN) << "a write past the limit would end the program";
+
+  Corvane3Data& store = *TheStore;
+  const QString path = folder_.filePath("limited.ply");
+  ASSERT_NO_FATAL_FAILURE(StartRecordedRun(path));
+  messages.Calls.clear();
+  const int32_t start = store.SimStartTime;
+  std::map<int32_t, std::vector<std::vector<unsigned char>>> live;
+  const auto keep = [&] {
+    std::vector<std::vector<unsigned char>> tables;
+    for (const kept_state::Table& table : kept_state::StateOf(store)) tables.push_back(table.Bytes);
+    live.insert_or_assign(store.SimClock, std::move(tables));
+  };
+  // Trains on the move, their signals cleared between ticks: each tick holds back their last images.
+  demo::DemoDispatcher dispatcher(store, TheLayoutWindow->TheEngine());
+  const auto tick = [&] {
+    TheLayoutWindow->EvTimer(res::TIMER_TICK);
+    dispatcher.ClearForWaitingTrains();
+    keep();
+  };
+  keep();
+  for (int i = 0; i < 360; ++i) tick();
+  ASSERT_TRUE(messages.Calls.empty());
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit kept = limit;
+  limit.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size()) + 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const int32_t limited = store.SimClock;
+  for (int i = 0; i < 30; ++i) tick();
+  setrlimit(RLIMIT_FSIZE, &kept);
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, "Could not write to the playback file.  The recording has stopped.");
+  EXPECT_EQ(store.SimClock, limited + 300) << "the run went on";
+
+  // The recording's last moment, replayed into a store of its own, is the run at that clock.
+  const std::vector<unsigned char> file = kept_state::ReadAll(path.toStdString());
+  int32_t last = -1;
+  size_t at = sizeof(PlaybackHeader);
+  for (; at + kPlaybackRecordHead <= file.size();
+       at += kPlaybackRecordHead + PlaybackImageBytes(static_cast<PlaybackKind>(file[at + 4])))
+    std::memcpy(&last, &file[at], 4);
+  ASSERT_EQ(at, file.size()) << "whole records";
+  ASSERT_EQ(live.count(last), 1u);
+  Corvane3Data replay;
+  ASSERT_EQ(TrackFile(replay).Load(folder_.filePath("default.trk").toStdString(), -1), 0);
+  demo::StartRunAt(replay, start);
+  replay.OperatingMode = operating_mode::kPlayback;
+  replay.PlaybackIn = std::fopen(path.toStdString().c_str(), "rb");
+  ASSERT_NE(replay.PlaybackIn, nullptr);
+  std::fseek(replay.PlaybackIn, sizeof(PlaybackHeader), SEEK_SET);
+  replay.NextPlaybackTime = -1;
+  EXPECT_EQ(PlaybackFile(replay).Read(last + 10), 7);
+  const std::vector<kept_state::Table> replayed = kept_state::StateOf(replay);
+  for (size_t t = 0; t < replayed.size(); ++t)
+    EXPECT_TRUE(replayed[t].Bytes == live[last][t]) << replayed[t].Name << " at the recording's last moment";
 }
 
 // Paint events of a widget and the area they covered.

@@ -511,9 +511,9 @@ TEST_F(RunReplacedTest, TheOpenListsShowTheReplayAsTheRunShowedItAndTheRunThatTa
   int compared = 0;
   std::vector<std::string> differing;
   for (int i = 0; i < 100; ++i) {
-    // The tick shows the records up to the clock it reads at.
-    const int32_t clock = store().SimClock;
+    // The tick shows the records up to the clock it shows.
     Tick(1);
+    const int32_t clock = store().SimClock;
     if (shown.count(clock) == 0) continue;
     ++compared;
     if (AllTexts(active) != shown[clock]) differing.push_back(std::to_string(clock));

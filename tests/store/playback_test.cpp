@@ -492,9 +492,11 @@ TEST_F(PlaybackTest, ATicksRecordsGoOutTogetherAtItsEndAsTheyWouldOneByOne) {
 }
 
 // A tick whose write fails part way is told at its end, once, and cut off whole: the recording ends with the
-// last record written before the tick, and records nothing more.
+// last whole moment before the tick, and records nothing more. A change made at the clock the tick stands at
+// belongs to the moment the tick's records complete, and goes with them.
 TEST_F(PlaybackTest, ATickWhoseWriteFailsIsToldAtItsEndAndCutOffWhole) {
   StartRecording();
+  const size_t header = FileBytes().size();
   store().UpdateOrgStatus(1, OrgStatus{});
   const size_t before = FileBytes().size();
   rlimit limit{};
@@ -512,13 +514,46 @@ TEST_F(PlaybackTest, ATickWhoseWriteFailsIsToldAtItsEndAndCutOffWhole) {
   std::signal(SIGXFSZ, signal);
   ASSERT_EQ(messages.Calls.size(), 1u);
   EXPECT_EQ(messages.Calls[0].Text, "Could not write to the playback file.  The recording has stopped.");
-  EXPECT_EQ(FileBytes().size(), before);
-  EXPECT_EQ(Records().size(), 1u);
+  EXPECT_EQ(FileBytes().size(), header);
+  EXPECT_EQ(Records().size(), 0u);
   store().SimClock += 10;
   store().UpdateOrgStatus(2, OrgStatus{});
   PlaybackFile(store()).Close();
-  EXPECT_EQ(FileBytes().size(), before);
+  EXPECT_EQ(FileBytes().size(), header);
   EXPECT_EQ(messages.Calls.size(), 1u);
+}
+
+// The images held back from a moment go out with the next moment's write. When that write fails, the moment they
+// belong to is cut off whole with it: the recording ends with the moment before, never with half of one.
+TEST_F(PlaybackTest, AFailedWriteCarryingTheHeldImagesOfTheMomentBeforeCutsThatMomentOffWhole) {
+  store().SimClock = 100;
+  StartRecording();
+  store().UpdateOrgStatus(1, OrgStatus{});
+  const size_t whole = FileBytes().size();
+  store().SimClock = 110;
+  {
+    const PlaybackBatch batch(store());
+    for (int slot = 0; slot < 5; ++slot) RecordTrain(slot, 1);  // four written, one held
+  }
+  ASSERT_EQ(Records().size(), 5u);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit kept = limit;
+  const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = FileBytes().size() + 100;  // less than the held image and the next moment's record
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  store().SimClock = 120;
+  {
+    const PlaybackBatch batch(store());
+    store().UpdateOrgStatus(2, OrgStatus{});
+  }
+  setrlimit(RLIMIT_FSIZE, &kept);
+  std::signal(SIGXFSZ, signal);
+  ASSERT_EQ(messages.Calls.size(), 1u);
+  EXPECT_EQ(messages.Calls[0].Text, "Could not write to the playback file.  The recording has stopped.");
+  EXPECT_EQ(FileBytes().size(), whole) << "the moment at 110 goes whole";
+  ASSERT_EQ(Records().size(), 1u);
+  EXPECT_EQ(Records()[0].Time, 100);
 }
 
 TEST_F(PlaybackTest, AFullDeviceStopsTheRecordingWithOneMessage) {

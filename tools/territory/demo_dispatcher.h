@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <queue>
 #include <string>
@@ -36,6 +37,29 @@ inline void StartRunAt(Corvane3Data& store, int32_t start) {
   store.Run.SimStopped = 0;
   store.Run.SimPaused = 0;
   store.Run.RunStarted = 0;
+}
+
+// Every train status slot taken by a train that left the territory at `left`, its stops made and its OS points
+// reported: each train that enters from here on is handed the slot of one of them. Written through the store's
+// accessors, so that a recording running holds them.
+inline void FillSlotsWithDepartedTrains(Corvane3Data& store, int32_t left) {
+  TrainStop stops{};
+  std::fill(std::begin(stops.Stops), std::end(stops.Stops), uint8_t{1});
+  std::fill(std::begin(stops.OSRecorded), std::end(stops.OSRecorded), uint8_t{1});
+  TrainStationTime times;
+  std::fill(std::begin(times.Times), std::end(times.Times), left);
+  for (int slot = 0; slot < kMaxTrainStatus; ++slot) {
+    TrainStatus gone = store.GetTrainStatus(slot);
+    if (gone.InUse == 1) continue;
+    gone.InUse = 1;
+    gone.TrainIndex = 0;
+    gone.PerformancePercent = 100;
+    gone.State = TrainState::Gone;
+    gone.HeadEventTime = left;  // the lowest slot is handed out first
+    store.UpdateTrainStatus(slot, gone, 1);
+    store.UpdateTrainStationTime(slot, times);
+    store.UpdateTrainStop(slot, stops);
+  }
 }
 
 // Options > Function Activation with every function on, as the demonstration day runs, and no help messages.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QAction>
 #include <QApplication>
@@ -12,12 +13,14 @@
 #include <QTimer>
 #include <QValidator>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
 
 #include "hollin/core/hollin_data.h"
 #include "hollin/file_folder_dialog.h"
@@ -215,6 +218,58 @@ TEST_F(HollinWindowTest, RunningItAnswersTheControlFileAndShowsTheLinesTaken) {
   EXPECT_EQ(again.Data().TestFolder(), shared_ + "/");
   EXPECT_EQ(+again.Data().GetOptions().Interval, 1);
   EXPECT_EQ(+again.Data().GetOptions().OwnSequence, 2);
+}
+
+// Under a file-size limit (the program sets the signal of a write past it aside): the indication file and the
+// log cannot be written, the user is told once for each in a box that holds nothing, the tick goes on taking the
+// simulator's lines, and once the files can be written every answer goes out in order, none lost.
+TEST_F(HollinWindowTest, UnderAFileSizeLimitTheAnswersWaitAndTheUserIsToldOnce) {
+  THollinWindow* window = Start();
+  const std::string controls = shared_ + "/cv3ctccontrols.txt", indications = shared_ + "/cv3ctcindications.txt";
+  const std::string log = program_ + "Test File Log.txt";
+  const auto send = [&](int from, int count) {
+    std::ofstream out(controls, std::ios::binary | std::ios::app);
+    char line[64];
+    for (int n = from; n < from + count; ++n) {
+      std::snprintf(line, sizeof line, "SIGNAL,%04d,S1,10:00:00,CLEAR\n", n);
+      out << line;
+    }
+  };
+  send(1, 10);
+  Tick(window);
+  Tick(window);
+  ASSERT_TRUE(std::filesystem::exists(indications));
+  ASSERT_TRUE(std::filesystem::exists(log));
+  // Written before the limit is set, taken under it: more answers than the queue's 200 slots.
+  send(11, 250);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit kept = limit;
+  limit.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(indications)) + 40;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  Tick(window);
+  Tick(window);
+  const bool taken = !std::filesystem::exists(controls);
+  setrlimit(RLIMIT_FSIZE, &kept);
+  EXPECT_TRUE(taken) << "the simulator's lines were read on";
+  QStringList told;
+  for (QMessageBox* box : window->findChildren<QMessageBox*>("writeFailed")) told << box->text();
+  told.sort();
+  QStringList once{QString::fromStdString(THollinData::WriteFailedText(indications)),
+                   QString::fromStdString(THollinData::WriteFailedText(log))};
+  once.sort();
+  EXPECT_EQ(told, once);
+
+  Tick(window);
+  std::ifstream in(indications);
+  int answers = 0;
+  for (std::string line; std::getline(in, line);) answers += line.starts_with("SIGNAL,") ? 1 : 0;
+  EXPECT_EQ(answers, 260) << "every answer went out";
+  const std::string logged = Read(log);
+  size_t outputs = 0;
+  for (size_t at = logged.find(" Output "); at != std::string::npos; at = logged.find(" Output ", at + 1)) ++outputs;
+  EXPECT_EQ(outputs, 260u) << "the log holds every answer";
+  EXPECT_EQ(window->findChildren<QMessageBox*>("writeFailed").size(), 2) << "told once for each";
 }
 
 TEST_F(HollinWindowTest, ExitAsksFirstAndNoKeepsTheProgram) {
