@@ -80,6 +80,21 @@ namespace {
 // Room beside a cell's text: its margins and the focus frame.
 constexpr int kCellPadding = 12;
 
+// A list of rows: Home and End go to the first and the last row, in the column the keyboard is in, as they
+// do in a list of a user's files; a table's own move to the first or last column only scrolls it sideways.
+class RowsView : public QTableView {
+ public:
+  using QTableView::QTableView;
+
+ protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    if ((action != MoveHome && action != MoveEnd) || model()->rowCount() == 0)
+      return QTableView::moveCursor(action, modifiers);
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    return model()->index(action == MoveHome ? 0 : model()->rowCount() - 1, column);
+  }
+};
+
 }  // namespace
 
 namespace list {
@@ -194,7 +209,7 @@ TListFrame::TListFrame(Corvane3Data& store, list::FrameSpec spec, QWidget* paren
   setObjectName(QString::fromStdString(spec_.ClassName));
 
   model_ = new list::TableModel(spec_.Columns, this);
-  view_ = new QTableView(this);
+  view_ = new RowsView(this);
   SetControlId(view_, list::kListControlId);
   view_->setModel(model_);
   view_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -275,6 +290,10 @@ void TListFrame::SetupWindow() {
   // The first fill comes first: a column's default width fits the cells it shows then.
   ListBuild();
   ApplyColumnWidths();
+  // The first row is the one selected as the list opens, so that Enter or a button acts on it at once.
+  if (!view_->selectionModel()->hasSelection() && model_->rowCount() > 0)
+    view_->selectionModel()->setCurrentIndex(model_->index(0, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 int TListFrame::LeastWidth(int column) const {
@@ -532,7 +551,12 @@ void TListFrame::keyPressEvent(QKeyEvent* event) {
   // Escape closes the window, as it closes a dialog.
   const int key = event->key();
   if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focusWidget() == view_) {
+    // The row the keyboard is on is the one acted on, selected first if it was only framed (the frame a
+    // list shows on the first row as it takes the keyboard after a refill).
     const QModelIndex current = view_->currentIndex();
+    if (current.isValid() && !view_->selectionModel()->isRowSelected(current.row(), {}))
+      view_->selectionModel()->setCurrentIndex(current,
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (current.isValid()) emit view_->doubleClicked(current);
     event->accept();
     return;

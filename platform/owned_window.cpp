@@ -4,7 +4,10 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QScreen>
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 bool IsOwnedWindow(const QWidget* widget) {
   return widget && widget->isWindow() && (widget->windowFlags() & kOwnedWindowFlags) == kOwnedWindowFlags &&
@@ -35,39 +38,57 @@ namespace {
 // Between the middle and a window, room for the pointer and the found device.
 constexpr int kMiddleGap = 24;
 // The frame the window manager adds is not known before the window shows: a title bar's worth is allowed.
-// New windows stand this far apart, so that each one's title bar shows and can be grabbed.
+// New windows stand this far apart, each a title bar lower than the last, so that every title can be read.
 constexpr int kFrame = 32;
-constexpr int kMostSteps = 24;
+constexpr int kMostSteps = 40;
+// A column of new windows stands this far right of the one before, when the screen is too low for more.
+constexpr int kColumnStep = 160;
 
-// Whether another owned window of the program, shown or set aside, has its top left corner near `corner`:
-// one placed there would hide its title bar.
-bool CornerTaken(const QWidget* window, QPoint corner) {
+// The title bar of another owned window of the program, shown or set aside: a new window must not lie over it.
+QRect TitleBar(const QWidget* other) {
+  const QRect frame = other->frameGeometry();
+  const int title = other->geometry().top() - frame.top();
+  return QRect(frame.topLeft(), QSize(frame.width(), title > 0 ? title : kFrame));
+}
+
+// The other owned windows a new one must keep clear of: shown, or set aside and to be shown again.
+std::vector<const QWidget*> Others(const QWidget* window) {
+  std::vector<const QWidget*> others;
   for (const QWidget* other : QApplication::topLevelWidgets()) {
     if (other == window || !IsOwnedWindow(other) || other->isMinimized()) continue;
     if (!other->isVisible() && !other->windowHandle()) continue;  // never shown
-    const QPoint at = other->frameGeometry().topLeft();
-    if (std::abs(at.x() - corner.x()) < kFrame && std::abs(at.y() - corner.y()) < kFrame) return true;
+    others.push_back(other);
   }
-  return false;
+  return others;
 }
 
-// The place `steps` down and right of the first, clear of the middle: at the area's top left corner, else
-// below the middle when it fits there, else right of it, else above it, else below it.
-QRect PlaceAtStep(QSize size, const QRect& keepClear, const QRect& middleArea, const QRect& room, int steps) {
-  const int offset = steps * kFrame;
-  QRect placed(keepClear.topLeft() + QPoint(offset, offset), size);
-  if (!placed.intersects(middleArea)) return placed;
-  QRect below = placed;
-  below.moveTop(middleArea.bottom() + 1 + offset);
-  QRect right = placed;
-  right.moveLeft(middleArea.right() + 1 + offset);
-  right.moveTop(keepClear.top() + offset);
-  QRect above = placed;
-  above.moveBottom(middleArea.top() - 1);
-  above.moveLeft(keepClear.left() + offset);
-  for (const QRect& place : {below, right, above})
-    if (room.contains(place) && !place.intersects(middleArea)) return place;
-  return below;
+// Whether `place` sits on no other window's corner and, with `titles`, leaves every other's title bar readable.
+bool ClearOfOthers(const std::vector<const QWidget*>& others, const QRect& place, bool titles, int step) {
+  for (const QWidget* other : others) {
+    if (titles && place.intersects(TitleBar(other))) return false;
+    const QPoint at = other->frameGeometry().topLeft();
+    if (std::abs(at.x() - place.x()) < step && std::abs(at.y() - place.y()) < step) return false;
+  }
+  return true;
+}
+
+// The places a new window may take, in the order tried: down from the area's top left corner a step at a
+// time, and right by as much while the screen is wide enough, then the same a column further right; at each
+// step also right of the middle, where a window too large for the corner keeps the middle clear.
+std::vector<QRect> Places(QSize size, const QRect& keepClear, const QRect& middleArea, const QRect& room, int step) {
+  std::vector<QRect> places;
+  const int rightmost = room.right() + 1 - size.width();
+  for (int column = 0; column == 0 || keepClear.left() + column * kColumnStep <= rightmost; ++column) {
+    for (int steps = 0; steps < kMostSteps; ++steps) {
+      const int down = room.top() + steps * step;
+      if (down + size.height() - 1 > room.bottom()) break;
+      const int across = keepClear.left() + column * kColumnStep + steps * step;
+      places.emplace_back(QPoint(std::max(room.left(), std::min(across, rightmost)), down), size);
+      const QRect right(QPoint(middleArea.right() + 1 + steps * step, down), size);
+      if (room.contains(right)) places.push_back(right);
+    }
+  }
+  return places;
 }
 
 }  // namespace
@@ -76,18 +97,39 @@ void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear) {
   if (!window || keepClear.isEmpty()) return;
   const QPoint middle = keepClear.center();
   const QRect middleArea(middle - QPoint(kMiddleGap, kMiddleGap), middle + QPoint(kMiddleGap, kMiddleGap));
-  const QSize size = window->size() + QSize(0, kFrame);
   const QScreen* screen = QApplication::screenAt(middle);
-  const QRect room = screen ? screen->availableGeometry() : QRect(keepClear.topLeft(), QSize(1 << 14, 1 << 14));
-  // Each new window a step down and right of the last one there, while the screen has room for it.
-  QRect placed = PlaceAtStep(size, keepClear, middleArea, room, 0);
-  for (int steps = 0; steps < kMostSteps; ++steps) {
-    const QRect place = PlaceAtStep(size, keepClear, middleArea, room, steps);
-    if (steps > 0 && !room.contains(place.topLeft() + QPoint(kFrame, kFrame))) break;
-    if (!CornerTaken(window, place.topLeft())) {
+  // The room is the screen below the owner's menu and bars: a window over them would hide them, as owned
+  // windows stay above their owner.
+  QRect room = screen ? screen->availableGeometry() : QRect(keepClear.topLeft(), QSize(1 << 14, 1 << 14));
+  room.setTop(std::max(room.top(), keepClear.top()));
+  // A window larger than that room is made to fit it, its title bar and frame included.
+  const QSize fits(std::min(window->width(), room.width() - 2 * kFrame),
+                   std::min(window->height(), room.height() - 2 * kFrame));
+  if (fits != window->size()) window->resize(fits.expandedTo(window->minimumSize()));
+  const QSize size = window->size() + QSize(0, kFrame);
+  // A step is a title bar and a little, so that each window's title shows above the next one down: the
+  // title bar the window manager gave the others, else a title bar's worth.
+  const std::vector<const QWidget*> others = Others(window);
+  int title = 0;
+  for (const QWidget* other : others) title = std::max(title, other->geometry().top() - other->frameGeometry().top());
+  const int step = title > 0 && title < kFrame ? title + 4 : kFrame;
+  const std::vector<QRect> places = Places(size, keepClear, middleArea, room, step);
+  // Above the middle or right of it, clear of the others' title bars, where the screen has room for it
+  // (a window below the middle would stand in the way of the next ones' steps down); else clear of their
+  // title bars; else at least off their corners.
+  const auto besideMiddle = [&](const QRect& place) {
+    return place.bottom() < middleArea.top() || place.left() > middleArea.right();
+  };
+  QRect placed(QPoint(keepClear.left(), room.top()), size);
+  bool found = false;
+  for (const auto& [middleToo, titles] : {std::pair{true, true}, {false, true}, {false, false}}) {
+    for (const QRect& place : places) {
+      if ((middleToo && !besideMiddle(place)) || !ClearOfOthers(others, place, titles, step)) continue;
       placed = place;
+      found = true;
       break;
     }
+    if (found) break;
   }
   window->move(placed.topLeft());
 }

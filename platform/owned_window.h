@@ -24,10 +24,11 @@ void SetAsideOwnedWindow(QWidget* window);
 // Sets aside every shown owned window that covers any of `area` (screen pixels); true when one went.
 bool SetAsideOwnedWindowsOver(const QRect& area);
 
-// Places a new owned window that has no place of its own yet clear of the middle of `keepClear` (screen
-// pixels), where the layout shows what is found: at its top left corner, or beside the middle when the
-// window is too large for that; a step down and right of another new window already there, so that each
-// can be seen and grabbed. A window manager left to place it puts it over that middle.
+// Places a new owned window that has no place of its own yet on the screen below its owner's menu and bars
+// (the top of `keepClear`, screen pixels), made smaller when the screen is too small for it: a title bar
+// lower and to the right of the new windows already there, none over another's title bar, so that each can
+// be read and grabbed; and clear of the middle of `keepClear`, where the layout shows what is found, where
+// the screen has room for that. A window manager left to place it puts it over that middle.
 void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear);
 
 // PlaceClearOfMiddle over the owner's central widget (the layout under the main frame), or over the owner.

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -571,6 +572,7 @@ TEST_F(OwnedWindowsTest, TheMainMenusKeysWorkFromAListWindow) {
     ASSERT_NE(menu, nullptr);
     keys(QString("alt+") + QChar(name[0]).toLower());
     EXPECT_TRUE(WaitFor([menu] { return menu->isVisible(); }, std::chrono::seconds(5))) << "the menu opens";
+    EXPECT_EQ(menu->activeAction(), menu->actions().value(0)) << "on its first item, as from the main window";
     keys("Escape");
     EXPECT_TRUE(WaitFor([menu] { return !menu->isVisible(); })) << "and closes";
   }
@@ -599,8 +601,44 @@ TEST_F(OwnedWindowsTest, TheMainMenusKeysWorkFromAListWindow) {
   app.reset();
 }
 
-// A list's command refused with a message box by keyboard: Enter on the rows with none selected, then Enter on
-// the box. The keyboard is back in the list, where the user was, not on the layout behind it: an arrow key
+// A list answers the keyboard from the start: it opens on its first row, Home and End go to the first and
+// the last row, and Enter acts on the row the keyboard is on (here the train sheet of that train opens).
+TEST_F(OwnedWindowsTest, AListOpensOnItsFirstRowAndEnterActsOnTheRowTheKeyboardIsOn) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartOnTheDemonstration(folder, messages);
+  TheMainFrame->setGeometry(40, 60, 1100, 800);
+  app->ShowFrame();
+  ASSERT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_TRAIN_SCHEDULE));
+  auto* list = qobject_cast<TListFrame*>(TheDataWindows.TrainData.data());
+  ASSERT_NE(list, nullptr);
+  QTableView* rows = list->List();
+  ASSERT_GT(rows->model()->rowCount(), 2);
+  EXPECT_TRUE(rows->selectionModel()->isRowSelected(0, {})) << "the first row, selected as it opens";
+  ASSERT_TRUE(WaitFor([&] { return list->isActiveWindow() && rows->hasFocus(); }));
+  const auto keys = [](const QString& key) { Desktop->Tool("xdotool", {"key", key}); };
+  const int last = rows->model()->rowCount() - 1;
+  keys("End");
+  EXPECT_TRUE(WaitFor([&] { return rows->selectionModel()->isRowSelected(last, {}); })) << "End, the last row";
+  keys("Home");
+  EXPECT_TRUE(WaitFor([&] { return rows->selectionModel()->isRowSelected(0, {}); })) << "Home, the first row";
+  EXPECT_EQ(rows->horizontalScrollBar()->value(), 0) << "not scrolled sideways";
+  const QString train = rows->model()->index(0, 0).data().toString();
+  QString opened;
+  OnActiveModal([&](QDialog* dialog) {
+    opened = dialog->windowTitle();
+    dialog->reject();
+  });
+  keys("Return");
+  EXPECT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, std::chrono::seconds(10))) << "Enter opens the train";
+  EXPECT_TRUE(opened.contains(train)) << opened.toStdString() << " for " << train.toStdString();
+  EXPECT_TRUE(messages.Calls.empty());
+  app.reset();
+}
+
+// A list's command refused with a message box by keyboard: its button pressed with no row selected, then Enter
+// on the box. The keyboard is back in the list, where the user was, not on the layout behind it: an arrow key
 // moves along the rows and Escape closes the list.
 TEST_F(OwnedWindowsTest, AfterAMessageBoxFromAListTheKeyboardIsBackInTheList) {
   ShortTempDir folder;
@@ -621,9 +659,13 @@ TEST_F(OwnedWindowsTest, AfterAMessageBoxFromAListTheKeyboardIsBackInTheList) {
   Desktop->Activate(list->winId());
   ASSERT_TRUE(WaitFor([&] { return list->isActiveWindow(); }));
   QTableView* rows = list->List();
-  rows->setFocus();
   rows->clearSelection();
   rows->selectionModel()->setCurrentIndex(rows->model()->index(2, 0), QItemSelectionModel::NoUpdate);
+  QPushButton* edit = nullptr;
+  for (QPushButton* button : list->findChildren<QPushButton*>())
+    if (button->text() == "Edit") edit = button;
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
   const auto keys = [](const QString& key) { Desktop->Tool("xdotool", {"key", key}); };
 
   // The box waits in its own loop: it is answered from there, by the keyboard, once it has it.
@@ -632,7 +674,7 @@ TEST_F(OwnedWindowsTest, AfterAMessageBoxFromAListTheKeyboardIsBackInTheList) {
     keys("Return");
     answered = true;
   });
-  keys("Return");
+  keys("space");
   ASSERT_TRUE(WaitFor([&] { return answered && !QApplication::activeModalWidget(); }, std::chrono::seconds(10)))
       << "the refusal shows and is answered";
   EXPECT_TRUE(WaitFor([&] { return window && list->isActiveWindow(); }))
@@ -694,6 +736,56 @@ TEST_F(OwnedWindowsTest, NewListsOpenApartAndClearOfTheMiddleAndASavedPlaceIsKep
   EXPECT_TRUE(WaitFor([&] { return w.SlowOrders->geometry() == placed; }, std::chrono::seconds(5)))
       << "at " << w.SlowOrders->geometry().x() << "," << w.SlowOrders->geometry().y() << ", saved at " << placed.x()
       << "," << placed.y();
+  EXPECT_TRUE(messages.Calls.empty());
+  app.reset();
+}
+
+// A new user's first windows, on whatever screen the test runs on (the smallest is 800 x 600): each opens
+// below the main frame's menu and bars, on the screen, and none over another's title bar, so that every
+// title can be read; the owned windows stay above the main frame, and would otherwise hide its menu.
+TEST_F(OwnedWindowsTest, OnEveryScreenNewWindowsOpenBelowTheBarsWithEveryTitleReadable) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartOnTheDemonstration(folder, messages);
+  app->ShowFrame();
+  ASSERT_TRUE(WaitFor([] { return Desktop->State(TheMainFrame->winId()) == "Normal" && TheMainFrame->isMaximized(); }));
+  const QRect screen = TheMainFrame->screen()->geometry();
+  QWidget* layout = TheLayoutWindow->viewport();
+  ASSERT_TRUE(WaitFor([&] { return layout->mapToGlobal(QPoint(0, 0)).y() > 0; }));
+  const int barsBottom = layout->mapToGlobal(QPoint(0, 0)).y();
+
+  DataWindows& w = TheDataWindows;
+  const std::pair<int, QPointer<QWidget>*> lists[] = {
+      {res::CM_ENTRANCE_EXIT, &w.EntranceExit},
+      {res::CM_OS_POINTS, &w.OSData},
+      {res::CM_START_TIME, &w.StartTimes},
+      {res::CM_BLOCK_PERMITS, &w.BlockPermits},
+      {res::CM_ACTIVE_TRAINS, &w.ActiveTrains},
+      {res::CM_ACTIVE_PERMITS, &w.ActivePermits},
+      {res::CM_ACTIVE_SLOW_ORDERS, &w.ActiveSlowOrders},
+      {res::CM_PERFORMANCE, &w.Performance},
+  };
+  // One after another, as a user opens them: each framed by the window manager before the next.
+  std::vector<Owned> windows;
+  for (const auto& [command, slot] : lists) {
+    ASSERT_TRUE(TheMainFrame->Commands().Dispatch(command)) << command;
+    ASSERT_TRUE(*slot) << command;
+    windows.push_back({(*slot)->windowTitle(), *slot});
+    ASSERT_NO_FATAL_FAILURE(ExpectMapped(windows, TheMainFrame->winId()));
+    ASSERT_TRUE(WaitFor([&] { return (*slot)->geometry().top() > (*slot)->frameGeometry().top(); }));
+  }
+  for (size_t i = 0; i < windows.size(); ++i) {
+    const QRect frame = windows[i].Window->frameGeometry();
+    SCOPED_TRACE(windows[i].Kind.toStdString() + " at " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) +
+                 " " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()));
+    EXPECT_GE(frame.top(), barsBottom) << "below the menu and bars";
+    EXPECT_TRUE(screen.contains(frame)) << "on the screen";
+    // Each window opened later lies above it, and off its title bar.
+    const QRect title(frame.topLeft(), QSize(frame.width(), windows[i].Window->geometry().top() - frame.top()));
+    for (size_t j = i + 1; j < windows.size(); ++j)
+      EXPECT_FALSE(windows[j].Window->frameGeometry().intersects(title))
+          << "its title under " << windows[j].Kind.toStdString();
+  }
   EXPECT_TRUE(messages.Calls.empty());
   app.reset();
 }
