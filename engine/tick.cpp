@@ -119,6 +119,7 @@ int Engine::Tick() {
     store.AdvanceSimClock(kTickSeconds);
     step("FormatClockText");
     store.FormatClockText();
+    store.ShowPerformanceLine();  // its rate per hour at the clock now shown
     return TickInterval();
   }
 
