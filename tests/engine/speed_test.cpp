@@ -350,6 +350,26 @@ TEST_F(PathCheckTest, SpeedFollowsTheBlocksClearedAhead) {
        },
        {10, 11, 13, 20},
        {25, 11, 11, 25, 25, 25, 1, 0, 0, 1, 0, -1}},
+      // A slow order holds a speed for each train type: the train's own type's applies, not the first's.
+      {"slow order for the train's own type",
+       [&] {
+         EditTrain([](TrainStatus& t) { t.Type = 2; });
+         BlockStatus status = store().GetBlockStatus(11);
+         status.SlowSpeeds[1][0] = 25;
+         status.SlowSpeeds[1][2] = 30;
+         store().UpdateBlockStatus(11, status);
+       },
+       {10, 11, 13, 20},
+       {30, 11, 11, 30, 30, 30, 1, 0, 0, 1, 0, -1}},
+      {"slow order for another type only",
+       [&] {
+         EditTrain([](TrainStatus& t) { t.Type = 2; });
+         BlockStatus status = store().GetBlockStatus(11);
+         status.SlowSpeeds[1][0] = 25;
+         store().UpdateBlockStatus(11, status);
+       },
+       {10, 11, 13, 20},
+       {60, 11, 11, 60, 60, 60, 1, 0, 0, 1, 0, -1}},
       {"slow order above the allowed speed",
        [&] {
          BlockStatus status = store().GetBlockStatus(11);
