@@ -90,6 +90,31 @@ class OwnedWindowsTest : public ::testing::Test {
     return app;
   }
 
+  // The same, its main window shown at a place of its own and active.
+  static std::unique_ptr<TCorvane3App> StartShownOnTheDemonstration(const ShortTempDir& folder,
+                                                                    FakeMessageService& messages) {
+    auto app = StartOnTheDemonstration(folder, messages);
+    TheMainFrame->setGeometry(40, 60, 1100, 800);
+    app->ShowFrame();
+    EXPECT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));
+    return app;
+  }
+
+  // Opens each list by its main-menu command; with `oneByOne` each is framed by the window manager before the
+  // next opens, as a user opens them, else all are waited for at the end.
+  static void OpenLists(const std::vector<std::pair<int, QPointer<QWidget>*>>& lists, std::vector<Owned>& windows,
+                        bool oneByOne) {
+    for (const auto& [command, slot] : lists) {
+      ASSERT_TRUE(TheMainFrame->Commands().Dispatch(command)) << command;
+      ASSERT_TRUE(*slot) << command;
+      windows.push_back({(*slot)->windowTitle(), *slot});
+      if (!oneByOne) continue;
+      ASSERT_NO_FATAL_FAILURE(ExpectMapped(windows, TheMainFrame->winId()));
+      ASSERT_TRUE(WaitFor([&] { return (*slot)->geometry().top() > (*slot)->frameGeometry().top(); }));
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectMapped(windows, TheMainFrame->winId()));
+  }
+
   // Every window is up once the window manager has taken it (and shows it).
   static void ExpectMapped(const std::vector<Owned>& windows, unsigned long owner) {
     ASSERT_TRUE(WaitFor([&] {
@@ -551,10 +576,7 @@ TEST_F(OwnedWindowsTest, TheSecondClickOfADoubleClickThatFoundADeviceLeavesTheLa
 TEST_F(OwnedWindowsTest, TheMainMenusKeysWorkFromAListWindow) {
   ShortTempDir folder;
   FakeMessageService messages;
-  auto app = StartOnTheDemonstration(folder, messages);
-  TheMainFrame->setGeometry(40, 60, 1100, 800);
-  app->ShowFrame();
-  ASSERT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));
+  auto app = StartShownOnTheDemonstration(folder, messages);
   ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_TRAIN_TYPES));
   QPointer<QWidget> list = TheDataWindows.TrainTypes.data();
   ASSERT_TRUE(list);
@@ -606,10 +628,7 @@ TEST_F(OwnedWindowsTest, TheMainMenusKeysWorkFromAListWindow) {
 TEST_F(OwnedWindowsTest, AListOpensOnItsFirstRowAndEnterActsOnTheRowTheKeyboardIsOn) {
   ShortTempDir folder;
   FakeMessageService messages;
-  auto app = StartOnTheDemonstration(folder, messages);
-  TheMainFrame->setGeometry(40, 60, 1100, 800);
-  app->ShowFrame();
-  ASSERT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));
+  auto app = StartShownOnTheDemonstration(folder, messages);
   ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_TRAIN_SCHEDULE));
   auto* list = qobject_cast<TListFrame*>(TheDataWindows.TrainData.data());
   ASSERT_NE(list, nullptr);
@@ -701,19 +720,16 @@ TEST_F(OwnedWindowsTest, NewListsOpenApartAndClearOfTheMiddleAndASavedPlaceIsKep
   const QPoint middle = layout->mapToGlobal(layout->rect().center());
 
   DataWindows& w = TheDataWindows;
-  const std::pair<int, QPointer<QWidget>*> lists[] = {
-      {res::CM_TRAIN_SCHEDULE, &w.TrainData},   {res::CM_TRAIN_TYPES, &w.TrainTypes},
-      {res::CM_SLOW_ORDERS, &w.SlowOrders},     {res::CM_BLOCK_PERMITS, &w.BlockPermits},
-      {res::CM_START_TIME, &w.StartTimes},      {res::CM_ENTRANCE_EXIT, &w.EntranceExit},
-      {res::CM_ACTIVE_TRAINS, &w.ActiveTrains}, {res::CM_ACTIVE_SLOW_ORDERS, &w.ActiveSlowOrders},
-  };
   std::vector<Owned> windows;
-  for (const auto& [command, slot] : lists) {
-    ASSERT_TRUE(TheMainFrame->Commands().Dispatch(command)) << command;
-    ASSERT_TRUE(*slot) << command;
-    windows.push_back({(*slot)->windowTitle(), *slot});
-  }
-  ASSERT_NO_FATAL_FAILURE(ExpectMapped(windows, TheMainFrame->winId()));
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_TRAIN_SCHEDULE, &w.TrainData},
+                                     {res::CM_TRAIN_TYPES, &w.TrainTypes},
+                                     {res::CM_SLOW_ORDERS, &w.SlowOrders},
+                                     {res::CM_BLOCK_PERMITS, &w.BlockPermits},
+                                     {res::CM_START_TIME, &w.StartTimes},
+                                     {res::CM_ENTRANCE_EXIT, &w.EntranceExit},
+                                     {res::CM_ACTIVE_TRAINS, &w.ActiveTrains},
+                                     {res::CM_ACTIVE_SLOW_ORDERS, &w.ActiveSlowOrders}},
+                                    windows, false));
   for (size_t i = 0; i < windows.size(); ++i) {
     const QRect frame = windows[i].Window->frameGeometry();
     SCOPED_TRACE(windows[i].Kind.toStdString());
@@ -755,25 +771,17 @@ TEST_F(OwnedWindowsTest, OnEveryScreenNewWindowsOpenBelowTheBarsWithEveryTitleRe
   const int barsBottom = layout->mapToGlobal(QPoint(0, 0)).y();
 
   DataWindows& w = TheDataWindows;
-  const std::pair<int, QPointer<QWidget>*> lists[] = {
-      {res::CM_ENTRANCE_EXIT, &w.EntranceExit},
-      {res::CM_OS_POINTS, &w.OSData},
-      {res::CM_START_TIME, &w.StartTimes},
-      {res::CM_BLOCK_PERMITS, &w.BlockPermits},
-      {res::CM_ACTIVE_TRAINS, &w.ActiveTrains},
-      {res::CM_ACTIVE_PERMITS, &w.ActivePermits},
-      {res::CM_ACTIVE_SLOW_ORDERS, &w.ActiveSlowOrders},
-      {res::CM_PERFORMANCE, &w.Performance},
-  };
-  // One after another, as a user opens them: each framed by the window manager before the next.
+  // One after another, as a user opens them.
   std::vector<Owned> windows;
-  for (const auto& [command, slot] : lists) {
-    ASSERT_TRUE(TheMainFrame->Commands().Dispatch(command)) << command;
-    ASSERT_TRUE(*slot) << command;
-    windows.push_back({(*slot)->windowTitle(), *slot});
-    ASSERT_NO_FATAL_FAILURE(ExpectMapped(windows, TheMainFrame->winId()));
-    ASSERT_TRUE(WaitFor([&] { return (*slot)->geometry().top() > (*slot)->frameGeometry().top(); }));
-  }
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_ENTRANCE_EXIT, &w.EntranceExit},
+                                     {res::CM_OS_POINTS, &w.OSData},
+                                     {res::CM_START_TIME, &w.StartTimes},
+                                     {res::CM_BLOCK_PERMITS, &w.BlockPermits},
+                                     {res::CM_ACTIVE_TRAINS, &w.ActiveTrains},
+                                     {res::CM_ACTIVE_PERMITS, &w.ActivePermits},
+                                     {res::CM_ACTIVE_SLOW_ORDERS, &w.ActiveSlowOrders},
+                                     {res::CM_PERFORMANCE, &w.Performance}},
+                                    windows, true));
   for (size_t i = 0; i < windows.size(); ++i) {
     const QRect frame = windows[i].Window->frameGeometry();
     SCOPED_TRACE(windows[i].Kind.toStdString() + " at " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) +
