@@ -17,7 +17,6 @@
 #include "engine/engine.h"
 #include "fuzz/dispatch_input.h"
 #include "fuzz/fuzz_run.h"
-#include "interface/xfer_msg.h"
 #include "store/null_services.h"
 #include "store/operating_mode.h"
 #include "store/playback_file.h"
@@ -161,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    [&] { shown.insert_or_assign(store.SimClock, Moment::Of(store)); });
   PlaybackFile(store).Close();
   store.OperatingMode = operating_mode::kSimulation;
-  fuzz::RemoveFiles({xfer::kEIOIndicationFile, xfer::kEIOCommandFile, xfer::kEIOCommandTaken});
+  fuzz::RemoveEIOFiles();
   if (store.PlaybackWriteFailed) std::abort();
 
   const std::string path = fuzz::Folder() + kRecording;
