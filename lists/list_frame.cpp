@@ -192,13 +192,16 @@ bool RestoreWindowPlace(const Corvane3Data& store, int index, QWidget* window, i
     return false;
   }
   window->setGeometry(OnAScreen(rect));
+  ForgetProgramPlace(window);
   return true;
 }
 
 void SaveWindowPlace(Corvane3Data& store, int index, const QWidget* window) {
-  // A maximized or minimized window keeps the place saved before.
-  if (window->isMaximized() || window->isMinimized()) return;
-  const QRect rect = window->geometry();
+  // A maximized or minimized window keeps the place saved before, and so does one still where the program
+  // placed it: that is no place the user chose, and saved it would be taken for one. A size the program
+  // made smaller to fit the screen is not saved for the window's own either.
+  if (window->isMaximized() || window->isMinimized() || PlacedByTheProgram(window)) return;
+  const QRect rect(window->geometry().topLeft(), OwnSize(window));
   store.UpdateWindowSize(index, WindowSize{rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()});
 }
 

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QScreen>
+#include <QVariant>
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -91,21 +92,83 @@ std::vector<QRect> Places(QSize size, const QRect& keepClear, const QRect& middl
   return places;
 }
 
+// Every place a step apart in `room` that holds a window of `size`, row by row from its top left corner.
+void AddPlacesIn(std::vector<QRect>& places, QSize size, const QRect& room, int step) {
+  for (int down = room.top(); down + size.height() - 1 <= room.bottom(); down += step)
+    for (int across = room.left(); across + size.width() - 1 <= room.right(); across += step)
+      places.emplace_back(QPoint(across, down), size);
+}
+
+// How many of the others' title bars `place` lies over.
+int TitlesCovered(const std::vector<const QWidget*>& others, const QRect& place) {
+  return static_cast<int>(std::count_if(others.begin(), others.end(),
+                                        [&](const QWidget* other) { return place.intersects(TitleBar(other)); }));
+}
+
+// Where the program placed a window, frame and size, and the size it had before it was made to fit the screen.
+constexpr const char* kProgramPlace = "programPlace";
+constexpr const char* kOwnSize = "ownSize";
+
 }  // namespace
 
-void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear) {
+bool PlacedByTheProgram(const QWidget* window) {
+  const QRect place = window->property(kProgramPlace).toRect();
+  return place.isValid() && window->pos() == place.topLeft() && window->size() == place.size();
+}
+
+QSize OwnSize(const QWidget* window) {
+  const QSize own = window->property(kOwnSize).toSize();
+  const QRect place = window->property(kProgramPlace).toRect();
+  return own.isValid() && window->size() == place.size() ? own : window->size();
+}
+
+void ForgetProgramPlace(QWidget* window) {
+  window->setProperty(kProgramPlace, QVariant());
+  window->setProperty(kOwnSize, QVariant());
+}
+
+void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear, const QRect& ownerFrame) {
   if (!window || keepClear.isEmpty()) return;
   const QPoint middle = keepClear.center();
   const QRect middleArea(middle - QPoint(kMiddleGap, kMiddleGap), middle + QPoint(kMiddleGap, kMiddleGap));
   const QScreen* screen = QApplication::screenAt(middle);
-  // The room is the screen below the owner's menu and bars: a window over them would hide them, as owned
-  // windows stay above their owner.
-  QRect room = screen ? screen->availableGeometry() : QRect(keepClear.topLeft(), QSize(1 << 14, 1 << 14));
-  room.setTop(std::max(room.top(), keepClear.top()));
-  // A window larger than that room is made to fit it, its title bar and frame included.
-  const QSize fits(std::min(window->width(), room.width() - 2 * kFrame),
-                   std::min(window->height(), room.height() - 2 * kFrame));
-  if (fits != window->size()) window->resize(fits.expandedTo(window->minimumSize()));
+  if (!screen) screen = QApplication::screenAt(ownerFrame.topLeft());
+  const QRect screenRoom = screen ? screen->availableGeometry() : QRect(keepClear.topLeft(), QSize(1 << 14, 1 << 14));
+  // The rooms a new window may stand in, the first preferred: the screen below the owner's menu and bars (a
+  // window over them would hide them, as owned windows stay above their owner), then the screen above the
+  // owner, right of it, left of it and below it, where it is not maximised.
+  QRect below = screenRoom;
+  below.setTop(std::max(screenRoom.top(), keepClear.top()));
+  std::vector<QRect> rooms{below};
+  if (!ownerFrame.isEmpty()) {
+    const QRect sides[] = {
+        QRect(screenRoom.topLeft(), QPoint(screenRoom.right(), ownerFrame.top() - 1)),
+        QRect(QPoint(ownerFrame.right() + 1, screenRoom.top()), screenRoom.bottomRight()),
+        QRect(screenRoom.topLeft(), QPoint(ownerFrame.left() - 1, screenRoom.bottom())),
+        QRect(QPoint(screenRoom.left(), ownerFrame.bottom() + 1), screenRoom.bottomRight()),
+    };
+    for (const QRect& side : sides)
+      if (side.isValid() && screenRoom.intersects(side)) rooms.push_back(side & screenRoom);
+  }
+  rooms.erase(std::remove_if(rooms.begin(), rooms.end(), [](const QRect& room) { return !room.isValid(); }),
+              rooms.end());
+  if (rooms.empty()) return;
+  // A window no room holds, its title bar included, is made to fit the room that shows the most of it; its
+  // own size is kept for the place saved as it closes.
+  const QSize own = window->size();
+  const auto holds = [&](const QRect& room) {
+    return room.width() >= own.width() && room.height() >= own.height() + kFrame;
+  };
+  if (std::none_of(rooms.begin(), rooms.end(), holds)) {
+    const auto shown = [&](const QRect& room) {
+      return std::min(own.width(), room.width()) * std::min(own.height(), room.height() - kFrame);
+    };
+    const QRect room = *std::max_element(rooms.begin(), rooms.end(),
+                                         [&](const QRect& a, const QRect& b) { return shown(a) < shown(b); });
+    const QSize fits(std::min(own.width(), room.width() - 2 * kFrame),
+                     std::min(own.height(), room.height() - 2 * kFrame));
+    window->resize(fits.expandedTo(window->minimumSize()).expandedTo(QSize(1, 1)));
+  }
   const QSize size = window->size() + QSize(0, kFrame);
   // A step is a title bar and a little, so that each window's title shows above the next one down: the
   // title bar the window manager gave the others, else a title bar's worth.
@@ -113,25 +176,41 @@ void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear) {
   int title = 0;
   for (const QWidget* other : others) title = std::max(title, other->geometry().top() - other->frameGeometry().top());
   const int step = title > 0 && title < kFrame ? title + 4 : kFrame;
-  const std::vector<QRect> places = Places(size, keepClear, middleArea, room, step);
-  // Above the middle or right of it, clear of the others' title bars, where the screen has room for it
-  // (a window below the middle would stand in the way of the next ones' steps down); else clear of their
-  // title bars; else at least off their corners.
+  std::vector<QRect> places = Places(size, keepClear, middleArea, below, step);
+  for (const QRect& room : rooms) AddPlacesIn(places, size, room, step);
+  // Above the middle or right of it, or off the layout, clear of the others' title bars (a window below the
+  // middle would stand in the way of the next ones' steps down); else clear of their title bars; else off
+  // their corners over as few of their titles as may be.
   const auto besideMiddle = [&](const QRect& place) {
-    return place.bottom() < middleArea.top() || place.left() > middleArea.right();
+    return place.bottom() < middleArea.top() || place.left() > middleArea.right() || !place.intersects(keepClear);
   };
-  QRect placed(QPoint(keepClear.left(), room.top()), size);
+  QRect placed(QPoint(std::max(screenRoom.left(), keepClear.left()), below.top()), size);
   bool found = false;
-  for (const auto& [middleToo, titles] : {std::pair{true, true}, {false, true}, {false, false}}) {
+  for (const bool middleToo : {true, false}) {
     for (const QRect& place : places) {
-      if ((middleToo && !besideMiddle(place)) || !ClearOfOthers(others, place, titles, step)) continue;
+      if ((middleToo && !besideMiddle(place)) || !ClearOfOthers(others, place, true, step)) continue;
       placed = place;
       found = true;
       break;
     }
     if (found) break;
   }
+  if (!found) {
+    int fewest = -1;
+    for (const bool corners : {true, false}) {
+      for (const QRect& place : places) {
+        if (corners && !ClearOfOthers(others, place, false, step)) continue;
+        const int covered = TitlesCovered(others, place);
+        if (fewest >= 0 && covered >= fewest) continue;
+        fewest = covered;
+        placed = place;
+      }
+      if (fewest >= 0) break;
+    }
+  }
   window->move(placed.topLeft());
+  window->setProperty(kProgramPlace, QRect(placed.topLeft(), window->size()));
+  window->setProperty(kOwnSize, window->size() == own ? QVariant() : QVariant(own));
 }
 
 void PlaceNewOwnedWindow(QWidget* window) {
@@ -139,5 +218,5 @@ void PlaceNewOwnedWindow(QWidget* window) {
   if (!owner) return;
   const auto* frame = qobject_cast<const QMainWindow*>(owner);
   const QWidget* area = frame && frame->centralWidget() ? frame->centralWidget() : owner;
-  PlaceClearOfMiddle(window, QRect(area->mapToGlobal(QPoint(0, 0)), area->size()));
+  PlaceClearOfMiddle(window, QRect(area->mapToGlobal(QPoint(0, 0)), area->size()), owner->frameGeometry());
 }

@@ -756,19 +756,42 @@ TEST_F(OwnedWindowsTest, NewListsOpenApartAndClearOfTheMiddleAndASavedPlaceIsKep
   app.reset();
 }
 
+// Each window on the screen, below the main frame's menu and bars (owned windows stay above the main frame,
+// and would hide them), and none opened later over its title bar, so that every title can be read.
+void ExpectPlacedOnTheScreenClearOfTheBars(const std::vector<Owned>& windows) {
+  const QRect screen = TheMainFrame->screen()->geometry();
+  const QRect main = TheMainFrame->frameGeometry();
+  const QRect bars(main.topLeft(),
+                   QPoint(main.right(), TheLayoutWindow->viewport()->mapToGlobal(QPoint(0, 0)).y() - 1));
+  for (size_t i = 0; i < windows.size(); ++i) {
+    const QRect frame = windows[i].Window->frameGeometry();
+    SCOPED_TRACE(windows[i].Kind.toStdString() + " at " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) +
+                 " " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()));
+    EXPECT_FALSE(frame.intersects(bars)) << "clear of the menu and bars";
+    // A window may be wider than the screen (its least width): it is held to the screen's left edge.
+    EXPECT_TRUE(screen.contains(frame) ||
+                (frame.left() == screen.left() && frame.top() >= screen.top() && frame.bottom() <= screen.bottom()))
+        << "on the screen";
+    const QRect title(frame.topLeft(), QSize(frame.width(), windows[i].Window->geometry().top() - frame.top()));
+    for (size_t j = i + 1; j < windows.size(); ++j)
+      EXPECT_FALSE(windows[j].Window->frameGeometry().intersects(title))
+          << "its title under " << windows[j].Kind.toStdString();
+  }
+}
+
 // A new user's first windows, on whatever screen the test runs on (the smallest is 800 x 600): each opens
-// below the main frame's menu and bars, on the screen, and none over another's title bar, so that every
-// title can be read; the owned windows stay above the main frame, and would otherwise hide its menu.
+// below the main frame's menu and bars, on the screen, and none over another's title bar. A window larger
+// than the room left is made to fit where it can, and that size is not saved as its own.
 TEST_F(OwnedWindowsTest, OnEveryScreenNewWindowsOpenBelowTheBarsWithEveryTitleReadable) {
   ShortTempDir folder;
   FakeMessageService messages;
   auto app = StartOnTheDemonstration(folder, messages);
+  Corvane3Data& store = app->Store();
+  store.Run.RunStarted = 1;  // the train graph opens on a run begun
   app->ShowFrame();
   ASSERT_TRUE(WaitFor([] { return Desktop->State(TheMainFrame->winId()) == "Normal" && TheMainFrame->isMaximized(); }));
-  const QRect screen = TheMainFrame->screen()->geometry();
   QWidget* layout = TheLayoutWindow->viewport();
   ASSERT_TRUE(WaitFor([&] { return layout->mapToGlobal(QPoint(0, 0)).y() > 0; }));
-  const int barsBottom = layout->mapToGlobal(QPoint(0, 0)).y();
 
   DataWindows& w = TheDataWindows;
   // One after another, as a user opens them.
@@ -780,19 +803,97 @@ TEST_F(OwnedWindowsTest, OnEveryScreenNewWindowsOpenBelowTheBarsWithEveryTitleRe
                                      {res::CM_ACTIVE_TRAINS, &w.ActiveTrains},
                                      {res::CM_ACTIVE_PERMITS, &w.ActivePermits},
                                      {res::CM_ACTIVE_SLOW_ORDERS, &w.ActiveSlowOrders},
-                                     {res::CM_PERFORMANCE, &w.Performance}},
+                                     {res::CM_PERFORMANCE, &w.Performance},
+                                     {res::CM_TRAIN_GRAPH, &w.TrainGraph},
+                                     {res::CM_ALERT_WINDOW, &TheAlertWindow}},
                                     windows, true));
-  for (size_t i = 0; i < windows.size(); ++i) {
-    const QRect frame = windows[i].Window->frameGeometry();
-    SCOPED_TRACE(windows[i].Kind.toStdString() + " at " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) +
-                 " " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()));
-    EXPECT_GE(frame.top(), barsBottom) << "below the menu and bars";
-    EXPECT_TRUE(screen.contains(frame)) << "on the screen";
-    // Each window opened later lies above it, and off its title bar.
-    const QRect title(frame.topLeft(), QSize(frame.width(), windows[i].Window->geometry().top() - frame.top()));
-    for (size_t j = i + 1; j < windows.size(); ++j)
-      EXPECT_FALSE(windows[j].Window->frameGeometry().intersects(title))
-          << "its title under " << windows[j].Kind.toStdString();
+  ExpectPlacedOnTheScreenClearOfTheBars(windows);
+
+  // Train Data is larger than the room the others leave.
+  auto* large = dynamic_cast<TListFrame*>(TheDataWindows.TrainData.data());
+  ASSERT_EQ(large, nullptr);
+  std::vector<Owned> all = windows;
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_TRAIN_SCHEDULE, &w.TrainData}}, all, true));
+  large = dynamic_cast<TListFrame*>(TheDataWindows.TrainData.data());
+  ASSERT_NE(large, nullptr);
+  const QRect frame = large->frameGeometry();
+  EXPECT_GE(frame.top(), layout->mapToGlobal(QPoint(0, 0)).y()) << "below the bars";
+  EXPECT_LE(frame.bottom(), TheMainFrame->screen()->geometry().bottom()) << "on the screen";
+  const int index = large->Spec().WindowIndex;
+  const WindowSize fresh = store.GetWindowSize(index);
+  const QSize own(fresh.Right - fresh.Left, fresh.Bottom - fresh.Top);
+  // Moved by the user and closed: the place is saved, with the window's own size, not one made to fit.
+  QPointer<QWidget> moved = large;
+  ASSERT_NO_FATAL_FAILURE(MoveByWindowManager(moved, frame.topLeft() + QPoint(60, 0)));
+  const QPoint at = moved->geometry().topLeft();
+  moved->close();
+  ASSERT_TRUE(WaitFor([&] { return moved.isNull(); }));
+  const WindowSize saved = store.GetWindowSize(index);
+  EXPECT_EQ(QPoint(saved.Left, saved.Top), at);
+  EXPECT_GE(saved.Right - saved.Left, own.width());
+  EXPECT_GE(saved.Bottom - saved.Top, own.height());
+  EXPECT_TRUE(messages.Calls.empty());
+  app.reset();
+}
+
+// Lists opened and closed one at a time keep no place the program chose: opened again together they stand
+// apart. With the main frame not maximised and low on the screen, new windows take the room above it at their
+// own size, clear of its menu and bars, rather than being squeezed into the room below them.
+TEST_F(OwnedWindowsTest, OnEveryScreenAPlaceTheProgramChoseIsNotKeptAndTheRoomAboveTheMainWindowIsUsed) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartOnTheDemonstration(folder, messages);
+  Corvane3Data& store = app->Store();
+  app->ShowFrame();
+  ASSERT_TRUE(WaitFor([] { return Desktop->State(TheMainFrame->winId()) == "Normal" && TheMainFrame->isMaximized(); }));
+  ASSERT_TRUE(WaitFor([] { return TheLayoutWindow->viewport()->mapToGlobal(QPoint(0, 0)).y() > 0; }));
+
+  DataWindows& w = TheDataWindows;
+  const std::vector<std::pair<int, QPointer<QWidget>*>> lists = {{res::CM_ACTIVE_TRAINS, &w.ActiveTrains},
+                                                                 {res::CM_ACTIVE_PERMITS, &w.ActivePermits},
+                                                                 {res::CM_ACTIVE_SLOW_ORDERS, &w.ActiveSlowOrders}};
+  for (const auto& list : lists) {
+    std::vector<Owned> one;
+    ASSERT_NO_FATAL_FAILURE(OpenLists({list}, one, true));
+    const int index = dynamic_cast<TListFrame*>(one.front().Window.data())->Spec().WindowIndex;
+    const WindowSize before = store.GetWindowSize(index);
+    one.front().Window->close();
+    ASSERT_TRUE(WaitFor([&] { return one.front().Window.isNull(); }));
+    const WindowSize after = store.GetWindowSize(index);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "the program's place is not saved";
+  }
+  std::vector<Owned> windows;
+  ASSERT_NO_FATAL_FAILURE(OpenLists(lists, windows, true));
+  ExpectPlacedOnTheScreenClearOfTheBars(windows);
+  for (Owned& window : windows) {
+    QPointer<QWidget> closing = window.Window;
+    closing->close();
+    ASSERT_TRUE(WaitFor([&] { return closing.isNull(); }));
+  }
+
+  // The main frame low on the screen, its lower part off it, as a user may leave it.
+  const QRect screen = TheMainFrame->screen()->availableGeometry();
+  TheMainFrame->showNormal();
+  ASSERT_TRUE(WaitFor([] { return !TheMainFrame->isMaximized(); }));
+  const QRect low(screen.left() + screen.width() / 5, screen.top() + screen.height() * 2 / 3, screen.width() * 3 / 5,
+                  500);
+  TheMainFrame->setGeometry(low);
+  ASSERT_TRUE(WaitFor([&] { return (TheMainFrame->geometry().topLeft() - low.topLeft()).manhattanLength() <= 60; }))
+      << TheMainFrame->geometry().y();
+  windows.clear();
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_BLOCK_PERMITS, &w.BlockPermits},
+                                     {res::CM_SLOW_ORDERS, &w.SlowOrders},
+                                     {res::CM_ACTIVE_TRAINS, &w.ActiveTrains}},
+                                    windows, true));
+  ExpectPlacedOnTheScreenClearOfTheBars(windows);
+  const int above = TheMainFrame->frameGeometry().top() - screen.top();
+  for (const Owned& window : windows) {
+    SCOPED_TRACE(window.Kind.toStdString());
+    // At its own size (at least the size it was given) where the room above the main frame holds it.
+    const WindowSize given = store.GetWindowSize(dynamic_cast<TListFrame*>(window.Window.data())->Spec().WindowIndex);
+    if (given.Bottom - given.Top + 2 * 32 <= above) {
+      EXPECT_GE(window.Window->height(), given.Bottom - given.Top);
+    }
   }
   EXPECT_TRUE(messages.Calls.empty());
   app.reset();
