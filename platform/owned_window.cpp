@@ -196,6 +196,25 @@ void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear, const QRect& ow
     if (found) break;
   }
   if (!found) {
+    // Made lower, down to a third of its height, to stand clear of the others' titles before it lies over any.
+    const int least = std::max(window->minimumHeight(), window->height() / 3) + kFrame;
+    for (const QRect& room : rooms) {
+      const int rightmost = std::max(room.left(), room.right() + 1 - size.width());
+      for (int down = room.top(); !found && down + least - 1 <= room.bottom(); down += step) {
+        for (int across = room.left(); across <= rightmost; across += step) {
+          const QRect place(QPoint(across, down),
+                            QSize(size.width(), std::min(size.height(), room.bottom() + 1 - down)));
+          if (!ClearOfOthers(others, place, true, step)) continue;
+          placed = place;
+          found = true;
+          break;
+        }
+      }
+      if (found) break;
+    }
+    if (found) window->resize(window->width(), std::max(window->minimumHeight(), placed.height() - kFrame));
+  }
+  if (!found) {
     int fewest = -1;
     for (const bool corners : {true, false}) {
       for (const QRect& place : places) {

@@ -27,7 +27,8 @@ bool SetAsideOwnedWindowsOver(const QRect& area);
 // Places a new owned window that has no place of its own yet on the screen below its owner's menu and bars
 // (the top of `keepClear`, screen pixels), or, when the owner (`ownerFrame`) leaves room, above or beside it;
 // made smaller when no room holds it: a title bar lower and to the right of the new windows already there,
-// none over another's title bar where the screen has room, so that each can be read and grabbed; and clear
+// none over another's title bar where the screen has room (made lower for that, if need be, down to a third
+// of its height; else over as few as may be), so that each can be read and grabbed; and clear
 // of the middle of `keepClear`, where the layout shows what is found, where the screen has room for that. A
 // window manager left to place it puts it over that middle.
 void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear, const QRect& ownerFrame = QRect());

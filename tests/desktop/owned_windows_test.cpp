@@ -819,6 +819,12 @@ TEST_F(OwnedWindowsTest, OnEveryScreenNewWindowsOpenBelowTheBarsWithEveryTitleRe
   const QRect frame = large->frameGeometry();
   EXPECT_GE(frame.top(), layout->mapToGlobal(QPoint(0, 0)).y()) << "below the bars";
   EXPECT_LE(frame.bottom(), TheMainFrame->screen()->geometry().bottom()) << "on the screen";
+  for (const Owned& other : windows) {
+    const QRect title(other.Window->frameGeometry().topLeft(),
+                      QSize(other.Window->frameGeometry().width(),
+                            other.Window->geometry().top() - other.Window->frameGeometry().top()));
+    EXPECT_FALSE(frame.intersects(title)) << "over the title of " << other.Kind.toStdString();
+  }
   const int index = large->Spec().WindowIndex;
   const WindowSize fresh = store.GetWindowSize(index);
   const QSize own(fresh.Right - fresh.Left, fresh.Bottom - fresh.Top);
