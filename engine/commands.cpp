@@ -270,8 +270,13 @@ void Engine::CmTrainPassRedSignal(int id) {
       if (nextStatus.Trains[k] != kEmptyTrainSlot) nearest = nextStatus.Trains[k];
     entryEnd = 0;
   }
+  // The room is up to the rear of the train ahead: its head runs away from the signal and its length trails
+  // back towards it. A rear outside the block (the train fills it, or reaches back past its entry) leaves none.
   int32_t room = length;
-  if (ValidTrain(nearest)) room = Gap(entryEnd, GetTrainHeadPosition(nearest).HeadPosition);
+  if (ValidTrain(nearest)) {
+    const TrainExtent ahead = GetTrainHeadPosition(nearest);
+    room = ahead.RearBlock == next ? Gap(entryEnd, ahead.RearPosition) : 0;
+  }
   if (room == 0) return refuse("The train in the next block is too close to allow movement past the signal.");
 
   status = store.GetTrainStatus(train);

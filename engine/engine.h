@@ -258,6 +258,8 @@ class Engine {
   // Redraws the stack marks of every device from the commands in the stack.
   void RefreshStackMarks();
   void MarkStackRoutes();
+  // Marks the devices of one command that no earlier command marked.
+  void MarkStackCommand(const StackData& command);
 
   // ---- slow orders and running speed (slow_orders.cpp, speed.cpp)
   // The four minute steps of slow orders, in the order the minute work runs them.

@@ -359,7 +359,14 @@ int Engine::AddStackCommand(int entranceSignal, int exitSignal) {
   store.UpdateStackData(slot, command);
 
   DropPickedEntrance(*this);
-  RefreshStackMarks();
+  // A command added after every other one marks only what none of them marked: the marks come out as
+  // a refresh gives them, without a full stack's refresh costing the square of its size.
+  bool last = true;
+  for (int later = slot + 1; later < kMaxStack && last; ++later) last = store.StackDataRef(later).InUse != 1;
+  if (last)
+    MarkStackCommand(store.StackDataRef(slot));
+  else
+    RefreshStackMarks();
   if (store.OptionDataRef().StackMessage == 1)
     ShowNotice(*this,
                SignalRouteText("A signal stack command was added for a route from Signal \"%s\" to Signal \"%s\".",
@@ -517,33 +524,37 @@ void Engine::RefreshStackMarks() {
 
 void Engine::MarkStackRoutes() {
   Corvane3Data& store = Store();
-  constexpr uint8_t kNoMark = 4;
   for (int slot = 0; slot < kMaxStack; ++slot) {
-    const StackData command = store.GetStackData(slot);
-    if (command.InUse != 1) continue;
-    for (int i = 1; i < kStackRouteDevices - 1 && command.Devices[i] != -1; ++i) {
-      const int device = command.Devices[i];
-      const uint8_t mark = command.Directions[i] == 1 ? 1 : 0;
-      if (IsBlock(device)) {
-        BlockStatus status = store.GetBlockStatus(device);
-        if (status.StackMark != kNoMark) continue;
-        status.StackMark = mark;
-        store.UpdateBlockStatus(device, status);
-      } else if (IsSwitch(device)) {
-        SwitchStatus status = store.GetSwitchStatus(device - kSwitchBase);
-        if (status.StackMark != kNoMark) continue;
-        status.StackMark = mark;
-        store.UpdateSwitchStatus(device - kSwitchBase, status);
-      } else if (IsDiamond(device)) {
-        const int route = store.GetCrossRoute(device - kDiamondBase, command.Devices[i - 1]);
-        CrossStatus status = store.GetCrossStatus(device - kDiamondBase);
-        if (status.Route[route].StackMark != kNoMark) continue;
-        status.Route[route].StackMark = mark;
-        store.UpdateCrossStatus(device - kDiamondBase, status);
-      } else {
-        continue;
-      }
-      store.InvalidateDevice(device, 0, 1);
+    const StackData& command = store.StackDataRef(slot);
+    if (command.InUse == 1) MarkStackCommand(command);
+  }
+}
+
+void Engine::MarkStackCommand(const StackData& command) {
+  Corvane3Data& store = Store();
+  constexpr uint8_t kNoMark = 4;
+  for (int i = 1; i < kStackRouteDevices - 1 && command.Devices[i] != -1; ++i) {
+    const int device = command.Devices[i];
+    const uint8_t mark = command.Directions[i] == 1 ? 1 : 0;
+    if (IsBlock(device)) {
+      BlockStatus status = store.GetBlockStatus(device);
+      if (status.StackMark != kNoMark) continue;
+      status.StackMark = mark;
+      store.UpdateBlockStatus(device, status);
+    } else if (IsSwitch(device)) {
+      SwitchStatus status = store.GetSwitchStatus(device - kSwitchBase);
+      if (status.StackMark != kNoMark) continue;
+      status.StackMark = mark;
+      store.UpdateSwitchStatus(device - kSwitchBase, status);
+    } else if (IsDiamond(device)) {
+      const int route = store.GetCrossRoute(device - kDiamondBase, command.Devices[i - 1]);
+      CrossStatus status = store.GetCrossStatus(device - kDiamondBase);
+      if (status.Route[route].StackMark != kNoMark) continue;
+      status.Route[route].StackMark = mark;
+      store.UpdateCrossStatus(device - kDiamondBase, status);
+    } else {
+      continue;
     }
+    store.InvalidateDevice(device, 0, 1);
   }
 }

@@ -128,6 +128,7 @@ int Engine::Tick() {
     }
     step("FormatClockText");
     store.FormatClockText();
+    store.ShowPerformanceLine();  // its rate per hour at the clock now shown
     return TickInterval();
   }
 

@@ -6,7 +6,6 @@
 #include "engine/engine.h"
 #include "fuzz/dispatch_input.h"
 #include "fuzz/fuzz_run.h"
-#include "interface/xfer_msg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
@@ -15,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::LoadDispatchTerritory(store, data[0]);
   fuzz::StartDispatchRun(store);
   fuzz::RunActions(store, engine, data + 1, size - 1);
-  fuzz::RemoveFiles({xfer::kEIOIndicationFile, xfer::kEIOCommandFile, xfer::kEIOCommandTaken});
+  fuzz::RemoveEIOFiles();
   return 0;
 }

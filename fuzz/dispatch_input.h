@@ -14,7 +14,9 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -66,7 +68,23 @@ inline int& CommandSequence() {
   return sequence;
 }
 
-// The run of a loaded territory from kLoopRunStart, with no random failures, External I/O reading the private
+// The External I/O folder of the runs, removed when the run ends: a folder of its own, so that the look for
+// the command file in another letter case, which lists the folder on a tick the file is missing after the folder
+// changed, does not list the track files; and on a disk's file system, which remembers that a name is missing,
+// where a memory file system looks the missing command file up afresh on every tick.
+inline const std::string& EIOFolder() {
+  static const std::string* folder = new std::string(MakeFolder(std::filesystem::temp_directory_path()));
+  return *folder;
+}
+
+// Removes what a run left in the External I/O folder.
+inline void RemoveEIOFiles() {
+  std::error_code ignored;
+  for (const char* name : {xfer::kEIOIndicationFile, xfer::kEIOCommandFile, xfer::kEIOCommandTaken})
+    std::filesystem::remove(EIOFolder() + name, ignored);
+}
+
+// The run of a loaded territory from kLoopRunStart, with no random failures, External I/O reading its own
 // folder.
 inline void StartDispatchRun(Corvane3Data& store) {
   store.SetDefaultRandomData();
@@ -74,13 +92,13 @@ inline void StartDispatchRun(Corvane3Data& store) {
   OptionData options = store.GetOptionData();
   options.ExternalIOOn = 1;
   options.CTCControlOn = 0;
-  SetFieldText(options.EIOFolder, Folder());
+  SetFieldText(options.EIOFolder, EIOFolder());
   options.EIOLogOn = 0;
   options.EIOLastReceived = -1;
   options.EIONextOutgoing = 0;
   store.UpdateOptionData(options);
   CommandSequence() = 0;
-  std::remove((Folder() + xfer::kEIOCommandFile).c_str());
+  std::remove((EIOFolder() + xfer::kEIOCommandFile).c_str());
 }
 
 // Loads the territory a territory byte names, its track file written on first use, unless it is loaded already.
@@ -162,7 +180,7 @@ inline int ApplyAction(Corvane3Data& store, Engine& engine, const uint8_t* bytes
         line = std::string("SIGNAL,") + number + "," + FieldText(store.GetSignalData(a % signals).Name) + ",08:00:00," +
                kCommands[what];
       }
-      std::ofstream(Folder() + xfer::kEIOCommandFile, std::ios::binary | std::ios::app) << line << "\r\n";
+      std::ofstream(EIOFolder() + xfer::kEIOCommandFile, std::ios::binary | std::ios::app) << line << "\r\n";
       return 0;
     }
     default:

@@ -11,24 +11,31 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fuzz {
 
-// The folder, made on first use and removed when the run ends. It is never freed: the removal at exit
-// runs after the destructors of function statics.
+// A new folder under `root` (its path ending with '/'), removed when the run ends. The list of them is never
+// freed: the removal at exit runs after the destructors of function statics.
+inline std::string MakeFolder(const std::filesystem::path& root) {
+  static auto* made = new std::vector<std::string>;
+  std::string pattern = (root / "corvane-fuzz-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  if (made->empty())
+    std::atexit([] {
+      std::error_code ignored;
+      for (const std::string& folder : *made) std::filesystem::remove_all(folder, ignored);
+    });
+  made->push_back(pattern + "/");
+  return made->back();
+}
+
+// The folder, made on first use and removed when the run ends. Never freed, as the list above.
 inline const std::string& Folder() {
   static const std::string* folder = [] {
     std::error_code error;
-    const std::filesystem::path root =
-        std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string pattern = (root / "corvane-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    auto* made = new std::string(pattern + "/");
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(*folder, ignored);
-    });
-    return made;
+    return new std::string(MakeFolder(
+        std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path()));
   }();
   return *folder;
 }

@@ -29,7 +29,6 @@
 #include "engine/engine.h"
 #include "fuzz/dispatch_input.h"
 #include "fuzz/fuzz_run.h"
-#include "interface/xfer_msg.h"
 #include "store/null_services.h"
 #include "store/operating_mode.h"
 #include "store/playback_file.h"
@@ -227,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!replaced) PlaybackFile(store).Close();
   if (limited) setrlimit(RLIMIT_FSIZE, &kept);
   store.OperatingMode = operating_mode::kSimulation;
-  fuzz::RemoveFiles({xfer::kEIOIndicationFile, xfer::kEIOCommandFile, xfer::kEIOCommandTaken});
+  fuzz::RemoveEIOFiles();
   if (store.PlaybackWriteFailed && !limited && !replaced) std::abort();
 
   const std::string path = fuzz::Folder() + kRecording;

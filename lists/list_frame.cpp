@@ -81,6 +81,21 @@ namespace {
 // Room beside a cell's text: its margins and the focus frame.
 constexpr int kCellPadding = 12;
 
+// A list of rows: Home and End go to the first and the last row, in the column the keyboard is in, as they
+// do in a list of a user's files; a table's own move to the first or last column only scrolls it sideways.
+class RowsView : public QTableView {
+ public:
+  using QTableView::QTableView;
+
+ protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    if ((action != MoveHome && action != MoveEnd) || model()->rowCount() == 0)
+      return QTableView::moveCursor(action, modifiers);
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    return model()->index(action == MoveHome ? 0 : model()->rowCount() - 1, column);
+  }
+};
+
 }  // namespace
 
 namespace list {
@@ -178,13 +193,16 @@ bool RestoreWindowPlace(const Corvane3Data& store, int index, QWidget* window, i
     return false;
   }
   window->setGeometry(OnAScreen(rect));
+  ForgetProgramPlace(window);
   return true;
 }
 
 void SaveWindowPlace(Corvane3Data& store, int index, const QWidget* window) {
-  // A maximized or minimized window keeps the place saved before.
-  if (window->isMaximized() || window->isMinimized()) return;
-  const QRect rect = window->geometry();
+  // A maximized or minimized window keeps the place saved before, and so does one still where the program
+  // placed it: that is no place the user chose, and saved it would be taken for one. A size the program
+  // made smaller to fit the screen is not saved for the window's own either.
+  if (window->isMaximized() || window->isMinimized() || PlacedByTheProgram(window)) return;
+  const QRect rect(window->geometry().topLeft(), OwnSize(window));
   store.UpdateWindowSize(index, WindowSize{rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()});
 }
 
@@ -195,7 +213,7 @@ TListFrame::TListFrame(Corvane3Data& store, list::FrameSpec spec, QWidget* paren
   setObjectName(QString::fromStdString(spec_.ClassName));
 
   model_ = new list::TableModel(spec_.Columns, this);
-  view_ = new QTableView(this);
+  view_ = new RowsView(this);
   SetControlId(view_, list::kListControlId);
   view_->setModel(model_);
   view_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -276,6 +294,10 @@ void TListFrame::SetupWindow() {
   // The first fill comes first: a column's default width fits the cells it shows then.
   ListBuild();
   ApplyColumnWidths();
+  // The first row is the one selected as the list opens, so that Enter or a button acts on it at once.
+  if (!view_->selectionModel()->hasSelection() && model_->rowCount() > 0)
+    view_->selectionModel()->setCurrentIndex(model_->index(0, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 int TListFrame::LeastWidth(int column) const {
@@ -548,7 +570,12 @@ void TListFrame::keyPressEvent(QKeyEvent* event) {
   // Escape closes the window, as it closes a dialog.
   const int key = event->key();
   if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focusWidget() == view_) {
+    // The row the keyboard is on is the one acted on, selected first if it was only framed (the frame a
+    // list shows on the first row as it takes the keyboard after a refill).
     const QModelIndex current = view_->currentIndex();
+    if (current.isValid() && !view_->selectionModel()->isRowSelected(current.row(), {}))
+      view_->selectionModel()->setCurrentIndex(current,
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (current.isValid()) emit view_->doubleClicked(current);
     event->accept();
     return;

@@ -435,11 +435,21 @@ TTrainGraph::~TTrainGraph() {
   if (placed_) SaveWindowPlace(store_, graph::kGraphWindowIndex, this);
 }
 
-void TTrainGraph::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!placed_) {
+void TTrainGraph::setVisible(bool visible) {
+  // Placed before it first shows: a window moved once the window system has it but before the window
+  // manager framed it would stand a title bar higher than its place, over the title of the one above.
+  if (visible && !placed_) {
     placed_ = true;
     if (!RestoreWindowPlace(store_, graph::kGraphWindowIndex, this)) PlaceNewOwnedWindow(this);
+    focusOnShow_ = true;
+  }
+  QWidget::setVisible(visible);
+}
+
+void TTrainGraph::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (focusOnShow_) {
+    focusOnShow_ = false;
     // The keys scroll the graph: the frame has them, not the first field.
     setFocus();
   }

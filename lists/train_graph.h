@@ -163,6 +163,8 @@ class TTrainGraph : public QWidget {
   // whole view when older hits changed (a slot's hits cleared, the ring wrapped, a replay). The tick
   // calls it, so the open graph follows the simulation.
   void FollowOSHits();
+  // Takes its place (a saved one, else a new one) before it first shows.
+  void setVisible(bool visible) override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -179,4 +181,5 @@ class TTrainGraph : public QWidget {
   QLineEdit* hourSpacing_;
   QAbstractScrollArea* canvas_;
   bool placed_ = false;
+  bool focusOnShow_ = false;
 };

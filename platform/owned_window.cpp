@@ -4,7 +4,11 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QScreen>
+#include <QVariant>
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 bool IsOwnedWindow(const QWidget* widget) {
   return widget && widget->isWindow() && (widget->windowFlags() & kOwnedWindowFlags) == kOwnedWindowFlags &&
@@ -35,61 +39,197 @@ namespace {
 // Between the middle and a window, room for the pointer and the found device.
 constexpr int kMiddleGap = 24;
 // The frame the window manager adds is not known before the window shows: a title bar's worth is allowed.
-// New windows stand this far apart, so that each one's title bar shows and can be grabbed.
+// New windows stand this far apart, each a title bar lower than the last, so that every title can be read.
 constexpr int kFrame = 32;
-constexpr int kMostSteps = 24;
+constexpr int kMostSteps = 40;
+// A column of new windows stands this far right of the one before, when the screen is too low for more.
+constexpr int kColumnStep = 160;
 
-// Whether another owned window of the program, shown or set aside, has its top left corner near `corner`:
-// one placed there would hide its title bar.
-bool CornerTaken(const QWidget* window, QPoint corner) {
+// The title bar of another owned window of the program, shown or set aside: a new window must not lie over it.
+QRect TitleBar(const QWidget* other) {
+  const QRect frame = other->frameGeometry();
+  const int title = other->geometry().top() - frame.top();
+  return QRect(frame.topLeft(), QSize(frame.width(), title > 0 ? title : kFrame));
+}
+
+// The other owned windows a new one must keep clear of: shown, or set aside and to be shown again.
+std::vector<const QWidget*> Others(const QWidget* window) {
+  std::vector<const QWidget*> others;
   for (const QWidget* other : QApplication::topLevelWidgets()) {
     if (other == window || !IsOwnedWindow(other) || other->isMinimized()) continue;
     if (!other->isVisible() && !other->windowHandle()) continue;  // never shown
-    const QPoint at = other->frameGeometry().topLeft();
-    if (std::abs(at.x() - corner.x()) < kFrame && std::abs(at.y() - corner.y()) < kFrame) return true;
+    others.push_back(other);
   }
-  return false;
+  return others;
 }
 
-// The place `steps` down and right of the first, clear of the middle: at the area's top left corner, else
-// below the middle when it fits there, else right of it, else above it, else below it.
-QRect PlaceAtStep(QSize size, const QRect& keepClear, const QRect& middleArea, const QRect& room, int steps) {
-  const int offset = steps * kFrame;
-  QRect placed(keepClear.topLeft() + QPoint(offset, offset), size);
-  if (!placed.intersects(middleArea)) return placed;
-  QRect below = placed;
-  below.moveTop(middleArea.bottom() + 1 + offset);
-  QRect right = placed;
-  right.moveLeft(middleArea.right() + 1 + offset);
-  right.moveTop(keepClear.top() + offset);
-  QRect above = placed;
-  above.moveBottom(middleArea.top() - 1);
-  above.moveLeft(keepClear.left() + offset);
-  for (const QRect& place : {below, right, above})
-    if (room.contains(place) && !place.intersects(middleArea)) return place;
-  return below;
+// Whether `place` sits on no other window's corner and, with `titles`, leaves every other's title bar readable.
+bool ClearOfOthers(const std::vector<const QWidget*>& others, const QRect& place, bool titles, int step) {
+  for (const QWidget* other : others) {
+    if (titles && place.intersects(TitleBar(other))) return false;
+    const QPoint at = other->frameGeometry().topLeft();
+    if (std::abs(at.x() - place.x()) < step && std::abs(at.y() - place.y()) < step) return false;
+  }
+  return true;
 }
+
+// The places a new window may take, in the order tried: down from the area's top left corner a step at a
+// time, and right by as much while the screen is wide enough, then the same a column further right; at each
+// step also right of the middle, where a window too large for the corner keeps the middle clear.
+std::vector<QRect> Places(QSize size, const QRect& keepClear, const QRect& middleArea, const QRect& room, int step) {
+  std::vector<QRect> places;
+  const int rightmost = room.right() + 1 - size.width();
+  for (int column = 0; column == 0 || keepClear.left() + column * kColumnStep <= rightmost; ++column) {
+    for (int steps = 0; steps < kMostSteps; ++steps) {
+      const int down = room.top() + steps * step;
+      if (down + size.height() - 1 > room.bottom()) break;
+      const int across = keepClear.left() + column * kColumnStep + steps * step;
+      places.emplace_back(QPoint(std::max(room.left(), std::min(across, rightmost)), down), size);
+      const QRect right(QPoint(middleArea.right() + 1 + steps * step, down), size);
+      if (room.contains(right)) places.push_back(right);
+    }
+  }
+  return places;
+}
+
+// Every place a step apart in `room` that holds a window of `size`, row by row from its top left corner.
+void AddPlacesIn(std::vector<QRect>& places, QSize size, const QRect& room, int step) {
+  for (int down = room.top(); down + size.height() - 1 <= room.bottom(); down += step)
+    for (int across = room.left(); across + size.width() - 1 <= room.right(); across += step)
+      places.emplace_back(QPoint(across, down), size);
+}
+
+// How many of the others' title bars `place` lies over.
+int TitlesCovered(const std::vector<const QWidget*>& others, const QRect& place) {
+  return static_cast<int>(std::count_if(others.begin(), others.end(),
+                                        [&](const QWidget* other) { return place.intersects(TitleBar(other)); }));
+}
+
+// Where the program placed a window, frame and size, and the size it had before it was made to fit the screen.
+constexpr const char* kProgramPlace = "programPlace";
+constexpr const char* kOwnSize = "ownSize";
 
 }  // namespace
 
-void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear) {
+bool PlacedByTheProgram(const QWidget* window) {
+  const QRect place = window->property(kProgramPlace).toRect();
+  return place.isValid() && window->pos() == place.topLeft() && window->size() == place.size();
+}
+
+QSize OwnSize(const QWidget* window) {
+  const QSize own = window->property(kOwnSize).toSize();
+  const QRect place = window->property(kProgramPlace).toRect();
+  return own.isValid() && window->size() == place.size() ? own : window->size();
+}
+
+void ForgetProgramPlace(QWidget* window) {
+  window->setProperty(kProgramPlace, QVariant());
+  window->setProperty(kOwnSize, QVariant());
+}
+
+void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear, const QRect& ownerFrame) {
   if (!window || keepClear.isEmpty()) return;
   const QPoint middle = keepClear.center();
   const QRect middleArea(middle - QPoint(kMiddleGap, kMiddleGap), middle + QPoint(kMiddleGap, kMiddleGap));
-  const QSize size = window->size() + QSize(0, kFrame);
   const QScreen* screen = QApplication::screenAt(middle);
-  const QRect room = screen ? screen->availableGeometry() : QRect(keepClear.topLeft(), QSize(1 << 14, 1 << 14));
-  // Each new window a step down and right of the last one there, while the screen has room for it.
-  QRect placed = PlaceAtStep(size, keepClear, middleArea, room, 0);
-  for (int steps = 0; steps < kMostSteps; ++steps) {
-    const QRect place = PlaceAtStep(size, keepClear, middleArea, room, steps);
-    if (steps > 0 && !room.contains(place.topLeft() + QPoint(kFrame, kFrame))) break;
-    if (!CornerTaken(window, place.topLeft())) {
+  if (!screen) screen = QApplication::screenAt(ownerFrame.topLeft());
+  const QRect screenRoom = screen ? screen->availableGeometry() : QRect(keepClear.topLeft(), QSize(1 << 14, 1 << 14));
+  // The rooms a new window may stand in, the first preferred: the screen below the owner's menu and bars (a
+  // window over them would hide them, as owned windows stay above their owner), then the screen above the
+  // owner, right of it, left of it and below it, where it is not maximised.
+  QRect below = screenRoom;
+  below.setTop(std::max(screenRoom.top(), keepClear.top()));
+  std::vector<QRect> rooms{below};
+  if (!ownerFrame.isEmpty()) {
+    const QRect sides[] = {
+        QRect(screenRoom.topLeft(), QPoint(screenRoom.right(), ownerFrame.top() - 1)),
+        QRect(QPoint(ownerFrame.right() + 1, screenRoom.top()), screenRoom.bottomRight()),
+        QRect(screenRoom.topLeft(), QPoint(ownerFrame.left() - 1, screenRoom.bottom())),
+        QRect(QPoint(screenRoom.left(), ownerFrame.bottom() + 1), screenRoom.bottomRight()),
+    };
+    for (const QRect& side : sides)
+      if (side.isValid() && screenRoom.intersects(side)) rooms.push_back(side & screenRoom);
+  }
+  rooms.erase(std::remove_if(rooms.begin(), rooms.end(), [](const QRect& room) { return !room.isValid(); }),
+              rooms.end());
+  if (rooms.empty()) return;
+  // A window no room holds, its title bar included, is made to fit the room that shows the most of it; its
+  // own size is kept for the place saved as it closes.
+  const QSize own = window->size();
+  const auto holds = [&](const QRect& room) {
+    return room.width() >= own.width() && room.height() >= own.height() + kFrame;
+  };
+  if (std::none_of(rooms.begin(), rooms.end(), holds)) {
+    const auto shown = [&](const QRect& room) {
+      return std::min(own.width(), room.width()) * std::min(own.height(), room.height() - kFrame);
+    };
+    const QRect room = *std::max_element(rooms.begin(), rooms.end(),
+                                         [&](const QRect& a, const QRect& b) { return shown(a) < shown(b); });
+    const QSize fits(std::min(own.width(), room.width() - 2 * kFrame),
+                     std::min(own.height(), room.height() - 2 * kFrame));
+    window->resize(fits.expandedTo(window->minimumSize()).expandedTo(QSize(1, 1)));
+  }
+  const QSize size = window->size() + QSize(0, kFrame);
+  // A step is a title bar and a little, so that each window's title shows above the next one down: the
+  // title bar the window manager gave the others, else a title bar's worth.
+  const std::vector<const QWidget*> others = Others(window);
+  int title = 0;
+  for (const QWidget* other : others) title = std::max(title, other->geometry().top() - other->frameGeometry().top());
+  const int step = title > 0 && title < kFrame ? title + 4 : kFrame;
+  std::vector<QRect> places = Places(size, keepClear, middleArea, below, step);
+  for (const QRect& room : rooms) AddPlacesIn(places, size, room, step);
+  // Above the middle or right of it, or off the layout, clear of the others' title bars (a window below the
+  // middle would stand in the way of the next ones' steps down); else clear of their title bars; else off
+  // their corners over as few of their titles as may be.
+  const auto besideMiddle = [&](const QRect& place) {
+    return place.bottom() < middleArea.top() || place.left() > middleArea.right() || !place.intersects(keepClear);
+  };
+  QRect placed(QPoint(std::max(screenRoom.left(), keepClear.left()), below.top()), size);
+  bool found = false;
+  for (const bool middleToo : {true, false}) {
+    for (const QRect& place : places) {
+      if ((middleToo && !besideMiddle(place)) || !ClearOfOthers(others, place, true, step)) continue;
       placed = place;
+      found = true;
       break;
+    }
+    if (found) break;
+  }
+  if (!found) {
+    // Made lower, down to a third of its height, to stand clear of the others' titles before it lies over any.
+    const int least = std::max(window->minimumHeight(), window->height() / 3) + kFrame;
+    for (const QRect& room : rooms) {
+      const int rightmost = std::max(room.left(), room.right() + 1 - size.width());
+      for (int down = room.top(); !found && down + least - 1 <= room.bottom(); down += step) {
+        for (int across = room.left(); across <= rightmost; across += step) {
+          const QRect place(QPoint(across, down),
+                            QSize(size.width(), std::min(size.height(), room.bottom() + 1 - down)));
+          if (!ClearOfOthers(others, place, true, step)) continue;
+          placed = place;
+          found = true;
+          break;
+        }
+      }
+      if (found) break;
+    }
+    if (found) window->resize(window->width(), std::max(window->minimumHeight(), placed.height() - kFrame));
+  }
+  if (!found) {
+    int fewest = -1;
+    for (const bool corners : {true, false}) {
+      for (const QRect& place : places) {
+        if (corners && !ClearOfOthers(others, place, false, step)) continue;
+        const int covered = TitlesCovered(others, place);
+        if (fewest >= 0 && covered >= fewest) continue;
+        fewest = covered;
+        placed = place;
+      }
+      if (fewest >= 0) break;
     }
   }
   window->move(placed.topLeft());
+  window->setProperty(kProgramPlace, QRect(placed.topLeft(), window->size()));
+  window->setProperty(kOwnSize, window->size() == own ? QVariant() : QVariant(own));
 }
 
 void PlaceNewOwnedWindow(QWidget* window) {
@@ -97,5 +237,5 @@ void PlaceNewOwnedWindow(QWidget* window) {
   if (!owner) return;
   const auto* frame = qobject_cast<const QMainWindow*>(owner);
   const QWidget* area = frame && frame->centralWidget() ? frame->centralWidget() : owner;
-  PlaceClearOfMiddle(window, QRect(area->mapToGlobal(QPoint(0, 0)), area->size()));
+  PlaceClearOfMiddle(window, QRect(area->mapToGlobal(QPoint(0, 0)), area->size()), owner->frameGeometry());
 }

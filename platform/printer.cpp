@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QProgressDialog>
+#include <limits>
 
 #include "platform/program_texts.h"
 
@@ -20,6 +21,8 @@ constexpr const char* kNoDefaultPrinter = "Cannot print without a default printe
 constexpr const char* kPrintingCanceled = "Printing canceled";
 constexpr const char* kPrintError = "Error encountered during print";
 constexpr qint64 kEventsEveryMs = 50;
+// A job still printing this long after it began shows its progress box.
+constexpr qint64 kProgressAfterMs = 500;
 
 TTrainPrinter* thePrinter = nullptr;
 int jobsPrinting = 0;
@@ -109,13 +112,17 @@ bool TTrainPrinter::Print(QWidget* parent, TPrintout& printout) {
   // Between pages the program goes on (the clock, the display), but nothing the user does may reach another
   // window: a command there could close the window the job prints from, or replace the run it prints.
   progress.setWindowModality(Qt::ApplicationModal);
-  progress.setMinimumDuration(500);
+  // Shown by the job's own clock below, not by the box's timer.
+  progress.setMinimumDuration(std::numeric_limits<int>::max());
 
   printout.SetPrintParams(dc, printer.pageLayout().paintRectPixels(printer.resolution()).size());
   // The progress box and its Cancel button are served between pages, every few hundredths of a second: a page
   // of a long report prints in a millisecond or two, and serving the events after each one costs more.
-  QElapsedTimer sinceEvents;
-  sinceEvents.start();
+  QElapsedTimer wall;
+  wall.start();
+  const Clock clock = clock_ ? clock_ : Clock([&wall] { return wall.elapsed(); });
+  const qint64 began = clock();
+  qint64 lastEvents = began;
   for (int page = 1; printout.HasPage(page); ++page) {
     if (page > 1 && !printer.newPage()) {
       dc.end();
@@ -123,10 +130,12 @@ bool TTrainPrinter::Print(QWidget* parent, TPrintout& printout) {
       return false;
     }
     printout.PrintPage(page);
-    if (sinceEvents.hasExpired(kEventsEveryMs)) {
+    const qint64 now = clock();
+    if (now - lastEvents >= kEventsEveryMs) {
+      if (!progress.isVisible() && now - began >= kProgressAfterMs) progress.show();
       // Until the box is up nothing holds the user's input off the other windows: it waits for the box.
       QApplication::processEvents(progress.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-      sinceEvents.restart();
+      lastEvents = now;
     }
     if (progress.wasCanceled()) {
       printer.abort();

@@ -55,6 +55,11 @@ class TTrainPrinter {
   static bool Printing();
 
   void SetErrorReporter(ErrorReporter reporter) { report_ = std::move(reporter); }
+  // The clock a job is paced by, in milliseconds from any start: when its progress box shows and when its
+  // events are served. The computer's monotonic clock unless replaced (the cost test gives one that moves a
+  // fixed step at each reading, so that a busy machine serves the same events as an idle one).
+  using Clock = std::function<qint64()>;
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
   // The band-information setting, as the printer had it when made.
   bool Banding() const { return banding_ != 0; }
   QPrinter& Device() { return *printer_; }
@@ -64,6 +69,7 @@ class TTrainPrinter {
 
   std::unique_ptr<QPrinter> printer_;
   ErrorReporter report_;
+  Clock clock_;
   uint8_t banding_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -76,7 +77,14 @@ class OwnedWindowMenuKeys : public QObject {
     for (QAction* action : frame_->menuBar()->actions()) {
       if (!action->menu() || !action->isEnabled() || !action->isVisible()) continue;
       if (QKeySequence::mnemonic(action->text()) != pressed) continue;
+      // Opened with its first item highlighted, as the menu bar's own Alt key opens it.
       frame_->menuBar()->setActiveAction(action);
+      QMenu* menu = action->menu();
+      for (QAction* item : menu->actions()) {
+        if (item->isSeparator() || !item->isEnabled() || !item->isVisible()) continue;
+        menu->setActiveAction(item);
+        break;
+      }
       return true;
     }
     return false;

@@ -113,17 +113,23 @@ void Corvane3Data::PerformStatusChanged() {
 }
 
 void Corvane3Data::ShowPerformanceLine() {
-  if (!performLineDue_) return;
-  performLineDue_ = false;
+  // Elapsed whole minutes of the run; before the first one the rate is 0. The rate per hour moves with the
+  // clock while no train runs: a line once shown is shown again when a minute the clock moves to changes it.
+  const int64_t elapsed = (static_cast<int64_t>(SimClock) - SimStartTime) / 60;
+  const bool clockMoved = performLineShown_ && SimClock >= 0 && elapsed != performLineMinutes_;
+  if (!performLineDue_ && !clockMoved) return;
   const PerformStatus& record = perform_;
   const bool imperial = territoryOptions_.Units == 1;
   const int64_t unit = imperial ? 5280 : 1000;
   const int64_t distance = record.Distance;
   const int64_t whole = distance / unit;
   const int64_t tenths = distance % unit / (unit / 10);
-  // Elapsed whole minutes of the run; before the first one the rate is 0.
-  const int64_t elapsed = (static_cast<int64_t>(SimClock) - SimStartTime) / 60;
   const int64_t perHour = elapsed > 0 ? (whole * 10 + tenths) * 60 / elapsed / 10 : 0;
+  performLineMinutes_ = elapsed;
+  if (!performLineDue_ && perHour == performLineRate_) return;
+  performLineDue_ = false;
+  performLineShown_ = true;
+  performLineRate_ = perHour;
   char text[200];
   std::snprintf(text, sizeof text, "Trains = %d  %s = %lld  /Hr = %lld  Stop = %d  Lost = %d  Late = %d  Late Dep = %d",
                 static_cast<int>(record.Trains), imperial ? "Miles" : "KM", static_cast<long long>(whole),

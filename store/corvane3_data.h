@@ -891,7 +891,10 @@ class Corvane3Data {
   // A record that names another (or is named) changed: what was worked out from the names is stale.
   void ForgetResolvedNames() { osOfDeviceKnown_ = detectorsOfBlocksKnown_ = locationsByNameKnown_ = false; }
 
-  bool performLineDue_ = false;  // the performance record changed since its line was shown
+  bool performLineDue_ = false;     // the performance record changed since its line was shown
+  bool performLineShown_ = false;   // a performance line replaced the first text of its field
+  int64_t performLineMinutes_ = 0;  // the run's elapsed minutes when the line was last looked at
+  int64_t performLineRate_ = 0;     // the rate per hour the line last showed
   // What the clock pane shows and what it was made from. The tick shows the clock every ten simulated
   // seconds while its text changes once a minute (once a second in CTC control mode): the text is made
   // again only when one of these differs.

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
@@ -42,8 +43,11 @@
 #include "lists/train_graph.h"
 #include "lists/train_report.h"
 #include "lists/train_window.h"
+#include "platform/help.h"
+#include "platform/help_window.h"
 #include "platform/printer.h"
 #include "resources/resource_ids.h"
+#include "resources/strings.h"
 #include "shell/corvane3_app.h"
 #include "shell/corvane3_dec.h"
 #include "shell/corvane3_window.h"
@@ -117,6 +121,12 @@ void Measured(Work work) {
 bool Fails(const std::string& fault) {
   std::fprintf(stderr, "%s\n", fault.c_str());
   return false;
+}
+
+// A print job's clock that moves 2 ms at each reading (the job reads it once a page): its progress box shows
+// and its events are served at the same pages however busy the machine is.
+TTrainPrinter::Clock PacedClock() {
+  return [now = qint64{0}]() mutable { return now += 2; };
 }
 
 // Five ticks of 1,000 running trains and 100 OS points, each from the territory as built: its blocks one
@@ -213,6 +223,7 @@ bool TrainReport(int argc, char** argv) {
   order.push_back(-1);
   TTrainPrinter printer;
   printer.SetErrorReporter([](const std::string& text, const std::string&) { Fails(text); });
+  printer.SetClock(PacedClock());
   printer.Device().setOutputFormat(QPrinter::PdfFormat);
   printer.Device().setOutputFileName("cost-train-report.pdf");
   printer.Device().setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
@@ -274,12 +285,17 @@ bool StartUp(int argc, char** argv) {
     if (TrackFile(*store).Write((folder + "/demo.trk").toStdString(), 0) != 0)
       return Fails("the track file was not written");
   }
+  // The help beside the program, as the build and an install put it.
+  const QStringList kept = {"demo.trk", res::kHelpFile, res::kHelpPages};
+  for (const char* name : {res::kHelpFile, res::kHelpPages})
+    if (!QFile::copy(QString(CORVANE_HELP_FOLDER "/") + name, folder + "/" + name))
+      return Fails(std::string("the help file ") + name + " was not found beside the built program");
   StartUpMessages messages;
   bool painted = false;
   const auto start = [&] {
     // Each start a first run: nothing a start before left in the folder.
     for (const QString& name : QDir(folder).entryList(QDir::Files))
-      if (name != "demo.trk") QFile::remove(folder + "/" + name);
+      if (!kept.contains(name)) QFile::remove(folder + "/" + name);
     auto app = std::make_unique<TCorvane3App>(QStringList{folder + "/corvane3", folder + "/demo.trk"}, &messages);
     app->InitMainWindow();
     app->ShowFrame();
@@ -517,6 +533,7 @@ bool LayoutPrintout(int argc, char** argv) {
   bench::Scene scene;
   TTrainPrinter printer;
   printer.SetErrorReporter([](const std::string& text, const std::string&) { Fails(text); });
+  printer.SetClock(PacedClock());
   printer.Device().setOutputFormat(QPrinter::PdfFormat);
   printer.Device().setOutputFileName("cost-layout.pdf");
   printer.Device().setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
@@ -802,6 +819,57 @@ bool RunReplacedWithActiveList(int argc, char** argv) {
   return list->List()->model()->rowCount() == bench::kTrains || Fails("the list does not show 1,000 rows");
 }
 
+// Enter on a row of the Active Train List over 1,000 running trains, the keyboard in the list: the train found
+// on the layout (Find Train), the list set aside, and what that posts for the layout sent. The list is shown again by
+// its command for the counted Enter, as the user brings it back.
+bool EnterOnActiveListRow(int argc, char** argv) {
+  QApplication application(argc, argv);
+  FullRun run;
+  if (!run.Ready) return Fails("the program was not started on the full territory");
+  TTActive* list = nullptr;
+  const auto ready = [&] {
+    run.App->MainFrame()->Commands().Dispatch(res::CM_ACTIVE_TRAINS);
+    list = qobject_cast<TTActive*>(TheDataWindows.ActiveTrains.data());
+    if (!list) return false;
+    list->List()->selectRow(bench::kTrains / 2);
+    list->List()->setFocus();
+    QCoreApplication::sendPostedEvents();
+    run.Repaint();
+    return list->isVisible();
+  };
+  const auto enter = [&] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list->List(), &press);
+    run.Repaint();
+  };
+  if (!ready()) return Fails("the Active Train List did not open");
+  enter();
+  if (!ready()) return Fails("the Active Train List was not shown again");
+  Measured(enter);
+  if (!bench::InternalErrors().empty()) return Fails("internal error: " + bench::InternalErrors().front());
+  if (list->isVisible()) return Fails("Enter did not find the train and set the list aside");
+  return list->List()->model()->rowCount() == bench::kTrains || Fails("the list does not show 1,000 rows");
+}
+
+// The help opened at a list's page and, while it is open, opened again at another's (as two Help buttons
+// pressed one after the other), from the help files the build makes beside the program.
+bool HelpOpenedTwice(int argc, char** argv) {
+  QApplication application(argc, argv);
+  SetHelpFolder(CORVANE_HELP_FOLDER);
+  bool opened = false;
+  const auto open = [&] {
+    opened = OpenHelp(res::kHelpFile, "active train list") && OpenHelp(res::kHelpFile, "slow order window");
+    QCoreApplication::sendPostedEvents();
+  };
+  open();
+  delete THelpWindow::Current();  // the counted opening makes the window afresh
+  opened = false;
+  Measured(open);
+  const bool shown = opened && THelpWindow::Current() && !THelpWindow::Current()->PageText().isEmpty();
+  delete THelpWindow::Current();  // its help engine goes before the application
+  return shown || Fails("the help did not open from " CORVANE_HELP_FOLDER " at a page");
+}
+
 // Prints "<own> <total>": the instructions a callgrind file holds in this program's code and in all.
 int Count(const std::string& path) {
   std::error_code error;
@@ -855,6 +923,8 @@ int main(int argc, char** argv) {
       {"tick_5_trains_through_layout_window", [&] { return TickThroughWindow(argc, argv, 5); }},
       {"active_list_refill_by_tick_1000_rows", [&] { return ActiveListRefillByTick(argc, argv); }},
       {"run_replaced_with_active_list_1000_rows", [&] { return RunReplacedWithActiveList(argc, argv); }},
+      {"enter_on_active_list_row_1000_rows", [&] { return EnterOnActiveListRow(argc, argv); }},
+      {"help_opened_twice", [&] { return HelpOpenedTwice(argc, argv); }},
   };
   const auto work = argc == 2 || argc == 3 ? works.find(argv[1]) : works.end();
   if (work == works.end()) {

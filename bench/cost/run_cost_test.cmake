@@ -31,10 +31,15 @@ set(ENV{TMPDIR} "${WORK}")
 if(NOT DEFINED JOBS)
   set(JOBS 0)  # as many as the processors the test may use
 endif()
-# The budgets each count gets when written: the count and 5 %, instructions rounded up to a thousand, the
-# kernel's counts to a whole (at least one more than the count, so that a small count keeps its budget).
+# The budgets each count gets when written: the count and 5 %, instructions rounded up to a thousand (a count
+# under a million to ten, which keeps it within its band of 90 % to 100 % of the budget), the kernel's counts
+# to a whole (at least one more than the count, so that a small count keeps its budget).
 function(propose count result)
-  math(EXPR proposed "(${count} * 105 / 100 + 999) / 1000 * 1000")
+  if(count LESS 1000000)
+    math(EXPR proposed "(${count} * 105 / 100 + 9) / 10 * 10")
+  else()
+    math(EXPR proposed "(${count} * 105 / 100 + 999) / 1000 * 1000")
+  endif()
   set(${result} ${proposed} PARENT_SCOPE)
 endfunction()
 function(propose_kernel count result)

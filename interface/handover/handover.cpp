@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "store/whole_file/whole_file.h"
 
@@ -25,6 +28,34 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+// A listing of a folder that found no file of a name in any letter case. Adding, removing or renaming
+// an entry changes the folder's modification time, so while it stands the listing stands, provided it
+// began on a later clock tick than that time: a change in the same tick as the time may leave it as it
+// was. A file's own time may come from another machine's clock on a shared folder, so the listing is
+// taken again after a few seconds whatever the time says.
+struct FruitlessListing {
+  std::string Folder, Name;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  timespec Modified{}, Listed{};
+
+  static bool Earlier(const timespec& a, const timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+  }
+  void Note(const struct stat& folder, const timespec& now) {
+    Device = folder.st_dev;
+    Inode = folder.st_ino;
+    Modified = folder.st_mtim;
+    Listed = now;
+  }
+  bool StillHolds(const struct stat& folder, const timespec& now) const {
+    constexpr time_t kLongest = 2;  // seconds
+    return folder.st_dev == Device && folder.st_ino == Inode && folder.st_mtim.tv_sec == Modified.tv_sec &&
+           folder.st_mtim.tv_nsec == Modified.tv_nsec && Earlier(Modified, Listed) && !Earlier(now, Listed) &&
+           now.tv_sec - Listed.tv_sec < kLongest;
+  }
+};
 
 // Closes the descriptor (and so drops its lock) however the function leaves.
 struct FileDescriptor {
@@ -60,9 +91,19 @@ std::string FindFile(const std::string& folder, const std::string& name) {
   const std::string exact = folder + name;
   struct stat named {};
   if (::stat(exact.c_str(), &named) == 0 && S_ISREG(named.st_mode)) return exact;
-  // Polled every tick while the other side has written nothing: read the folder without a path or a
-  // string made for each entry.
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  // Polled every tick while the other side has written nothing: the folder is listed again only
+  // when it has changed since a listing found nothing.
+  const char* const path = folder.empty() ? "." : folder.c_str();
+  struct stat before {};
+  if (::stat(path, &before) != 0) return {};
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  thread_local std::vector<FruitlessListing> fruitless;
+  auto known = std::find_if(fruitless.begin(), fruitless.end(),
+                            [&](const FruitlessListing& l) { return l.Folder == folder && l.Name == name; });
+  if (known != fruitless.end() && known->StillHolds(before, now)) return {};
+  // Read without a path or a string made for each entry.
+  DIR* dir = ::opendir(path);
   if (!dir) return {};
   std::string found;
   while (const dirent* entry = ::readdir(dir)) {  // to the end, or an error: nothing found either way
@@ -78,6 +119,14 @@ std::string FindFile(const std::string& folder, const std::string& name) {
     }
   }
   ::closedir(dir);
+  if (!found.empty()) {
+    if (known != fruitless.end()) fruitless.erase(known);
+  } else if (known != fruitless.end()) {
+    known->Note(before, now);
+  } else {
+    fruitless.push_back({folder, name});
+    fruitless.back().Note(before, now);
+  }
   return found;
 }
 

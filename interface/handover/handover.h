@@ -15,7 +15,8 @@
 namespace handover {
 
 // The path of the file named `name` in `folder` (ending with '/'): the exact name when it
-// exists, else the first entry that matches without regard to case; empty when none does.
+// exists, else the first entry that matches without regard to case; empty when none does. The
+// folder is listed for that only when it has changed since a listing found nothing.
 std::string FindFile(const std::string& folder, const std::string& name);
 
 // A line from a text file as both programs take it: a trailing "\n", then a "\r", removed.

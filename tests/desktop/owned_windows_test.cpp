@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -107,6 +108,31 @@ class OwnedWindowsTest : public ::testing::Test {
     app->Store().InitSimulationStatus();
     app->Store().Run.Loading = 0;
     return app;
+  }
+
+  // The same, its main window shown at a place of its own and active.
+  static std::unique_ptr<TCorvane3App> StartShownOnTheDemonstration(const ShortTempDir& folder,
+                                                                    FakeMessageService& messages) {
+    auto app = StartOnTheDemonstration(folder, messages);
+    TheMainFrame->setGeometry(40, 60, 1100, 800);
+    app->ShowFrame();
+    EXPECT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));
+    return app;
+  }
+
+  // Opens each list by its main-menu command; with `oneByOne` each is framed by the window manager before the
+  // next opens, as a user opens them, else all are waited for at the end.
+  static void OpenLists(const std::vector<std::pair<int, QPointer<QWidget>*>>& lists, std::vector<Owned>& windows,
+                        bool oneByOne) {
+    for (const auto& [command, slot] : lists) {
+      ASSERT_TRUE(TheMainFrame->Commands().Dispatch(command)) << command;
+      ASSERT_TRUE(*slot) << command;
+      windows.push_back({(*slot)->windowTitle(), *slot});
+      if (!oneByOne) continue;
+      ASSERT_NO_FATAL_FAILURE(ExpectMapped(windows, TheMainFrame->winId()));
+      ASSERT_TRUE(WaitFor([&] { return (*slot)->geometry().top() > (*slot)->frameGeometry().top(); }));
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectMapped(windows, TheMainFrame->winId()));
   }
 
   // Every window is up once the window manager has taken it (and shows it).
@@ -645,10 +671,7 @@ TEST_F(OwnedWindowsTest, TheSecondClickOfADoubleClickThatFoundADeviceLeavesTheLa
 TEST_F(OwnedWindowsTest, TheMainMenusKeysWorkFromAListWindow) {
   ShortTempDir folder;
   FakeMessageService messages;
-  auto app = StartOnTheDemonstration(folder, messages);
-  TheMainFrame->setGeometry(40, 60, 1100, 800);
-  app->ShowFrame();
-  ASSERT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));
+  auto app = StartShownOnTheDemonstration(folder, messages);
   ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_TRAIN_TYPES));
   QPointer<QWidget> list = TheDataWindows.TrainTypes.data();
   ASSERT_TRUE(list);
@@ -666,6 +689,7 @@ TEST_F(OwnedWindowsTest, TheMainMenusKeysWorkFromAListWindow) {
     ASSERT_NE(menu, nullptr);
     keys(QString("alt+") + QChar(name[0]).toLower());
     EXPECT_TRUE(WaitFor([menu] { return menu->isVisible(); }, std::chrono::seconds(5))) << "the menu opens";
+    EXPECT_EQ(menu->activeAction(), menu->actions().value(0)) << "on its first item, as from the main window";
     keys("Escape");
     EXPECT_TRUE(WaitFor([menu] { return !menu->isVisible(); })) << "and closes";
   }
@@ -691,6 +715,39 @@ TEST_F(OwnedWindowsTest, TheMainMenusKeysWorkFromAListWindow) {
   keys("alt+x");
   ASSERT_TRUE(WaitFor([&] { return !messages.Calls.empty(); }, std::chrono::seconds(5)));
   EXPECT_EQ(messages.Calls.front().Text, "Do you want to exit?");
+  app.reset();
+}
+
+// A list answers the keyboard from the start: it opens on its first row, Home and End go to the first and
+// the last row, and Enter acts on the row the keyboard is on (here the train sheet of that train opens).
+TEST_F(OwnedWindowsTest, AListOpensOnItsFirstRowAndEnterActsOnTheRowTheKeyboardIsOn) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartShownOnTheDemonstration(folder, messages);
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_TRAIN_SCHEDULE));
+  auto* list = qobject_cast<TListFrame*>(TheDataWindows.TrainData.data());
+  ASSERT_NE(list, nullptr);
+  QTableView* rows = list->List();
+  ASSERT_GT(rows->model()->rowCount(), 2);
+  EXPECT_TRUE(rows->selectionModel()->isRowSelected(0, {})) << "the first row, selected as it opens";
+  ASSERT_TRUE(WaitFor([&] { return list->isActiveWindow() && rows->hasFocus(); }));
+  const auto keys = [](const QString& key) { Desktop->Tool("xdotool", {"key", key}); };
+  const int last = rows->model()->rowCount() - 1;
+  keys("End");
+  EXPECT_TRUE(WaitFor([&] { return rows->selectionModel()->isRowSelected(last, {}); })) << "End, the last row";
+  keys("Home");
+  EXPECT_TRUE(WaitFor([&] { return rows->selectionModel()->isRowSelected(0, {}); })) << "Home, the first row";
+  EXPECT_EQ(rows->horizontalScrollBar()->value(), 0) << "not scrolled sideways";
+  const QString train = rows->model()->index(0, 0).data().toString();
+  QString opened;
+  OnActiveModal([&](QDialog* dialog) {
+    opened = dialog->windowTitle();
+    dialog->reject();
+  });
+  keys("Return");
+  EXPECT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, std::chrono::seconds(10))) << "Enter opens the train";
+  EXPECT_TRUE(opened.contains(train)) << opened.toStdString() << " for " << train.toStdString();
+  EXPECT_TRUE(messages.Calls.empty());
   app.reset();
 }
 
@@ -760,7 +817,7 @@ TEST_F(OwnedWindowsTest, LinesHeldUnderTheRestartsQuestionAreEachAnsweredInOrder
   app.reset();
 }
 
-// A box over a list, answered by keyboard: a refusal of the list's command (Enter on the rows with none
+// A box over a list, answered by keyboard: a refusal of the list's command (its Edit button with no row
 // selected), which waits for its answer, and the notice that the run is over, which the tick puts up and waits
 // for nothing. After Enter on the box the keyboard is back in the list, where the user was, not on the layout
 // behind it: an arrow key moves along the rows and Escape closes the list.
@@ -771,7 +828,13 @@ TEST_F(OwnedWindowsTest, AfterAMessageBoxFromAListTheKeyboardIsBackInTheList) {
     std::function<void()> Act;
   };
   const Raise raises[] = {
-      {"a refusal", [&] { keys("Return"); }},
+      {"a refusal",
+       [&] {
+         // With no row selected the list's Edit button refuses, in a box that waits for its answer.
+         for (QPushButton* button : TheDataWindows.TrainData->findChildren<QPushButton*>())
+           if (button->text() == "Edit") button->setFocus();
+         keys("space");
+       }},
       {"the run-over notice",
        [] {
          TheStore->Run.SimStopped = 0;
@@ -832,19 +895,16 @@ TEST_F(OwnedWindowsTest, NewListsOpenApartAndClearOfTheMiddleAndASavedPlaceIsKep
   const QPoint middle = layout->mapToGlobal(layout->rect().center());
 
   DataWindows& w = TheDataWindows;
-  const std::pair<int, QPointer<QWidget>*> lists[] = {
-      {res::CM_TRAIN_SCHEDULE, &w.TrainData},   {res::CM_TRAIN_TYPES, &w.TrainTypes},
-      {res::CM_SLOW_ORDERS, &w.SlowOrders},     {res::CM_BLOCK_PERMITS, &w.BlockPermits},
-      {res::CM_START_TIME, &w.StartTimes},      {res::CM_ENTRANCE_EXIT, &w.EntranceExit},
-      {res::CM_ACTIVE_TRAINS, &w.ActiveTrains}, {res::CM_ACTIVE_SLOW_ORDERS, &w.ActiveSlowOrders},
-  };
   std::vector<Owned> windows;
-  for (const auto& [command, slot] : lists) {
-    ASSERT_TRUE(TheMainFrame->Commands().Dispatch(command)) << command;
-    ASSERT_TRUE(*slot) << command;
-    windows.push_back({(*slot)->windowTitle(), *slot});
-  }
-  ASSERT_NO_FATAL_FAILURE(ExpectMapped(windows, TheMainFrame->winId()));
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_TRAIN_SCHEDULE, &w.TrainData},
+                                     {res::CM_TRAIN_TYPES, &w.TrainTypes},
+                                     {res::CM_SLOW_ORDERS, &w.SlowOrders},
+                                     {res::CM_BLOCK_PERMITS, &w.BlockPermits},
+                                     {res::CM_START_TIME, &w.StartTimes},
+                                     {res::CM_ENTRANCE_EXIT, &w.EntranceExit},
+                                     {res::CM_ACTIVE_TRAINS, &w.ActiveTrains},
+                                     {res::CM_ACTIVE_SLOW_ORDERS, &w.ActiveSlowOrders}},
+                                    windows, false));
   for (size_t i = 0; i < windows.size(); ++i) {
     const QRect frame = windows[i].Window->frameGeometry();
     SCOPED_TRACE(windows[i].Kind.toStdString());
@@ -867,6 +927,155 @@ TEST_F(OwnedWindowsTest, NewListsOpenApartAndClearOfTheMiddleAndASavedPlaceIsKep
   EXPECT_TRUE(WaitFor([&] { return w.SlowOrders->geometry() == placed; }, std::chrono::seconds(5)))
       << "at " << w.SlowOrders->geometry().x() << "," << w.SlowOrders->geometry().y() << ", saved at " << placed.x()
       << "," << placed.y();
+  EXPECT_TRUE(messages.Calls.empty());
+  app.reset();
+}
+
+// Each window on the screen, below the main frame's menu and bars (owned windows stay above the main frame,
+// and would hide them), and none opened later over its title bar, so that every title can be read.
+void ExpectPlacedOnTheScreenClearOfTheBars(const std::vector<Owned>& windows) {
+  const QRect screen = TheMainFrame->screen()->geometry();
+  const QRect main = TheMainFrame->frameGeometry();
+  const QRect bars(main.topLeft(),
+                   QPoint(main.right(), TheLayoutWindow->viewport()->mapToGlobal(QPoint(0, 0)).y() - 1));
+  for (size_t i = 0; i < windows.size(); ++i) {
+    const QRect frame = windows[i].Window->frameGeometry();
+    SCOPED_TRACE(windows[i].Kind.toStdString() + " at " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) +
+                 " " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()));
+    EXPECT_FALSE(frame.intersects(bars)) << "clear of the menu and bars";
+    // A window may be wider than the screen (its least width): it is held to the screen's left edge.
+    EXPECT_TRUE(screen.contains(frame) ||
+                (frame.left() == screen.left() && frame.top() >= screen.top() && frame.bottom() <= screen.bottom()))
+        << "on the screen";
+    const QRect title(frame.topLeft(), QSize(frame.width(), windows[i].Window->geometry().top() - frame.top()));
+    for (size_t j = i + 1; j < windows.size(); ++j)
+      EXPECT_FALSE(windows[j].Window->frameGeometry().intersects(title))
+          << "its title under " << windows[j].Kind.toStdString();
+  }
+}
+
+// A new user's first windows, on whatever screen the test runs on (the smallest is 800 x 600): each opens
+// below the main frame's menu and bars, on the screen, and none over another's title bar. A window larger
+// than the room left is made to fit where it can, and that size is not saved as its own.
+TEST_F(OwnedWindowsTest, OnEveryScreenNewWindowsOpenBelowTheBarsWithEveryTitleReadable) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartOnTheDemonstration(folder, messages);
+  Corvane3Data& store = app->Store();
+  store.Run.RunStarted = 1;  // the train graph opens on a run begun
+  app->ShowFrame();
+  ASSERT_TRUE(WaitFor([] { return Desktop->State(TheMainFrame->winId()) == "Normal" && TheMainFrame->isMaximized(); }));
+  QWidget* layout = TheLayoutWindow->viewport();
+  ASSERT_TRUE(WaitFor([&] { return layout->mapToGlobal(QPoint(0, 0)).y() > 0; }));
+
+  DataWindows& w = TheDataWindows;
+  // One after another, as a user opens them.
+  std::vector<Owned> windows;
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_ENTRANCE_EXIT, &w.EntranceExit},
+                                     {res::CM_OS_POINTS, &w.OSData},
+                                     {res::CM_START_TIME, &w.StartTimes},
+                                     {res::CM_BLOCK_PERMITS, &w.BlockPermits},
+                                     {res::CM_ACTIVE_TRAINS, &w.ActiveTrains},
+                                     {res::CM_ACTIVE_PERMITS, &w.ActivePermits},
+                                     {res::CM_ACTIVE_SLOW_ORDERS, &w.ActiveSlowOrders},
+                                     {res::CM_PERFORMANCE, &w.Performance},
+                                     {res::CM_TRAIN_GRAPH, &w.TrainGraph},
+                                     {res::CM_ALERT_WINDOW, &TheAlertWindow}},
+                                    windows, true));
+  ExpectPlacedOnTheScreenClearOfTheBars(windows);
+
+  // Train Data is larger than the room the others leave.
+  auto* large = dynamic_cast<TListFrame*>(TheDataWindows.TrainData.data());
+  ASSERT_EQ(large, nullptr);
+  std::vector<Owned> all = windows;
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_TRAIN_SCHEDULE, &w.TrainData}}, all, true));
+  large = dynamic_cast<TListFrame*>(TheDataWindows.TrainData.data());
+  ASSERT_NE(large, nullptr);
+  const QRect frame = large->frameGeometry();
+  EXPECT_GE(frame.top(), layout->mapToGlobal(QPoint(0, 0)).y()) << "below the bars";
+  EXPECT_LE(frame.bottom(), TheMainFrame->screen()->geometry().bottom()) << "on the screen";
+  for (const Owned& other : windows) {
+    const QRect title(other.Window->frameGeometry().topLeft(),
+                      QSize(other.Window->frameGeometry().width(),
+                            other.Window->geometry().top() - other.Window->frameGeometry().top()));
+    EXPECT_FALSE(frame.intersects(title)) << "over the title of " << other.Kind.toStdString();
+  }
+  const int index = large->Spec().WindowIndex;
+  const WindowSize fresh = store.GetWindowSize(index);
+  const QSize own(fresh.Right - fresh.Left, fresh.Bottom - fresh.Top);
+  // Moved by the user and closed: the place is saved, with the window's own size, not one made to fit.
+  QPointer<QWidget> moved = large;
+  ASSERT_NO_FATAL_FAILURE(MoveByWindowManager(moved, frame.topLeft() + QPoint(60, 0)));
+  const QPoint at = moved->geometry().topLeft();
+  moved->close();
+  ASSERT_TRUE(WaitFor([&] { return moved.isNull(); }));
+  const WindowSize saved = store.GetWindowSize(index);
+  EXPECT_EQ(QPoint(saved.Left, saved.Top), at);
+  EXPECT_GE(saved.Right - saved.Left, own.width());
+  EXPECT_GE(saved.Bottom - saved.Top, own.height());
+  EXPECT_TRUE(messages.Calls.empty());
+  app.reset();
+}
+
+// Lists opened and closed one at a time keep no place the program chose: opened again together they stand
+// apart. With the main frame not maximised and low on the screen, new windows take the room above it at their
+// own size, clear of its menu and bars, rather than being squeezed into the room below them.
+TEST_F(OwnedWindowsTest, OnEveryScreenAPlaceTheProgramChoseIsNotKeptAndTheRoomAboveTheMainWindowIsUsed) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartOnTheDemonstration(folder, messages);
+  Corvane3Data& store = app->Store();
+  app->ShowFrame();
+  ASSERT_TRUE(WaitFor([] { return Desktop->State(TheMainFrame->winId()) == "Normal" && TheMainFrame->isMaximized(); }));
+  ASSERT_TRUE(WaitFor([] { return TheLayoutWindow->viewport()->mapToGlobal(QPoint(0, 0)).y() > 0; }));
+
+  DataWindows& w = TheDataWindows;
+  const std::vector<std::pair<int, QPointer<QWidget>*>> lists = {{res::CM_ACTIVE_TRAINS, &w.ActiveTrains},
+                                                                 {res::CM_ACTIVE_PERMITS, &w.ActivePermits},
+                                                                 {res::CM_ACTIVE_SLOW_ORDERS, &w.ActiveSlowOrders}};
+  for (const auto& list : lists) {
+    std::vector<Owned> one;
+    ASSERT_NO_FATAL_FAILURE(OpenLists({list}, one, true));
+    const int index = dynamic_cast<TListFrame*>(one.front().Window.data())->Spec().WindowIndex;
+    const WindowSize before = store.GetWindowSize(index);
+    one.front().Window->close();
+    ASSERT_TRUE(WaitFor([&] { return one.front().Window.isNull(); }));
+    const WindowSize after = store.GetWindowSize(index);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "the program's place is not saved";
+  }
+  std::vector<Owned> windows;
+  ASSERT_NO_FATAL_FAILURE(OpenLists(lists, windows, true));
+  ExpectPlacedOnTheScreenClearOfTheBars(windows);
+  for (Owned& window : windows) {
+    QPointer<QWidget> closing = window.Window;
+    closing->close();
+    ASSERT_TRUE(WaitFor([&] { return closing.isNull(); }));
+  }
+
+  // The main frame low on the screen, its lower part off it, as a user may leave it.
+  const QRect screen = TheMainFrame->screen()->availableGeometry();
+  TheMainFrame->showNormal();
+  ASSERT_TRUE(WaitFor([] { return !TheMainFrame->isMaximized(); }));
+  const QRect low(screen.left() + screen.width() / 5, screen.top() + screen.height() * 2 / 3, screen.width() * 3 / 5,
+                  500);
+  TheMainFrame->setGeometry(low);
+  ASSERT_TRUE(WaitFor([&] { return (TheMainFrame->geometry().topLeft() - low.topLeft()).manhattanLength() <= 60; }))
+      << TheMainFrame->geometry().y();
+  windows.clear();
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_BLOCK_PERMITS, &w.BlockPermits},
+                                     {res::CM_SLOW_ORDERS, &w.SlowOrders},
+                                     {res::CM_ACTIVE_TRAINS, &w.ActiveTrains}},
+                                    windows, true));
+  ExpectPlacedOnTheScreenClearOfTheBars(windows);
+  const int above = TheMainFrame->frameGeometry().top() - screen.top();
+  for (const Owned& window : windows) {
+    SCOPED_TRACE(window.Kind.toStdString());
+    // At its own size (at least the size it was given) where the room above the main frame holds it.
+    const WindowSize given = store.GetWindowSize(dynamic_cast<TListFrame*>(window.Window.data())->Spec().WindowIndex);
+    if (given.Bottom - given.Top + 2 * 32 <= above) {
+      EXPECT_GE(window.Window->height(), given.Bottom - given.Top);
+    }
+  }
   EXPECT_TRUE(messages.Calls.empty());
   app.reset();
 }

@@ -90,9 +90,12 @@ XDesktop::XDesktop() {
     problem_ = "no pipe for the display number";
     return;
   }
-  displayPid_ = Spawn({display, "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0", "2400x1400x24", "-nolisten",
-                       "tcp", "-noreset"},
-                      pipeEnds[1]);
+  // A screen of the size the test is run for (CORVANE_DESKTOP_SCREEN, as 800x600), else a large one.
+  const char* asked = std::getenv("CORVANE_DESKTOP_SCREEN");
+  const std::string screen = std::string(asked && *asked ? asked : "2400x1400") + "x24";
+  displayPid_ = Spawn(
+      {display, "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+      pipeEnds[1]);
   close(pipeEnds[1]);
   std::string number;
   pollfd wait{pipeEnds[0], POLLIN, 0};

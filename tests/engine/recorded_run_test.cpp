@@ -144,6 +144,32 @@ TEST_F(RecordedRunTest, ReplayedTickByTickItEndsInTheRecordedState) {
   EXPECT_GT(LateRecords(ReadAll(kData / "recorded_run.ply")), 0) << "the kept recording is an earlier build's";
 }
 
+// A replay's performance line gives the rate per hour at the clock it shows, as the live run's does: the
+// distance over the run's elapsed minutes, also while the record stands still between trains' moves.
+TEST_F(RecordedRunTest, AReplaysPerformanceLineGivesTheRateAtTheClockShown) {
+  Corvane3Data& s = store();
+  PrepareRun(s, kData / "recorded_run.trk");
+  OpenRecording(s);
+  Engine engine(s);
+  const int64_t unit = s.GetTerritoryOptions().Units == 1 ? 5280 : 1000;
+  int checked = 0;
+  for (int i = 0; i < kTicks / 4 && s.OperatingMode == operating_mode::kPlayback; ++i) {
+    engine.Tick();
+    const auto line = std::find_if(shell.StatusTexts.rbegin(), shell.StatusTexts.rend(),
+                                   [](const auto& text) { return text.first == StatusPane::Performance; });
+    if (line == shell.StatusTexts.rend()) continue;
+    const int64_t distance = s.GetPerformStatus().Distance;
+    const int64_t elapsed = (static_cast<int64_t>(s.SimClock) - s.SimStartTime) / 60;
+    const int64_t perHour =
+        elapsed > 0 ? (distance / unit * 10 + distance % unit / (unit / 10)) * 60 / elapsed / 10 : 0;
+    ASSERT_NE(line->second.find("/Hr = " + std::to_string(perHour) + " "), std::string::npos)
+        << line->second << " at " << s.SimClock;
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
+  EXPECT_TRUE(messages.Calls.empty());
+}
+
 // The jump: every record up to the moment in one call, then on to the end.
 TEST_F(RecordedRunTest, AJumpIntoTheRecordingThenOnEndsInTheRecordedState) {
   Corvane3Data& s = store();

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -254,6 +255,15 @@ void ExpectResult(const PathCheckResult& r, const Expected& e, const std::string
 }
 
 TEST_F(PathCheckTest, SpeedFollowsTheBlocksClearedAhead) {
+  // A train of type 2 before a slow order on the stop block with these speeds by train type, heading right.
+  const auto typeTwoBefore = [&](std::vector<std::pair<int, int16_t>> speeds) {
+    return [this, speeds] {
+      EditTrain([](TrainStatus& t) { t.Type = 2; });
+      BlockStatus status = store().GetBlockStatus(11);
+      for (const auto& [type, speed] : speeds) status.SlowSpeeds[1][type] = speed;
+      store().UpdateBlockStatus(11, status);
+    };
+  };
   const struct {
     const char* Name;
     std::function<void()> Setup;
@@ -350,6 +360,15 @@ TEST_F(PathCheckTest, SpeedFollowsTheBlocksClearedAhead) {
        },
        {10, 11, 13, 20},
        {25, 11, 11, 25, 25, 25, 1, 0, 0, 1, 0, -1}},
+      // A slow order holds a speed for each train type: the train's own type's applies, not the first's.
+      {"slow order for the train's own type",
+       typeTwoBefore({{0, 25}, {2, 30}}),
+       {10, 11, 13, 20},
+       {30, 11, 11, 30, 30, 30, 1, 0, 0, 1, 0, -1}},
+      {"slow order for another type only",
+       typeTwoBefore({{0, 25}}),
+       {10, 11, 13, 20},
+       {60, 11, 11, 60, 60, 60, 1, 0, 0, 1, 0, -1}},
       {"slow order above the allowed speed",
        [&] {
          BlockStatus status = store().GetBlockStatus(11);

@@ -128,6 +128,34 @@ TEST_F(StackTest, TheTwoHundredAndFirstCommandIsRefused) {
   EXPECT_EQ(+store().GetStackData(kMaxStack - 1).EntranceSignal, s0);
 }
 
+TEST_F(StackTest, AFullStackMarksWhatARefreshFromScratchMarks) {
+  Start();
+  // Routes both ways over the same switches and blocks: the earliest command's direction is the mark.
+  const std::pair<int, int> routes[] = {{l4, l1}, {s0, s1}, {l1, l0}, {s1, s3}, {s0, s2}, {s2, s3}};
+  for (int i = 0; i < kMaxStack; ++i) {
+    const auto [entrance, exit] = routes[(i * 5 + i / 7) % std::size(routes)];
+    ASSERT_EQ(engine.AddStackCommand(entrance, exit), 1) << i;
+  }
+  const auto marks = [&] {
+    std::vector<int> all;
+    for (const int block : {b0, b1, b2, b3, b4}) all.push_back(BlockMark(block));
+    for (const int sw : {sw0, sw1}) all.push_back(SwitchMark(sw));
+    return all;
+  };
+  const std::vector<int> added = marks();
+  EXPECT_EQ(added, (std::vector<int>{0, 0, 1, 0, 4, 1, 0}));  // B0-B4 (B4 only entered), SW0, SW1
+  engine.RefreshStackMarks();
+  EXPECT_EQ(marks(), added);
+
+  // The first command deleted: the next one's directions take over, and an added command marks nothing new.
+  run().PopupSignal = SignalDevice(l4);
+  engine.DeleteStackCommand(0);
+  ASSERT_EQ(engine.AddStackCommand(s0, s1), 1);
+  const std::vector<int> after = marks();
+  engine.RefreshStackMarks();
+  EXPECT_EQ(marks(), after);
+}
+
 TEST_F(StackTest, ACommandRunsWhenItsRouteIsFreeAndLeavesTheStack) {
   Start();
   engine.AddStackCommand(s0, s2);

@@ -227,6 +227,30 @@ TEST_F(TickTest, HourlyArchiveCountsFromTheStartOfTheRun) {
   EXPECT_TRUE(messages.Calls.empty());
 }
 
+// The rate per hour on the performance line is the distance over the run's elapsed minutes at the clock
+// shown: while every train stands it falls minute by minute, though the record does not change.
+TEST_F(TickTest, ThePerformanceLinesRateFollowsTheClockWhileTheTrainsStand) {
+  TerritoryOptions units = store().GetTerritoryOptions();
+  units.Units = 1;
+  store().UpdateTerritoryOptions(units);
+  const int32_t start = 5 * 3600;
+  store().SimStartTime = start;
+  store().SimClock = start;
+  PerformStatus perform{};
+  perform.Distance = 10 * 5280;  // ten miles
+  store().FormatPerformanceLine(perform);
+  const auto rate = [&] {
+    for (auto at = shell.StatusTexts.rbegin(); at != shell.StatusTexts.rend(); ++at)
+      if (at->first == StatusPane::Performance) return at->second.substr(at->second.find("/Hr = "), 9);
+    return std::string();
+  };
+  while (store().SimClock < start + 20 * 60) engine.Tick();
+  EXPECT_EQ(rate(), "/Hr = 30 ");  // 100 tenths x 60 / 20 minutes / 10
+  while (store().SimClock < start + 50 * 60) engine.Tick();
+  EXPECT_EQ(rate(), "/Hr = 12 ");
+  EXPECT_EQ(+store().GetPerformStatus().Distance, 10 * 5280);
+}
+
 TEST_F(TickTest, ActiveTrainListIsRebuiltOnAMinuteOnlyWhenOpenAndChanged) {
   lists.OpenLists.push_back(ListWindow::ActiveTrains);
   store().SimClock = 50;

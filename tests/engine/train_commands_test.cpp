@@ -191,6 +191,12 @@ TEST_F(TrainCommandTest, PassNextRedSignalRefusesWhatItCannotAllow) {
        "The next block is cleared in the opposite direction."},
       {"a train right at the entry end", [this] { Put(1, b[2], 1, 0); },
        "The train in the next block is too close to allow movement past the signal."},
+      // Room is measured to the rear of the train ahead, not to its head.
+      {"a 5,000 ft train whose rear fills the block to its entry end",
+       [this] { Put(1, b[2], 1, 5000, -2, TrainState::Stopped, 0, 5000); },
+       "The train in the next block is too close to allow movement past the signal."},
+      {"a train whose rear reaches back out of the block", [this] { Put(1, b[2], 1, 3000, -2, 3, 0, 4000); },
+       "The train in the next block is too close to allow movement past the signal."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -207,11 +213,11 @@ TEST_F(TrainCommandTest, PassNextRedSignalRefusesWhatItCannotAllow) {
   }
 }
 
-// B1's train heading left looks into B0, where a train heading left stands
-// with its head 2,000 ft from B0's left end, or one foot inside B0's right
-// end: room enough either way.
+// B1's train heading left looks into B0, where a 1,000 ft train heading left
+// stands with its head 2,000 ft from B0's left end, or with its rear one foot
+// inside B0's right end: room enough either way.
 TEST_F(TrainCommandTest, PassNextRedSignalGrantsPermissionWhenThereIsRoom) {
-  for (const int32_t head : {2000, kMile - 1}) {
+  for (const int32_t head : {2000, kMile - 1001}) {
     SCOPED_TRACE(head);
     Fresh();
     Put(0, b[1], 0, 0);

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -105,6 +107,25 @@ TEST_F(HandoverTest, AnExactNameIsPreferredAndOtherNamesDoNotMatch) {
   std::filesystem::create_symlink(shared_ + "CV3CTCCONTROLS.TXT", shared_ + "CV3ctcindications.txt");  // to a file
   EXPECT_EQ(handover::FindFile(shared_, "cv3ctcindications.txt"), shared_ + "CV3ctcindications.txt");
   EXPECT_EQ(handover::FindFile(shared_ + "missing/", "x"), "");
+}
+
+TEST_F(HandoverTest, AFileInAnotherCaseIsFoundWhenItComesAfterALookThatFoundNone) {
+  // A folder untouched for an hour: a look that finds nothing is not repeated until the folder changes.
+  const auto setBack = [&] {
+    const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, shared_.c_str(), hourAgo, 0), 0);
+  };
+  setBack();
+  EXPECT_EQ(handover::FindFile(shared_, "cv3ctccontrols.txt"), "");
+  EXPECT_EQ(handover::FindFile(shared_, "cv3ctccontrols.txt"), "");
+  Write(shared_ + "CV3CTCcontrols.TXT", "x\n");
+  EXPECT_EQ(handover::FindFile(shared_, "cv3ctccontrols.txt"), shared_ + "CV3CTCcontrols.TXT");
+  // Taken away, then renamed into that name in another case from a file already there.
+  std::filesystem::rename(shared_ + "CV3CTCcontrols.TXT", shared_ + "held.txt");
+  setBack();
+  EXPECT_EQ(handover::FindFile(shared_, "cv3ctccontrols.txt"), "");
+  std::filesystem::rename(shared_ + "held.txt", shared_ + "Cv3CtcControls.txt");
+  EXPECT_EQ(handover::FindFile(shared_, "cv3ctccontrols.txt"), shared_ + "Cv3CtcControls.txt");
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -66,11 +68,17 @@ class ListFrameTest : public StoreFixture {
 
   QTableView* View() { return list_->List(); }
   QString Cell(int row, int column) { return View()->model()->index(row, column).data().toString(); }
+  // Exactly these rows selected.
   void Select(std::initializer_list<int> rows) {
+    View()->selectionModel()->clearSelection();
     for (int row : rows) {
       View()->selectionModel()->select(View()->model()->index(row, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+  }
+  void Key(int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(View(), &press);
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
@@ -83,6 +91,7 @@ class ListFrameTest : public StoreFixture {
 
 TEST_F(ListFrameTest, NoneOrTwoSelectedAreRefusedWithTheirMessagesAndOneGivesItsRecord) {
   list_->show();
+  View()->selectionModel()->clearSelection();
   EXPECT_EQ(list_->SelectedRecord(kNone, kMany), -1);
   Select({0, 2});
   EXPECT_EQ(list_->SelectedRecord(kNone, kMany), -1);
@@ -147,6 +156,38 @@ TEST_F(ListFrameTest, AReplacedRunDropsTheSelectionAndClosesTheRowsPopupMenu) {
   Select({2});
   list_->ListBuild();
   EXPECT_EQ(list_->SelectedRecord(kNone, kMany), 9);
+}
+
+// The keyboard from the start: the first row is selected as the list opens, Enter acts on the row the
+// keyboard is on (selected or only framed), and Home and End go to the first and the last row.
+TEST_F(ListFrameTest, TheKeyboardActsOnItsRowFromTheStartAndHomeAndEndGoToTheEnds) {
+  std::vector<int> acted;
+  QObject::connect(View(), &QAbstractItemView::doubleClicked, list_, [&](const QModelIndex& index) {
+    acted.push_back(list_->SelectedRecord(kNone, kMany));
+    EXPECT_EQ(index.row(), list_->TrackedRow());
+  });
+  list_->show();
+  View()->setFocus();
+  EXPECT_EQ(list_->TrackedRow(), 0);
+  Key(Qt::Key_Return);
+  Key(Qt::Key_End);
+  EXPECT_EQ(View()->currentIndex().row(), 2);
+  Key(Qt::Key_Enter);
+  Key(Qt::Key_Home);
+  EXPECT_TRUE(View()->selectionModel()->isRowSelected(0, {}));
+  // A row only framed, as after a refill that kept no selection: Enter selects it and acts on it.
+  View()->selectionModel()->clearSelection();
+  View()->selectionModel()->setCurrentIndex(View()->model()->index(1, 1), QItemSelectionModel::NoUpdate);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(acted, (std::vector<int>{4, 9, 7}));
+  EXPECT_TRUE(messages.Calls.empty());
+
+  // An empty list selects nothing, and Enter there does nothing.
+  list_->Rows.clear();
+  list_->ListBuild();
+  Key(Qt::Key_Home);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(acted.size(), 3u);
 }
 
 TEST_F(ListFrameTest, RowsKeepTheMembersOrderUnderTheirHeadersAndAlignment) {

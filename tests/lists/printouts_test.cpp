@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QProgressDialog>
+
 #include "tests/lists/pdf_printer_fixture.h"
 #include "tests/support/pinned_wall_clock.h"
 
@@ -227,6 +230,40 @@ TEST_F(PrintoutTest, ThePrinterRefusesWithoutAPrinterAndWhenTheFileCannotBeWritt
   EXPECT_EQ(errors,
             (std::vector<std::string>{"Print Error: Cannot print without a default printer.",
                                       "Print Error: 'Slow Orders' not printed. Error encountered during print."}));
+}
+
+// A job is paced by its own clock: its progress box shows once the job has run half a second, and its events
+// are served between pages every 50 ms of that clock, however long a page took on the machine.
+TEST_F(PrintoutTest, AJobsProgressBoxShowsByItsOwnClock) {
+  class Pages : public TPrintout {
+   public:
+    Pages() : TPrintout("Pages") {}
+    void SetPrintParams(QPainter& dc, QSize) override { dc_ = &dc; }
+    bool HasPage(int page) override { return page <= 10; }
+    void PrintPage(int page) override {
+      dc_->drawText(10, 10, QString::number(page));
+      bool shown = false;
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        shown = shown || (qobject_cast<QProgressDialog*>(widget) && widget->isVisible());
+      BoxShown.push_back(shown);
+    }
+    std::vector<bool> BoxShown;
+
+   private:
+    QPainter* dc_ = nullptr;
+  };
+  for (const int step : {100, 10}) {
+    SCOPED_TRACE(step);
+    qint64 now = 0;
+    printer.SetClock([&now, step] { return now += step; });
+    Pages pages;
+    ASSERT_TRUE(printer.Print(nullptr, pages));
+    // Read once before the first page and once after each: past 500 ms after the fifth page at 100 a reading.
+    std::vector<bool> expected(10, false);
+    if (step == 100) std::fill(expected.begin() + 5, expected.end(), true);
+    EXPECT_EQ(pages.BoxShown, expected);
+  }
+  EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace

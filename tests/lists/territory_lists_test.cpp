@@ -298,7 +298,8 @@ TEST_F(TerritoryListsTest, ViewShowsTheStartTimeAndEnterRefusesChanges) {
   window.resize(600, 300);
   window.show();
 
-  // A double-click beside the rows selects nothing.
+  // With no row selected (the list opens on its first), a double-click beside the rows selects nothing.
+  window.List()->clearSelection();
   Mouse(window, -1, Qt::LeftButton, QEvent::MouseButtonPress);
   Mouse(window, -1, Qt::LeftButton, QEvent::MouseButtonDblClick);
   EXPECT_EQ(Messages(), (std::vector<std::string>{

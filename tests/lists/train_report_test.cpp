@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QPageSize>
+#include <regex>
 #include <string>
 
 #include "engine/movement_common.h"
@@ -92,6 +93,20 @@ TEST_F(TrainReportTest, EverySectionWithDataPrintsUnderItsTitleAndABecomingTrain
   EXPECT_TRUE(Has(pages[3], "Train Data - Local Work Schedule"));
   EXPECT_TRUE(Has(pages[3], "Mill Spur"));
   EXPECT_TRUE(Has(pages[3], "Page 4"));
+  EXPECT_TRUE(errors.empty());
+}
+
+// The Direction column: L for a train that enters heading left, R for one heading right.
+TEST_F(TrainReportTest, TheDirectionColumnSaysWhichWayEachTrainEnters) {
+  Train(0, "WB-1").EntryDirection = 0;
+  Save(0);
+  Train(1, "EB-2").EntryDirection = 1;
+  Save(1);
+  TTPrintTrain printout(store(), {0, 1, -1});
+  const auto pages = Print(printout);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(std::regex_search(pages[0], std::regex("WB-1 +L ")));
+  EXPECT_TRUE(std::regex_search(pages[0], std::regex("EB-2 +R ")));
   EXPECT_TRUE(errors.empty());
 }
 

@@ -256,6 +256,7 @@ TEST_F(CTCPermitWindowTest, EditAndCancelCheckTheModeAndTheSelectionAndCancelRel
       "A block permit has not be selected.  Select a block permit by placing the mouse pointer on the block permit "
       "number and then click the mouse left or right button.";
   const std::string many = "More than one block permit has been selected.  Please select only one block permit.";
+  list->List()->clearSelection();  // the list opens on its first row
   for (int id : {res::IDC_CTC_PERMIT_EDIT, res::IDC_CTC_PERMIT_CANCEL}) {
     Button(list, id)->click();
     EXPECT_EQ(LastMessage(), none) << id;

@@ -199,6 +199,7 @@ TEST_F(CTCTrainListTest, FindTrainNeedsOneRowTellsOfTrainsOffTheLayoutAndElseCen
   TTCTCActive* list = OpenTrains();
   ASSERT_NE(list, nullptr);
 
+  list->List()->clearSelection();  // the list opens on its first row
   Button(list, res::IDC_TRAINS_FIND)->click();
   EXPECT_EQ(LastMessage(), kNoTrainSelected);
 
@@ -244,6 +245,7 @@ TEST_F(CTCTrainListTest, ThePopupLeavesOutFindTrainForTrainsNotOnTheTerritoryAnd
   TTCTCActive* list = OpenTrains();
   ASSERT_NE(list, nullptr);
 
+  list->List()->clearSelection();  // the list opens on its first row
   list->List()->customContextMenuRequested(QPoint(5, 5));
   EXPECT_EQ(LastMessage(), kNoTrainSelected);
   EXPECT_EQ(list->PopupMenu(), nullptr);

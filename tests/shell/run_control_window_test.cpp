@@ -410,6 +410,11 @@ class PaintWatch : public QObject {
 // the layout once: what the window shows afterwards is the moment jumped to.
 TEST_F(RunControlWindowTest, AJumpIntoARecordingShowsTheMomentJumpedTo) {
   Corvane3Data& store = *TheStore;
+  // The test drives the ticks: the program's own tick timer, which a dialog's loop or a wait below serves as
+  // soon as it is due (on a busy machine, before the looks), would move the run and the playback on.
+  TheMainFrame->Timers().SetHandler([](int id) {
+    if (id != res::TIMER_TICK) TheLayoutWindow->EvTimer(id);
+  });
   app_->ShowFrame();
   QCoreApplication::processEvents();
   const QString recording = folder_.filePath("morning.ply");
@@ -425,8 +430,6 @@ TEST_F(RunControlWindowTest, AJumpIntoARecordingShowsTheMomentJumpedTo) {
   ASSERT_TRUE(Commands().Dispatch(res::CM_MODE_PLAYBACK));
   ASSERT_EQ(store.OperatingMode, operating_mode::kPlayback);
   ASSERT_EQ(store.SimClock, 5 * 3600 + 1500);
-  // The test drives the ticks: the program's own timer would move the playback on between the looks below.
-  TheMainFrame->Timers().Timer(res::TIMER_TICK)->stop();
   QWidget* view = TheLayoutWindow->viewport();
   QCoreApplication::processEvents();  // what the start of the playback asked to paint
   PaintWatch watch(view);

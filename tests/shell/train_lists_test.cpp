@@ -232,6 +232,7 @@ TEST_F(TrainListsTest, FindTrainTellsOfTrainsOffTheLayoutAndElseScrollsToTheTrai
   ASSERT_NE(list, nullptr);
   Button(list, res::IDC_TRAINS_SORT_ID)->click();
 
+  list->List()->clearSelection();  // the list opens on its first row
   Button(list, res::IDC_TRAINS_FIND)->click();
   EXPECT_EQ(LastMessage(),
             "A train has not be selected.  Select a train by placing the mouse pointer on the Train ID "
@@ -351,6 +352,7 @@ TEST_F(TrainListsTest, TheArrivalListShowsTrainsDueInEtaOrderLosesAnEnteredTrain
   EXPECT_EQ(OpenArrivalList(store(), -1, TheMainFrame), nullptr);
 
   // A right click with one row selected views the train's schedule (none for these trains: nothing opens).
+  east->List()->clearSelection();  // the list opens on its first row
   east->List()->customContextMenuRequested(QPoint(1, 1));
   EXPECT_EQ(LastMessage(),
             "A train has not be selected.  Select a train by placing the mouse pointer on the Train "
@@ -393,6 +395,7 @@ TEST_F(TrainListsTest, ThePlatformListShowsPendingStopsUpToTheEndTime) {
   EXPECT_EQ(Column(stopsList, 0), (QStringList{"Due", "Late"}));
   EXPECT_EQ(Column(stopsList, 1), (QStringList{"09:00", "20:00"}));
 
+  stopsList->List()->clearSelection();  // the list opens on its first row
   Button(stopsList, res::IDC_TRAINS_FIND)->click();
   EXPECT_EQ(LastMessage(),
             "A train has not be selected.  Select a train by placing the mouse pointer on the Train "
