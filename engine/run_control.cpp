@@ -504,12 +504,15 @@ void RunControl::EnterSimulationMode(bool recording) {
   CheckModeItems(recording ? command_id::kModeRecording : command_id::kModeSimulation);
   store_.OperatingMode = recording ? operating_mode::kRecording : operating_mode::kSimulation;
   OptionData options = store_.GetOptionData();
+  const bool leavesCTC = options.CTCControlOn == 1;
   options.Flag10 = recording ? 1 : 0;
   options.CTCControlOn = 0;
   // The gadget reads "Stop": the clock is held to match, and Start goes on from here.
   StopSimulation();
   ShowStopAndSpeed();
   store_.UpdateOptionData(options);
+  // As by every other way out of CTC control; stored first, so that no field hears of it.
+  if (leavesCTC) DropOfficeTrains();
 }
 
 void RunControl::ClosePlaybackReader() {
@@ -661,8 +664,9 @@ void RunControl::LeaveCTCControl(OptionData& options) {
 
 void RunControl::DropOfficeTrains() {
   // A train the office made for occupancy the field reported has no schedule, length or exit: the simulation
-  // would run it as a train of nothing. It leaves the layout and the lists with the mode; the rest of what
-  // the office kept (routes, running times, the trains of a saved run) goes on into the simulation.
+  // would run it as a train of nothing. Every train on the territory is such a one, as entering CTC control
+  // reset the run and no saved run opens under it. They leave the layout and the lists with the mode; the rest
+  // of what the office kept (routes, running times) goes on into the simulation.
   std::vector<char> dropped(kMaxTrainStatus, 0);
   bool any = false;
   for (int slot = 0; slot < kMaxTrainStatus; ++slot) {

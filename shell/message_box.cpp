@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 
 #include "platform/owned_window.h"
 #include "platform/program_texts.h"
@@ -71,10 +72,14 @@ void QtMessageService::ShowNextHint() {
   if (hints_.empty()) return;
   const Hint& hint = hints_.front();
   QMessageBox* box = ShowBox(hint.Text, hint.Caption, hint.Icon);
-  // Gone, answered or with the list it was over: the next comes up once the window it leaves is settled.
+  // Only an answer takes the hint off the queue. A box that goes unanswered, with the list it was over when a
+  // replacement closes that list, comes again over the window the user is in then. Either way the next comes up
+  // once the window it leaves is settled.
   QObject* context = owner_ ? static_cast<QObject*>(owner_.data()) : QCoreApplication::instance();
-  QObject::connect(box, &QObject::destroyed, context, [this, context] {
-    hints_.pop_front();
+  auto answered = std::make_shared<bool>(false);
+  QObject::connect(box, &QDialog::finished, context, [answered] { *answered = true; });
+  QObject::connect(box, &QObject::destroyed, context, [this, context, answered] {
+    if (*answered) hints_.pop_front();
     QTimer::singleShot(0, context, [this] { ShowNextHint(); });
   });
 }

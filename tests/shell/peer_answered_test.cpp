@@ -118,6 +118,15 @@ class PeerAnsweredTest : public peer::PeerFixture {
 
   std::string Commands() const { return io_ + xfer::kEIOCommandFile; }
   std::string Replies() const { return io_ + xfer::kEIOIndicationFile; }
+  // A fresh install with the peer at work: its `lines` taken by a tick driven by hand.
+  void FirstRunWithPeer(const std::string& lines) {
+    store().FirstRunHints = 1;
+    store().FirstRunHintsShown = 0;
+    UseExternalIO();
+    Write(Commands(), lines);
+    TheMainFrame->Timers().Kill(res::TIMER_TICK);
+    Tick();
+  }
   // The answers among what went out: the indications of devices that changed are not answers.
   std::vector<std::string> Answers() const {
     std::vector<std::string> answers;
@@ -344,12 +353,7 @@ TEST_F(PeerAnsweredTest, EveryLineIsAnsweredInOrderUnderEveryWindowAndAnswer) {
 // A fresh install shows two hints as the first run starts. The peer is answered under them, but the clock waits
 // until the last is read, as it waited while each hint held the program: past them the user cannot reach Stop.
 TEST_F(PeerAnsweredTest, TheFirstRunHintsHoldTheClockButNotThePeer) {
-  store().FirstRunHints = 1;
-  store().FirstRunHintsShown = 0;
-  UseExternalIO();
-  Write(Commands(), "control,0001,load,w," + In("small.trk") + ",mo,05:00\ncontrol,0002,start,w\n");
-  TheMainFrame->Timers().Kill(res::TIMER_TICK);
-  Tick();
+  FirstRunWithPeer("control,0001,load,w," + In("small.trk") + ",mo,05:00\ncontrol,0002,start,w\n");
   const int32_t start = store().SimClock;
   ASSERT_EQ(store().Run.SimStopped, 0) << "the peer's start was carried out";
   for (const char* hint : {"To change the position of switches", "Trains must have a green signal"}) {
@@ -373,6 +377,43 @@ TEST_F(PeerAnsweredTest, TheFirstRunHintsHoldTheClockButNotThePeer) {
   }
   Tick();
   EXPECT_GT(store().SimClock, start) << "the clock goes on once the hints are read";
+}
+
+// A hint over a list goes with the list when the peer's load of a new territory closes it. Unread, it comes
+// again over the window the user is in then, and the next waits for it: each hint stays until answered.
+TEST_F(PeerAnsweredTest, AHintClosedWithItsListComesAgainUntilAnswered) {
+  FirstRunWithPeer("control,0001,load,w," + In("demo.trk") + ",mo,05:00\n");
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_ACTIVE_TRAINS));
+  QPointer<QWidget> list = TheDataWindows.ActiveTrains.data();
+  ASSERT_NE(list, nullptr);
+  list->activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), list.data());
+  Write(Commands(), "control,0002,start,w\n");
+  Tick();
+  QPointer<QMessageBox> first = BoxSaying("To change the position of switches");
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->parentWidget(), list.data()) << "the hint sits over the list the user is in";
+  Write(Commands(), "control,0003,load,w," + In("small.trk") + ",mo,12:00\n");
+  Tick();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(list.isNull()) << "a new territory closes the lists";
+  ASSERT_TRUE(first.isNull());
+  QCoreApplication::processEvents();
+  for (const char* hint : {"To change the position of switches", "Trains must have a green signal"}) {
+    SCOPED_TRACE(hint);
+    QPointer<QMessageBox> box = BoxSaying(hint);
+    ASSERT_NE(box, nullptr) << "the hint never came (again)";
+    if (std::string(hint).starts_with("To")) {
+      EXPECT_EQ(BoxSaying("Trains must have a green signal"), nullptr) << "one hint at a time, in order";
+    }
+    box->button(QMessageBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(BoxSaying("To change the position of switches"), nullptr) << "an answered hint comes no more";
+  EXPECT_FALSE(store().Messages().HintShowing());
+  EXPECT_EQ(store().FirstRunHintsShown, 1);
 }
 
 }  // namespace

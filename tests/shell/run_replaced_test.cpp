@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "dialogs/playback_time_dialog.h"
 #include "dialogs/run_dialogs.h"
 #include "interface/incoming.h"
+#include "interface/xfer_msg.h"
 #include "lists/list_frame.h"
 #include "lists/train_graph.h"
 #include "platform/bar_fields.h"
@@ -41,6 +43,7 @@
 #include "store/playback_format.h"
 #include "store/simulation_file.h"
 #include "store/simulation_file_format.h"
+#include "store/status_codes.h"
 #include "store/track_file.h"
 #include "store/train_codes.h"
 #include "tests/shell/gui_app.h"
@@ -358,6 +361,90 @@ TEST_F(RunReplacedTest, EveryWindowShowsTheRunThatReplacedTheOneBefore) {
     }
     const bool territoryLoaded = c.Message.empty() && c.File.ends_with(".trk");
     ExpectOnlyTheRunInTheStore(territoryLoaded);
+  }
+}
+
+// The field reports a train in 2T01, the dispatcher clicks 2T01R, and the field clears it and reports the train
+// on in 2T02, through the crossover's switch X1b. Every way out of CTC control takes the office's train off the
+// territory and frees the track it held and passed, so that nothing stays occupied with no train on it.
+TEST_F(RunReplacedTest, EveryWayOutOfCTCControlDropsTheOfficesTrainsAndFreesTheirTrack) {
+  ASSERT_NO_FATAL_FAILURE(MakeRecordingAndSavedRun());
+  const std::string ctc = Path("ctc") + "/";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ctc)));
+  const auto named = [](int count, const auto& nameOf, const std::string& name) {
+    for (int i = 0; i < count; ++i)
+      if (nameOf(i) == name) return i;
+    ADD_FAILURE() << "no " << name;
+    return 0;
+  };
+  Corvane3Data& s = store();
+  const auto blockName = [&s](int i) { return FieldText(s.GetBlockData(i).Name); };
+  const int t01 = named(kMaxBlocks, blockName, "2T01"), t02 = named(kMaxBlocks, blockName, "2T02");
+  const auto switchName = [&s](int i) { return FieldText(s.GetSwitchData(i).Name); };
+  const auto signalName = [&s](int i) { return FieldText(s.GetSignalData(i).Name); };
+  const int x1b = named(kMaxSwitches, switchName, "X1b"), signal = named(kMaxSignals, signalName, "2T01R");
+
+  const struct {
+    const char* Name;
+    std::function<void()> Leave;
+  } ways[] = {
+      {"Mode > CTC Control", [this] { ASSERT_TRUE(Commands().Dispatch(res::CM_MODE_CTC)); }},
+      {"Mode > External I/O", [this] { ASSERT_TRUE(Commands().Dispatch(res::CM_MODE_EXTERNAL_IO)); }},
+      {"Mode > Simulation (no playback)", [this] { ASSERT_TRUE(Commands().Dispatch(res::CM_MODE_SIMULATION)); }},
+      {"Mode > Simulation (with playback)", [this] { ASSERT_TRUE(Commands().Dispatch(res::CM_MODE_RECORDING)); }},
+      {"Mode > Playback",
+       [this] {
+         AnswerNextFileDialog(Path("morning.ply"));
+         OnModal<TPlayBackTimeDialog>(
+             [](TPlayBackTimeDialog* dialog) { FindControl<QPushButton>(dialog, 1)->click(); });
+         ASSERT_TRUE(Commands().Dispatch(res::CM_MODE_PLAYBACK));
+       }},
+  };
+  int sequence = 10;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
+    ASSERT_TRUE(Commands().Dispatch(res::CM_MODE_CTC));
+    OptionData options = store().GetOptionData();
+    ASSERT_EQ(+options.CTCControlOn, 1);
+    SetFieldText(options.CTCFolder, ctc);
+    options.CTCLogOn = 0;
+    options.CTCLastReceived = -1;
+    store().UpdateOptionData(options);
+    const auto indicate = [&](const std::string& device, const std::string& state) {
+      char number[8];
+      std::snprintf(number, sizeof number, "%04d", sequence++);
+      std::ofstream(ctc + xfer::kCTCIndicationFile) << device << "," << number << "," << state << "\n";
+      Tick(1);
+      ASSERT_FALSE(QFile::exists(QString::fromStdString(ctc + xfer::kCTCIndicationFile)));
+    };
+    indicate("BLOCK", "2T01,07:00:00,OCCUPIEDRIGHT");
+    const SignalData at = store().GetSignalData(signal);
+    TheLayoutWindow->ShowFoundCell(at.CellX, at.CellY);
+    const layout::View view = TheLayoutWindow->CurrentView();
+    const layout::Point corner = view.CellToWindow(at.CellX, at.CellY);
+    ClickWidget(TheLayoutWindow->viewport(), Qt::LeftButton,
+                QPointF(corner.X + view.CellSize() / 2, corner.Y + view.CellSize() / 2));
+    Tick(1);
+    indicate("SIGNAL", "2T01R,07:00:00,CLEARED");
+    indicate("BLOCK", "2T02,07:00:00,OCCUPIED");
+    const int proxy = store().GetBlockStatus(t02).Trains[0];
+    ASSERT_LT(proxy, kMaxTrainStatus) << "the field's train went on into 2T02";
+    ASSERT_TRUE(occupancy::IsOccupied(store().GetSwitchStatus(x1b).Occupancy)) << "through X1b";
+    ASSERT_TRUE(occupancy::IsOccupied(store().GetBlockStatus(t01).Occupancy));
+
+    way.Leave();
+    EXPECT_TRUE(messages.Calls.empty()) << messages.Calls.front().Text;
+    EXPECT_EQ(+store().GetOptionData().CTCControlOn, 0);
+    for (int slot = 0; slot < kMaxTrainStatus; ++slot) {
+      const TrainStatus train = store().GetTrainStatus(slot);
+      EXPECT_FALSE(train.InUse == 1 && train.State == TrainState::OnTerritory)
+          << FieldText(train.TrainId) << " stays on the territory";
+    }
+    for (const int block : {t01, t02}) {
+      EXPECT_FALSE(occupancy::IsOccupied(store().GetBlockStatus(block).Occupancy)) << block;
+      EXPECT_EQ(uint16_t{store().GetBlockStatus(block).Trains[0]}, kEmptyTrainSlot) << block;
+    }
+    EXPECT_FALSE(occupancy::IsOccupied(store().GetSwitchStatus(x1b).Occupancy));
   }
 }
 
