@@ -109,6 +109,8 @@ const Claim kClaims[] = {
     {"9", "permit start moves",
      "a start already past when you press it moves to the moment you press, and the end moves with it, the hour and a "
      "half kept"},
+    {"9", "stop first",
+     "press Stop first: the window waits while the clock stands, Authorized keeps the times as you gave them"},
     {"9", "permit active", "Block Permit Active - track \"AF-BX Siding\" to start at 09:59 and end at 11:29."},
     {"9", "permit released", "Block Permit Released - track \"AF-BX Siding\"."},
     {"10", "crew warning", "Freight 305 enters at W2 at 11:20"},
@@ -543,9 +545,22 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
     EXPECT_EQ(grant.From, later) << Said("permit start moves").Text;
     EXPECT_EQ(grant.To, later + 90 * 60) << Said("permit start moves").Text;
   }
+  // Stop first: the window stays, the clock stands; Authorized grants the times as given; Start goes on.
+  ASSERT_TRUE(Run(res::CM_STOP));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(RunStateField->text(), "Stop") << Said("stop first").Text;
+  ASSERT_TRUE(permit->isVisible()) << Said("stop first").Text;
+  const int32_t stopped = store().SimClock;
+  for (int tick = 0; tick < 50; ++tick) Tick();
+  EXPECT_EQ(store().SimClock, stopped) << Said("stop first").Text;
   FindControl<QPushButton>(permit, res::IDC_PERMIT_AUTHORIZED)->click();
+  QCoreApplication::processEvents();
+  // The times as given: the permit's alert below names them.
+  ASSERT_TRUE(Run(res::CM_START));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(RunStateField->text(), "Run");
   RunUntil(10 * 60 + 5);
-  EXPECT_TRUE(Alerted("", Said("permit active").Text)) << Said("permit active").Text;
+  EXPECT_TRUE(Alerted("", Said("permit active").Text)) << Said("permit active").Text << "; " << Said("stop first").Text;
   EXPECT_NE(store().GetBlockStatus(siding).PermitActive, 0) << "the siding is under the permit";
   // The siding as the layout shows it under the permit: its track blue, the end time written on it in red.
   const BlockLabelTexts label = BlockLabelsOf(store(), siding, TheLayoutWindow->PaintState());
