@@ -30,7 +30,12 @@ THelpWindow::Place leftAt;
 std::function<THelpWindow::Place()> readPlace;
 std::function<void(const THelpWindow::Place&)> writePlace;
 
-constexpr int kFreshDivider = 240;
+// The divider's place is kept in thousandths of the width the contents and the page share.
+constexpr int kWholeShare = 1000;
+// The contents beside the page at first: 240 pixels of the window's 760.
+constexpr int kFreshDividerShare = 316;
+// However the divider was left, the page comes back at least this wide (or half the window, if that is less).
+constexpr int kReadablePage = 360;
 
 // A window manager keeps a window above another only when it is of a dialog's kind, and a modal dialog above all of
 // its owner's other transients but a modal one: kept with a modal dialog, the help is modal to that dialog. It asks
@@ -164,6 +169,9 @@ THelpWindow::THelpWindow(QHelpEngine* engine, const QString& collectionFile)
     auto* shortcut = new QShortcut(keys, this);
     connect(shortcut, &QShortcut::activated, view_, &QTextBrowser::forward);
   }
+  // Escape closes the help, as it closes a dialog, wherever the focus is in the window.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(4, 2, 4, 0);
   bar->addWidget(back_);
@@ -186,7 +194,7 @@ THelpWindow::THelpWindow(QHelpEngine* engine, const QString& collectionFile)
   const Place place = readPlace ? readPlace() : leftAt;
   resize(760, 540);
   if (place.Geometry.isValid()) setGeometry(place.Geometry);
-  divider_ = place.Divider > 0 ? place.Divider : kFreshDivider;
+  dividerShare_ = place.DividerShare > 0 && place.DividerShare < kWholeShare ? place.DividerShare : kFreshDividerShare;
 
   // The index tab takes the keys at its filter: type, then Enter opens the topic.
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
@@ -288,12 +296,13 @@ void THelpWindow::showEvent(QShowEvent* event) {
   }
   // The divider goes where it was left once the window has its size: before that the splitter would share out
   // the difference by the panes' stretch.
-  if (divider_ > 0) {
+  if (dividerShare_ > 0) {
     layout()->activate();
     const int room = splitter_->width() - splitter_->handleWidth();
-    const int left = std::clamp(divider_, 1, std::max(1, room - 1));
+    const int page = std::min(kReadablePage, room / 2);
+    const int left = std::clamp((room * dividerShare_ + kWholeShare / 2) / kWholeShare, 1, std::max(1, room - page));
     splitter_->setSizes({left, room - left});
-    divider_ = 0;
+    dividerShare_ = 0;
   }
   QWidget::showEvent(event);
 }
@@ -302,7 +311,10 @@ void THelpWindow::hideEvent(QHideEvent* event) {
   // A maximised or minimised window keeps the place it was given before; the divider is taken as it stands.
   Place left = readPlace ? readPlace() : leftAt;
   if (!isMinimized() && !isMaximized()) left.Geometry = geometry();
-  left.Divider = splitter_->sizes().value(0);
+  const int room = splitter_->width() - splitter_->handleWidth();
+  if (room > 0)
+    left.DividerShare =
+        std::clamp((2 * splitter_->sizes().value(0) * kWholeShare + room) / (2 * room), 1, kWholeShare - 1);
   leftAt = left;
   if (writePlace) writePlace(left);
   QWidget::hideEvent(event);

@@ -20,11 +20,12 @@ class THelpWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // Where the user left the help window: its place and size, and the width of the contents and index beside the
-  // page (0: none chosen).
+  // Where the user left the help window: its place and size, and the share of its width, in thousandths, that
+  // the contents and index take beside the page (0: none chosen). A share, so that the divider keeps its proportion
+  // in a window that comes back narrower or wider (maximised, or not).
   struct Place {
     QRect Geometry;
-    int Divider = 0;
+    int DividerShare = 0;
   };
   // Who keeps the place from one help window to the next (the program keeps it with its other windows' places);
   // without a keeper it is kept while the program runs. Read as a window is made, told as it is left.
@@ -66,7 +67,7 @@ class THelpWindow : public QWidget {
   QString collection_;
   QTabWidget* tabs_;
   QSplitter* splitter_;
-  int divider_ = 0;  // where the divider goes as the window is shown first
+  int dividerShare_ = 0;  // where the divider goes as the window is shown first
   QLineEdit* indexFilter_;
   QTextBrowser* view_;
   QToolButton* back_;

@@ -1,9 +1,11 @@
 #include "platform/shell_open.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
 
 std::string DesktopViewerFor(const std::string& path) {
@@ -21,24 +23,39 @@ std::string DesktopViewerFor(const std::string& path) {
 namespace {
 
 // The desktop's opener hands the document to the viewer it names and ends with an error code when that viewer
-// cannot be started or fails at once; while the viewer shows the document the opener may go on running (until
-// the viewer is closed). So it is watched, not waited for: its error is told when it ends. Its output goes
-// nowhere, so that a viewer writing to it lives on when the program has ended.
+// cannot be started or fails at once. Outside a desktop session it runs the viewer in the foreground and ends only
+// when the viewer is closed, with the viewer's own code: so it is watched for its first moments only (the watch, a
+// timer of its own), and an end after them is no failure to open. Its output goes nowhere, so that a viewer
+// writing to it lives on when the program has ended.
 ShellOpenResult OpenWithViewer(const QString& path, const std::function<void(int)>& failedLater) {
-  auto* opener = new QProcess;
+  // Held by the application while watched, so that a test can find the watch and end it.
+  auto* opener = new QProcess(QCoreApplication::instance());
+  opener->setObjectName(kDesktopOpenerName);
   opener->setStandardInputFile(QProcess::nullDevice());
   opener->setStandardOutputFile(QProcess::nullDevice());
   opener->setStandardErrorFile(QProcess::nullDevice());
-  QObject::connect(opener, &QProcess::finished, opener, [opener, failedLater](int code, QProcess::ExitStatus status) {
-    opener->deleteLater();
-    if (status == QProcess::NormalExit && code == 0) return;
-    if (failedLater) failedLater(status == QProcess::NormalExit ? code : 0);
+  auto* watch = new QTimer(opener);
+  watch->setSingleShot(true);
+  const QMetaObject::Connection told = QObject::connect(opener, &QProcess::finished, opener,
+                                                        [opener, failedLater](int code, QProcess::ExitStatus status) {
+                                                          opener->deleteLater();
+                                                          if (status == QProcess::NormalExit && code == 0) return;
+                                                          if (failedLater)
+                                                            failedLater(status == QProcess::NormalExit ? code : 0);
+                                                        });
+  // Past the watch the opener is left to itself: its end is not told, and the program's end neither waits for it
+  // nor stops it.
+  QObject::connect(watch, &QTimer::timeout, opener, [opener, told] {
+    QObject::disconnect(told);
+    QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+    opener->setParent(nullptr);
   });
   opener->start("xdg-open", {path});
   if (!opener->waitForStarted()) {
     delete opener;
     return ShellOpenResult::Failed;
   }
+  watch->start(kOpenerWatchMs);
   return ShellOpenResult::Opened;
 }
 

@@ -21,6 +21,7 @@ void ShowLine(Corvane3Data& store) {
   if (store.AlertWindowOpen != 0) store.Shell().InvalidateAlertWindow();
   store.Shell().ShowStatusText(StatusPane::Alert, ShownLine(store.Run));
   store.Run.BrowsingAlerts = 1;
+  store.Run.AlertLineChosen = 1;
 }
 
 }  // namespace

@@ -131,6 +131,7 @@ void TCorvane3Frame::mousePressEvent(QMouseEvent* event) {
   if (line < 0 || line > run.AlertLinesUsed - 1 || line >= kAlertLines) return;
   PreviousLine = run.SelectedAlertLine;
   run.SelectedAlertLine = line;
+  run.AlertLineChosen = 1;
   InvalidateLine(line);
   if (PreviousLine != -1) InvalidateLine(PreviousLine);
   store_.Shell().ShowStatusText(StatusPane::Alert, ShownAlertLine(store_));

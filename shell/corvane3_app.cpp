@@ -36,7 +36,8 @@
 namespace {
 
 // The help window's place is kept with the list windows' places, in the window-column file's rectangle slot and
-// column list that no list uses: its divider is the width of its first "column", the contents beside the page.
+// column list that no list uses: its divider is its first "column", the contents' share of the window's width in
+// thousandths (a list column's width stays within 1000 as the file is read).
 constexpr int kHelpWindowIndex = 18;
 constexpr int kHelpDividerList = 21;
 
@@ -49,7 +50,7 @@ void KeepHelpPlaceIn(Corvane3Data& store) {
         // The default rectangle is the lists' shared one, no place the help was left at.
         if (std::memcmp(&saved, &fresh, sizeof saved) != 0 && saved.Right > saved.Left && saved.Bottom > saved.Top)
           place.Geometry = QRect(saved.Left, saved.Top, saved.Right - saved.Left, saved.Bottom - saved.Top);
-        place.Divider = static_cast<int>(store.GetColumnSize(kHelpDividerList, 0));
+        place.DividerShare = static_cast<int>(store.GetColumnSize(kHelpDividerList, 0));
         return place;
       },
       [&store](const THelpWindow::Place& place) {
@@ -57,7 +58,8 @@ void KeepHelpPlaceIn(Corvane3Data& store) {
         if (rect.isValid())
           store.UpdateWindowSize(kHelpWindowIndex,
                                  WindowSize{rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()});
-        if (place.Divider > 0) store.UpdateColumnSize(kHelpDividerList, 0, static_cast<uint32_t>(place.Divider));
+        if (place.DividerShare > 0)
+          store.UpdateColumnSize(kHelpDividerList, 0, static_cast<uint32_t>(place.DividerShare));
       });
 }
 

@@ -553,7 +553,8 @@ void TCorvane3Window::EvMouseMove(QPoint point) {
     RemoveHighlight();
     DescribedDevice = -1;
     run.SelectedTrain = -1;
-    if (run.AlertLinesUsed != 0 && run.SelectedAlertLine >= 0 && run.SelectedAlertLine < kAlertLines)
+    if (run.AlertLineChosen != 0 && run.AlertLinesUsed != 0 && run.SelectedAlertLine >= 0 &&
+        run.SelectedAlertLine < kAlertLines)
       ShowMessage(MessageText(
           FieldText(run.AlertLines[run.SelectedAlertLine].data(), run.AlertLines[run.SelectedAlertLine].size())));
     else

@@ -27,12 +27,14 @@ void ForgetAlertLines(RunState& run) {
   run.SelectedAlertLine = 0;
   run.AlertCounter = 0;
   run.HighestAlertViewed = 0;
+  run.AlertLineChosen = 0;
 }
 
 void ShowNewAlertLine(Corvane3Data& store, int index) {
   RunState& run = store.Run;
   if (store.GetOptionData().DisplayLastAlert != 0 && run.BrowsingAlerts == 0) {
     run.SelectedAlertLine = index;
+    run.AlertLineChosen = 1;
     store.Shell().ShowStatusText(StatusPane::Alert, run.AlertLines[index].data());
   }
   if (store.AlertWindowOpen != 0) {

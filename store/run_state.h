@@ -37,6 +37,10 @@ struct RunState {
   int32_t AlertCounter = 0;
   int32_t HighestAlertViewed = 0;
   uint8_t BrowsingAlerts = 0;
+  // An alert line has been put on the message line: the newest by Display Last Alert, or one the dispatcher stepped
+  // or clicked to. Only then does the pointer on empty track show the line at SelectedAlertLine again; with Display
+  // Last Alert off and no line chosen the message line shows no alert.
+  uint8_t AlertLineChosen = 0;
 
   std::array<int32_t, 2> ViewHistory{};
   int32_t LastCTCPermitMinute = -1;

@@ -490,6 +490,8 @@ int SimulationFile::Load(const std::string& path, int report) {
   store_.Run.AlertCounter = run.AlertCounter;
   store_.Run.AlertLinesUsed = alertLines;
   store_.Run.SelectedAlertLine = selectedLine;
+  // The file keeps no word of a line chosen: the saved line counts as shown where new alerts are.
+  store_.Run.AlertLineChosen = alertLines > 0 && store_.GetOptionData().DisplayLastAlert != 0 ? 1 : 0;
   store_.Run.ClockSpeed = run.ClockSpeed;
   store_.Run.SavedClockSpeed = run.ClockSpeed;
   store_.Run.HighlightedDevice = -1;

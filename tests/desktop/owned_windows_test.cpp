@@ -460,8 +460,8 @@ void WhenActiveModal(std::function<void(QDialog*)> act) {
 
 // Help asked from a modal dialog by its Help button is kept with the dialog: the window manager has it as the
 // dialog's transient, and it stays above the dialog when the dialog is clicked; the dialog waits while the help is
-// open, and takes its clicks and keys again once the help is closed. Asked from the main window afterwards the
-// help is a window of its own again.
+// open, Escape closes the help, and the dialog takes its clicks and keys again once the help is closed. Asked from the
+// main window afterwards the help is a window of its own again.
 TEST_F(OwnedWindowsTest, HelpAskedFromADialogStaysAboveItUntilClosed) {
   ShortTempDir folder;
   FakeMessageService messages;
@@ -505,9 +505,10 @@ TEST_F(OwnedWindowsTest, HelpAskedFromADialogStaysAboveItUntilClosed) {
     }
     EXPECT_EQ(fieldPresses.Presses, 0) << "the dialog waits while the help is open";
 
-    // Closed, the dialog takes its clicks and keys again.
-    window->close();
-    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    // Escape closes it, after those clicks on the dialog too; then the dialog takes its clicks and keys again.
+    Desktop->Tool("xdotool", {"key", "Escape"});
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); })) << "Escape closes the help";
+    ASSERT_TRUE(dialog->isVisible()) << "and only the help";
     for (int attempt = 0; attempt < 5 && fieldPresses.Presses == 0; ++attempt) {
       Desktop->Click(dialog->winId(), inField.x(), inField.y());
       WaitFor([&] { return fieldPresses.Presses > 0; }, std::chrono::seconds(4));

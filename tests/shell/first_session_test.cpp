@@ -44,6 +44,7 @@
 #include "shell/corvane3_window.h"
 #include "shell/find_dialogs.h"
 #include "shell/globals.h"
+#include "shell/layout_hover.h"
 #include "shell/layout_painter.h"
 #include "shell/train_lists.h"
 #include "store/corvane3_data.h"
@@ -108,6 +109,8 @@ const Claim kClaims[] = {
     {"9", "permit start moves",
      "a start already past when you press it moves to the moment you press, and the end moves with it, the hour and a "
      "half kept"},
+    {"9", "stop first",
+     "press Stop first: the window waits while the clock stands, Authorized keeps the times as you gave them"},
     {"9", "permit active", "Block Permit Active - track \"AF-BX Siding\" to start at 09:59 and end at 11:29."},
     {"9", "permit released", "Block Permit Released - track \"AF-BX Siding\"."},
     {"10", "crew warning", "Freight 305 enters at W2 at 11:20"},
@@ -305,6 +308,22 @@ class FirstSessionTest : public ::testing::Test {
     return false;
   }
 
+  // Start, and the start time the page names chosen in its list: whether it was offered.
+  bool ChooseStart() {
+    bool offered = false;
+    OnModal<TSelectStart>([&offered](TSelectStart* dialog) {
+      auto* list = FindControl<QListWidget>(dialog, res::IDC_SELECT_START_LIST);
+      ASSERT_NE(list, nullptr);
+      for (int row = 0; row < list->count() && !offered; ++row) {
+        if (Plain(list->item(row)->text()) != Said("start time").Text) continue;
+        offered = true;
+        ClickWidget(list->viewport(), Qt::LeftButton, list->visualItemRect(list->item(row)).center());
+      }
+      if (!offered) dialog->reject();
+    });
+    return Run(res::CM_START) && offered;
+  }
+
   ShortTempDir folder_;
   FakeMessageService messages;
   std::unique_ptr<TCorvane3App> app_;
@@ -320,19 +339,7 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
   EXPECT_EQ(store().NextLiveTrainSlot(-1), -1);
 
   // 2. Start, the start time, the message; Display Last Alert checked; Start again: the clock runs.
-  bool offered = false;
-  OnModal<TSelectStart>([&offered](TSelectStart* dialog) {
-    auto* list = FindControl<QListWidget>(dialog, res::IDC_SELECT_START_LIST);
-    ASSERT_NE(list, nullptr);
-    for (int row = 0; row < list->count() && !offered; ++row) {
-      if (Plain(list->item(row)->text()) != Said("start time").Text) continue;
-      offered = true;
-      ClickWidget(list->viewport(), Qt::LeftButton, list->visualItemRect(list->item(row)).center());
-    }
-    if (!offered) dialog->reject();
-  });
-  ASSERT_TRUE(Run(res::CM_START));
-  ASSERT_TRUE(offered) << Said("start time").Text;
+  ASSERT_TRUE(ChooseStart()) << Said("start time").Text;
   EXPECT_TRUE(MessageSaid(Said("start again").Text));
   EXPECT_FALSE(TheMainFrame->Commands().IsChecked(res::CM_DISPLAY_LAST_ALERT)) << Said("last alert off").Text;
   ASSERT_TRUE(Run(res::CM_DISPLAY_LAST_ALERT));
@@ -538,9 +545,22 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
     EXPECT_EQ(grant.From, later) << Said("permit start moves").Text;
     EXPECT_EQ(grant.To, later + 90 * 60) << Said("permit start moves").Text;
   }
+  // Stop first: the window stays, the clock stands; Authorized grants the times as given; Start goes on.
+  ASSERT_TRUE(Run(res::CM_STOP));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(RunStateField->text(), "Stop") << Said("stop first").Text;
+  ASSERT_TRUE(permit->isVisible()) << Said("stop first").Text;
+  const int32_t stopped = store().SimClock;
+  for (int tick = 0; tick < 50; ++tick) Tick();
+  EXPECT_EQ(store().SimClock, stopped) << Said("stop first").Text;
   FindControl<QPushButton>(permit, res::IDC_PERMIT_AUTHORIZED)->click();
+  QCoreApplication::processEvents();
+  // The times as given: the permit's alert below names them.
+  ASSERT_TRUE(Run(res::CM_START));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(RunStateField->text(), "Run");
   RunUntil(10 * 60 + 5);
-  EXPECT_TRUE(Alerted("", Said("permit active").Text)) << Said("permit active").Text;
+  EXPECT_TRUE(Alerted("", Said("permit active").Text)) << Said("permit active").Text << "; " << Said("stop first").Text;
   EXPECT_NE(store().GetBlockStatus(siding).PermitActive, 0) << "the siding is under the permit";
   // The siding as the layout shows it under the permit: its track blue, the end time written on it in red.
   const BlockLabelTexts label = BlockLabelsOf(store(), siding, TheLayoutWindow->PaintState());
@@ -680,21 +700,10 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
   messages.ScriptAnswers({MessageResult::Yes});
   ASSERT_TRUE(Run(res::CM_MODE_RECORDING));
   EXPECT_TRUE(MessageSaid(Said("mode question").Text)) << Said("mode question").Text;
-  offered = false;
-  OnModal<TSelectStart>([&offered](TSelectStart* dialog) {
-    auto* list = FindControl<QListWidget>(dialog, res::IDC_SELECT_START_LIST);
-    for (int row = 0; row < list->count() && !offered; ++row) {
-      if (Plain(list->item(row)->text()) != Said("start time").Text) continue;
-      offered = true;
-      ClickWidget(list->viewport(), Qt::LeftButton, list->visualItemRect(list->item(row)).center());
-    }
-    if (!offered) dialog->reject();
-  });
   const QString recording = folder_.filePath("morning.ply");
   OnModal<QFileDialog>([recording](QFileDialog* dialog) { AnswerFileDialog(dialog, recording); });
   messages.Calls.clear();
-  ASSERT_TRUE(Run(res::CM_START));
-  EXPECT_TRUE(offered);
+  EXPECT_TRUE(ChooseStart());
   EXPECT_TRUE(MessageSaid(Said("recording name").Text));
   EXPECT_TRUE(MessageSaid(Said("start again").Text));
   ASSERT_TRUE(Run(res::CM_START));
@@ -712,6 +721,62 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
   EXPECT_TRUE(filters.join(";").contains("*.ply")) << Said("ply").Text;
   EXPECT_EQ(store().OperatingMode, operating_mode::kPlayback);
   EXPECT_EQ(store().GetSimTimeOfDay(), 5 * 3600) << "the recording replays from its start";
+}
+
+// With Display Last Alert off, as on a fresh program, no alert comes on the message line: not as it is raised, nor
+// when the pointer then crosses empty track, nor when a right click on an empty cell switches the zoom (it showed
+// the first alert). An alert the dispatcher steps to comes back on empty track; the option checked, the next alert
+// shows, and comes back there too.
+TEST_F(FirstSessionTest, WithDisplayLastAlertOffNoAlertComesOnTheMessageLine) {
+  ASSERT_TRUE(ChooseStart());
+  ASSERT_FALSE(TheMainFrame->Commands().IsChecked(res::CM_DISPLAY_LAST_ALERT));
+  ASSERT_TRUE(Run(res::CM_START));
+  RunUntil(20 * 60, [this] { return store().Run.AlertCounter >= 2; });
+  ASSERT_GE(store().Run.AlertCounter, 2);
+  ASSERT_TRUE(Alerted("05:00", Said("arrival alert").Text));
+  EXPECT_FALSE(MessageField->text().contains("ALERT")) << MessageField->text().toStdString();
+
+  // An empty cell in view, well inside the window, beside a device.
+  const layout::View view = TheLayoutWindow->CurrentView();
+  int column = -1, row = -1;
+  for (int y = 60; y < TheLayoutWindow->viewport()->height() - 60 && column < 0; y += view.CellSize())
+    for (int x = 60; x < TheLayoutWindow->viewport()->width() - 60 && column < 0; x += view.CellSize()) {
+      const std::optional<layout::Cell> cell = view.WindowToCell(x, y);
+      if (cell && hover::DeviceAt(store(), cell->Column, cell->Row) == -1 &&
+          hover::DeviceAt(store(), cell->Column + 1, cell->Row) != -1) {
+        column = cell->Column;
+        row = cell->Row;
+      }
+    }
+  ASSERT_GE(column, 0);
+  const auto moveTo = [this](int x, int y) {
+    const QPointF at = CellMiddle(x, y);
+    QMouseEvent move(QEvent::MouseMove, at, TheLayoutWindow->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(TheLayoutWindow->viewport(), &move);
+    return MessageField->text().toStdString();
+  };
+  EXPECT_EQ(moveTo(column + 1, row).find("ALERT"), std::string::npos) << "a device described";
+  EXPECT_EQ(moveTo(column, row).find("ALERT"), std::string::npos) << "empty track";
+  ClickWidget(TheLayoutWindow->viewport(), Qt::RightButton, CellMiddle(column, row));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(store().ZoomDivisor, 2) << "the zoom switched";
+  EXPECT_FALSE(MessageField->text().contains("ALERT")) << MessageField->text().toStdString();
+  EXPECT_EQ(moveTo(column, row).find("ALERT"), std::string::npos) << "empty track at half zoom";
+
+  // Stepped to, the second alert is shown, and on empty track again after the pointer described a device.
+  ASSERT_TRUE(Run(res::CM_NEXT_ALERT));
+  const std::string second = std::string(store().Run.AlertLines[1].data());
+  EXPECT_EQ(MessageField->text().toStdString(), second);
+  EXPECT_EQ(moveTo(column, row), second);
+
+  // Checked, the option shows the next alert as it comes, and empty track shows it again.
+  ASSERT_TRUE(Run(res::CM_DISPLAY_LAST_ALERT));
+  const int before = store().Run.AlertCounter;
+  RunUntil(20 * 60, [this, before] { return store().Run.AlertCounter > before; });
+  ASSERT_GT(store().Run.AlertCounter, before);
+  const std::string newest = std::string(store().Run.AlertLines[store().Run.AlertLinesUsed - 1].data());
+  EXPECT_EQ(moveTo(column, row), newest);
 }
 
 }  // namespace

@@ -392,7 +392,7 @@ TEST_F(HelpTest, WithoutTheHelpFilesEveryKeywordSaysHelpIsNotAvailable) {
 }
 
 // Back and Forward walk the pages shown, by the buttons and by the keys; the index tab takes the keys at its
-// filter and Enter or a double click opens the word's page.
+// filter and Enter or a double click opens the word's page; Escape closes the window.
 TEST_F(HelpTest, BackForwardAndTheIndexWorkByMouseAndKeys) {
   ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
   THelpWindow* window = THelpWindow::Current();
@@ -448,10 +448,33 @@ TEST_F(HelpTest, BackForwardAndTheIndexWorkByMouseAndKeys) {
   QTest::mouseDClick(index->viewport(), Qt::LeftButton, {}, at);
   EXPECT_TRUE(window->Page().path().endsWith("/find-dialog.html")) << window->Page().toString().toStdString();
   EXPECT_EQ(NotAvailableMessages(), 0);
+
+  // Escape closes the help, from the index's filter as from the page.
+  for (const bool fromFilter : {true, false}) {
+    SCOPED_TRACE(fromFilter ? "in the filter" : "on the page");
+    ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+    QPointer<THelpWindow> shown = THelpWindow::Current();
+    ASSERT_NE(shown, nullptr);
+    shown->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+    QWidget* at =
+        fromFilter ? static_cast<QWidget*>(shown->findChild<QLineEdit*>()) : shown->findChild<QTextBrowser*>();
+    if (fromFilter) shown->findChild<QTabWidget*>()->setCurrentIndex(1);
+    at->setFocus();
+    QTest::keyClick(at, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull() || !shown->isVisible());
+  }
 }
 
 // The width of the contents and index beside the page.
 int Divider(const THelpWindow* window) { return window->findChild<QSplitter*>()->sizes().value(0); }
+
+// The width the contents and the page share.
+int Room(const THelpWindow* window) {
+  const QSplitter* splitter = window->findChild<QSplitter*>();
+  return splitter->width() - splitter->handleWidth();
+}
 
 // Drags the divider between the tabs and the page `by` pixels, as the mouse does; the width it then stands at.
 int DragDivider(THelpWindow* window, int by) {
@@ -512,7 +535,9 @@ TEST_F(HelpTest, TheHelpWindowComesBackAsLeftAndStaysWholeOnTheScreen) {
 }
 
 // The help's place, size and divider are kept with the lists' places: left open as the program ends, the help
-// opens there in the next run; a program with no settings opens it at its own size.
+// opens there in the next run; a program with no settings opens it at its own size. The divider is kept as a share
+// of the window's width: left in a maximised window, it comes back in proportion in the window's own size, the page
+// readable, never squeezed to what the maximised window's divider in pixels would leave of it.
 TEST_F(HelpTest, TheHelpWindowsPlaceAndDividerComeBackInALaterRun) {
   ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
   THelpWindow* window = THelpWindow::Current();
@@ -521,25 +546,72 @@ TEST_F(HelpTest, TheHelpWindowsPlaceAndDividerComeBackInALaterRun) {
   const QRect screen = window->screen()->availableGeometry();
   const QRect left(screen.left() + 50, screen.top() + 40, 600, 420);
   window->setGeometry(left);
-  const int dragged = DragDivider(window, 80);
+  const int dragged = DragDivider(window, 40);
   ASSERT_GT(dragged, 0);
+  const double share = double(dragged) / Room(window);
   messages.ScriptAnswers({MessageResult::Yes});
   ASSERT_TRUE(TheMainFrame->close());
   ASSERT_TRUE(!THelpWindow::Current() || !THelpWindow::Current()->isVisible()) << "closed with the program";
   app_.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-  app_ = StartShownProgram(folder_, &messages);
-  SetHelpFolder(CORVANE_PROGRAMS_DIR);
-  store().HelpAvailable = 1;
-  ShowHelp(store(), "find dialog");
-  ASSERT_NE(THelpWindow::Current(), nullptr);
-  EXPECT_EQ(THelpWindow::Current()->geometry(), left);
-  EXPECT_EQ(Divider(THelpWindow::Current()), dragged);
+  const auto restart = [this] {
+    app_ = StartShownProgram(folder_, &messages);
+    SetHelpFolder(CORVANE_PROGRAMS_DIR);
+    store().HelpAvailable = 1;
+    ShowHelp(store(), "find dialog");
+  };
+  restart();
+  window = THelpWindow::Current();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->geometry(), left);
+  EXPECT_EQ(Divider(window), dragged);
   // A list window's place in the same file is its own still.
   ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_ACTIVE_TRAINS));
   ASSERT_NE(TheDataWindows.ActiveTrains, nullptr);
   EXPECT_NE(TheDataWindows.ActiveTrains->geometry(), left);
+  EXPECT_NEAR(store().GetColumnSize(21, 0), share * 1000, 1) << "kept as a share, within a list column's bounds";
+
+  // Maximised, the divider dragged far to the right; the program ended so; the next run opens the help at the
+  // size it had before it was maximised.
+  window->showMaximized();
+  QCoreApplication::processEvents();
+  ASSERT_GT(window->width(), left.width());
+  const int far = DragDivider(window, Room(window) * 3 / 4 - Divider(window));
+  const double farShare = double(far) / Room(window);
+  ASSERT_GT(farShare, 0.7);
+  messages.ScriptAnswers({MessageResult::Yes});
+  ASSERT_TRUE(TheMainFrame->close());
+  app_.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  restart();
+  window = THelpWindow::Current();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->geometry(), left);
+  const int page = Room(window) - Divider(window);
+  EXPECT_GE(page, std::min(360, Room(window) / 2)) << "the page readable";
+  EXPECT_LE(Divider(window), int(farShare * Room(window)) + 1) << "no wider than its share";
+  EXPECT_GE(Divider(window), Room(window) / 3) << "still far to the right";
+
+  // Left at half of a wide window, it comes back at half of the narrower window the file then names.
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ShowHelp(store(), "find dialog");
+  window = THelpWindow::Current();
+  ASSERT_NE(window, nullptr);
+  const QRect wider(screen.left(), screen.top(), screen.width() - 20, left.height());
+  window->setGeometry(wider);
+  QCoreApplication::processEvents();
+  const int set = DragDivider(window, Room(window) / 2 - Divider(window));
+  const double setShare = double(set) / Room(window);
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  store().UpdateWindowSize(18, WindowSize{left.x(), left.y(), left.x() + left.width(), left.y() + left.height()});
+  ShowHelp(store(), "find dialog");
+  window = THelpWindow::Current();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->geometry(), left);
+  EXPECT_NEAR(Divider(window), setShare * Room(window), 2);
 }
 
 // Help files damaged past their contents page: the help opens, and a page that cannot be read says help is not

@@ -5,12 +5,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <memory>
 #include <string>
 
+#include "platform/shell_open.h"
 #include "resources/main_menu.h"
 #include "resources/resource_ids.h"
 #include "resources/strings.h"
@@ -113,6 +116,20 @@ class OpenManualTest : public ::testing::Test {
   }
   void PutManual() { ASSERT_TRUE(QFile::copy(CORVANE_MANUAL, folder_.filePath(res::kManualFile))); }
   QString Opened() const { return desktop_.filePath("opened.txt"); }
+  // The desktop opener Open Manual has just started, while it is watched, and its watch.
+  static QProcess* WatchedOpener() {
+    return qApp->findChild<QProcess*>(kDesktopOpenerName, Qt::FindDirectChildrenOnly);
+  }
+  static QTimer* Watch(QProcess* opener) { return opener ? opener->findChild<QTimer*>() : nullptr; }
+  // Waits for the viewer to note the file it was given.
+  bool ViewerStarted() const {
+    QDeadlineTimer deadline(60000);
+    while (!QFile::exists(Opened()) && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      QThread::yieldCurrentThread();
+    }
+    return QFile::exists(Opened());
+  }
 
   ShortTempDir desktop_;
   ShortTempDir folder_;
@@ -170,7 +187,12 @@ TEST_F(OpenManualTest, AViewerThatCannotOpenTheManualIsReported) {
     if (gone) QFile::remove(desktop_.filePath("viewer.sh"));
     messages.Calls.clear();
     ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_OPEN_MANUAL));
-    // The opener runs on its own and is not waited for: its answer comes when it ends.
+    // The opener runs on its own and is not waited for: its answer comes when it ends, within its watch (held
+    // here, so that a busy machine cannot make the opener's first moments outlast it).
+    QTimer* watch = Watch(WatchedOpener());
+    ASSERT_NE(watch, nullptr);
+    EXPECT_EQ(watch->interval(), kOpenerWatchMs);
+    watch->stop();
     QDeadlineTimer deadline(60000);
     while (messages.Calls.empty() && !deadline.hasExpired()) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -185,6 +207,35 @@ TEST_F(OpenManualTest, AViewerThatCannotOpenTheManualIsReported) {
     EXPECT_EQ(QFile::exists(Opened()), !gone) << "the viewer was started";
     QFile::remove(Opened());
   }
+}
+
+// Outside a desktop session the opener runs the viewer in the foreground and ends with the viewer's own code when
+// it is closed: a viewer that showed the manual past the opener's watch and then ends with an error was no failure
+// to open, and nothing is told (it used to pop up "Could not open manual" over whatever the user had open).
+TEST_F(OpenManualTest, AViewerClosedAfterTheWatchIsNoFailure) {
+  PutManual();
+  const QString release = desktop_.filePath("release");
+  InstallViewer(QString("while [ ! -e '%1' ]; do sleep 0.05; done\nexit 1").arg(release));
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_OPEN_MANUAL));
+  QPointer<QProcess> opener = WatchedOpener();
+  QTimer* watch = Watch(opener);
+  ASSERT_NE(watch, nullptr);
+  watch->stop();
+  ASSERT_TRUE(ViewerStarted()) << "the viewer was not started";
+  // The watch ends while the viewer shows the manual; the viewer is closed later, failing.
+  watch->start(0);
+  QDeadlineTimer deadline(60000);
+  while (opener && opener->parent() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(opener && !opener->parent()) << "the watch ended";
+  QFile(release).open(QIODevice::WriteOnly);
+  while (opener && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::yieldCurrentThread();
+  }
+  ASSERT_TRUE(opener.isNull()) << "the opener ended";
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(messages.Calls.empty()) << messages.Calls[0].Text;
 }
 
 }  // namespace
