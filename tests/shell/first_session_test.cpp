@@ -401,7 +401,7 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
   {
     TheLayoutWindow->ScrollToCell(180, first.RightCellY);
     QCoreApplication::processEvents();
-    const auto shown = [this](int column, int row) {
+    const auto shown = [](int column, int row) {
       return TheLayoutWindow->CurrentView().IsCellVisible(column, row, TheLayoutWindow->viewport()->width(),
                                                           TheLayoutWindow->viewport()->height());
     };
@@ -501,7 +501,7 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
   EXPECT_TRUE(Alerted("06:35", "Train - \"102\" has just arrived on territory at E1.")) << Said("102").Text;
 
   // 7. The slow order's alert just after 07:00, on the message line as it comes.
-  RunUntil(7 * 60, [this] { return MessageField->text().contains(Said("slow order").Text); });
+  RunUntil(7 * 60, [] { return MessageField->text().contains(Said("slow order").Text); });
   EXPECT_TRUE(MessageField->text().contains(Said("slow order").Text)) << Said("slow order").Text;
   EXPECT_TRUE(Alerted("07:0", Said("slow order").Text)) << Said("slow order time").Text;
 
