@@ -130,7 +130,8 @@ class OwnedWindowsTest : public ::testing::Test {
       windows.push_back({(*slot)->windowTitle(), *slot});
       if (!oneByOne) continue;
       ASSERT_NO_FATAL_FAILURE(ExpectMapped(windows, TheMainFrame->winId()));
-      ASSERT_TRUE(WaitFor([&] { return (*slot)->geometry().top() > (*slot)->frameGeometry().top(); }));
+      QPointer<QWidget>* const framed = slot;  // clang takes no structured binding into a lambda
+      ASSERT_TRUE(WaitFor([framed] { return (*framed)->geometry().top() > (*framed)->frameGeometry().top(); }));
     }
     ASSERT_NO_FATAL_FAILURE(ExpectMapped(windows, TheMainFrame->winId()));
   }
