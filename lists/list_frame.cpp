@@ -16,6 +16,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "dialogs/dialog_kit.h"
 #include "platform/controls.h"
@@ -179,6 +181,13 @@ QRect OnAScreen(QRect rect) {
   return rect;
 }
 
+// The places the user gave windows in this run of the program, which stand wherever the user put them. Any
+// other place comes from the window-column file, where an earlier version saved the program's places too.
+std::map<std::pair<const Corvane3Data*, int>, WindowSize>& PlacesSavedThisRun() {
+  static std::map<std::pair<const Corvane3Data*, int>, WindowSize> saved;
+  return saved;
+}
+
 }  // namespace
 
 bool RestoreWindowPlace(const Corvane3Data& store, int index, QWidget* window, int step) {
@@ -194,6 +203,9 @@ bool RestoreWindowPlace(const Corvane3Data& store, int index, QWidget* window, i
   }
   window->setGeometry(OnAScreen(rect));
   ForgetProgramPlace(window);
+  const auto user = PlacesSavedThisRun().find({&store, index});
+  if (user == PlacesSavedThisRun().end() || std::memcmp(&user->second, &saved, sizeof saved) != 0)
+    KeepRestoredPlaceClear(window, step == 0);  // a cascade stands over its fellow's title by design
   return true;
 }
 
@@ -202,8 +214,10 @@ void SaveWindowPlace(Corvane3Data& store, int index, const QWidget* window) {
   // placed it: that is no place the user chose, and saved it would be taken for one. A size the program
   // made smaller to fit the screen is not saved for the window's own either.
   if (window->isMaximized() || window->isMinimized() || PlacedByTheProgram(window)) return;
-  const QRect rect(window->geometry().topLeft(), OwnSize(window));
-  store.UpdateWindowSize(index, WindowSize{rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()});
+  const QRect rect(ShownGeometry(window).topLeft(), OwnSize(window));
+  const WindowSize place{rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()};
+  store.UpdateWindowSize(index, place);
+  PlacesSavedThisRun()[{&store, index}] = place;
 }
 
 TListFrame::TListFrame(Corvane3Data& store, list::FrameSpec spec, QWidget* parent)

@@ -20,6 +20,11 @@ void SetAsideOwnedWindow(QWidget* window) {
   // A position set by the program is one the window manager keeps when the window maps again; one the user
   // dragged to is not, unless it is set so.
   if (window->isVisible() && !window->isMinimized() && !window->isMaximized()) window->move(window->pos());
+  // Once hidden, the window system no longer tells the frame from the window: the place is kept as it stood.
+  if (window->isVisible()) {
+    window->setProperty("asidePlace", window->geometry());
+    window->setProperty("asideAt", window->pos());
+  }
   window->hide();
 }
 
@@ -42,6 +47,9 @@ constexpr int kMiddleGap = 24;
 // New windows stand this far apart, each a title bar lower than the last, so that every title can be read.
 constexpr int kFrame = 32;
 constexpr int kMostSteps = 40;
+// How far the window manager may nudge a window the program placed (by its frame's side borders, to keep it
+// on the screen): no place the user chose.
+constexpr int kBorders = 8;
 // A column of new windows stands this far right of the one before, when the screen is too low for more.
 constexpr int kColumnStep = 160;
 
@@ -111,9 +119,20 @@ constexpr const char* kOwnSize = "ownSize";
 
 }  // namespace
 
+QRect ShownGeometry(const QWidget* window) {
+  const QRect aside = window->property("asidePlace").toRect();
+  return !window->isVisible() && aside.isValid() ? aside : window->geometry();
+}
+
 bool PlacedByTheProgram(const QWidget* window) {
   const QRect place = window->property(kProgramPlace).toRect();
-  return place.isValid() && window->pos() == place.topLeft() && window->size() == place.size();
+  if (!place.isValid()) return false;
+  // Where the frame stands (a window's pos()), or stood as the window was set aside, to within the nudge of
+  // the window manager.
+  const QPoint aside = window->property("asideAt").toPoint();
+  const QPoint at = !window->isVisible() && window->property("asidePlace").toRect().isValid() ? aside : window->pos();
+  const QPoint off = at - place.topLeft();
+  return std::abs(off.x()) <= kBorders && std::abs(off.y()) <= kBorders && window->size() == place.size();
 }
 
 QSize OwnSize(const QWidget* window) {
@@ -139,6 +158,9 @@ void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear, const QRect& ow
   // owner, right of it, left of it and below it, where it is not maximised.
   QRect below = screenRoom;
   below.setTop(std::max(screenRoom.top(), keepClear.top()));
+  // Above the owner's status bar, where that leaves room; over it only when no other room holds the window.
+  const QRect belowToTheEdge = below;
+  if (keepClear.bottom() < below.bottom() && keepClear.bottom() > below.top()) below.setBottom(keepClear.bottom());
   std::vector<QRect> rooms{below};
   if (!ownerFrame.isEmpty()) {
     const QRect sides[] = {
@@ -150,6 +172,7 @@ void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear, const QRect& ow
     for (const QRect& side : sides)
       if (side.isValid() && screenRoom.intersects(side)) rooms.push_back(side & screenRoom);
   }
+  if (belowToTheEdge != below) rooms.push_back(belowToTheEdge);
   rooms.erase(std::remove_if(rooms.begin(), rooms.end(), [](const QRect& room) { return !room.isValid(); }),
               rooms.end());
   if (rooms.empty()) return;
@@ -238,4 +261,18 @@ void PlaceNewOwnedWindow(QWidget* window) {
   const auto* frame = qobject_cast<const QMainWindow*>(owner);
   const QWidget* area = frame && frame->centralWidget() ? frame->centralWidget() : owner;
   PlaceClearOfMiddle(window, QRect(area->mapToGlobal(QPoint(0, 0)), area->size()), owner->frameGeometry());
+}
+
+void KeepRestoredPlaceClear(QWidget* window, bool titlesToo) {
+  QWidget* owner = window && window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  if (!owner || !owner->isVisible() || owner->isMinimized()) return;
+  const auto* frame = qobject_cast<const QMainWindow*>(owner);
+  const QWidget* area = frame && frame->centralWidget() ? frame->centralWidget() : owner;
+  const QRect ownerFrame = owner->frameGeometry();
+  const QRect bars(ownerFrame.topLeft(), QPoint(ownerFrame.right(), area->mapToGlobal(QPoint(0, 0)).y() - 1));
+  const QRect place = window->geometry().adjusted(0, -kFrame, 0, 0);
+  bool over = bars.isValid() && place.intersects(bars);
+  for (const QWidget* other : Others(window))
+    if (titlesToo && other->isVisible() && place.intersects(TitleBar(other))) over = true;
+  if (over) PlaceNewOwnedWindow(window);
 }

@@ -25,11 +25,11 @@ void SetAsideOwnedWindow(QWidget* window);
 bool SetAsideOwnedWindowsOver(const QRect& area);
 
 // Places a new owned window that has no place of its own yet on the screen below its owner's menu and bars
-// (the top of `keepClear`, screen pixels), or, when the owner (`ownerFrame`) leaves room, above or beside it;
-// made smaller when no room holds it: a title bar lower and to the right of the new windows already there,
-// none over another's title bar where the screen has room (made lower for that, if need be, down to a third
-// of its height; else over as few as may be), so that each can be read and grabbed; and clear
-// of the middle of `keepClear`, where the layout shows what is found, where the screen has room for that. A
+// (the top of `keepClear`, screen pixels) and above its status bar where that leaves room, or, when the owner
+// (`ownerFrame`) leaves room, above or beside it; made smaller when no room holds it: a title bar lower and to the
+// right of the new windows already there, none over another's title bar where the screen has room (made lower for that,
+// if need be, down to a third of its height; else over as few as may be), so that each can be read and grabbed; and
+// clear of the middle of `keepClear`, where the layout shows what is found, where the screen has room for that. A
 // window manager left to place it puts it over that middle.
 void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear, const QRect& ownerFrame = QRect());
 
@@ -39,8 +39,16 @@ void PlaceNewOwnedWindow(QWidget* window);
 // Whether a window still stands where the program placed it, at the size it gave it: no place the user chose.
 bool PlacedByTheProgram(const QWidget* window);
 
+// The window's place and size as it shows, or as it stood when it was set aside.
+QRect ShownGeometry(const QWidget* window);
+
 // The window's size, or the size it had before it was made to fit the screen while it keeps that size.
 QSize OwnSize(const QWidget* window);
 
 // The window has a place of its own (restored from the user's): it is no longer the program's.
 void ForgetProgramPlace(QWidget* window);
+
+// A place restored from the saved ones (an earlier version saved the program's own) that lies over the
+// owner's menu and bars, or (with `titlesToo`) over the title of a window open, is given up for a new place
+// clear of them.
+void KeepRestoredPlaceClear(QWidget* window, bool titlesToo = true);

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -117,6 +118,17 @@ class OwnedWindowsTest : public ::testing::Test {
     TheMainFrame->setGeometry(40, 60, 1100, 800);
     app->ShowFrame();
     EXPECT_TRUE(WaitFor([] { return TheMainFrame->isActiveWindow(); }));
+    return app;
+  }
+
+  // The same, its main window shown maximised, as on a first start, its layout below the bars.
+  static std::unique_ptr<TCorvane3App> StartMaximisedOnTheDemonstration(const ShortTempDir& folder,
+                                                                        FakeMessageService& messages) {
+    auto app = StartOnTheDemonstration(folder, messages);
+    app->ShowFrame();
+    EXPECT_TRUE(
+        WaitFor([] { return Desktop->State(TheMainFrame->winId()) == "Normal" && TheMainFrame->isMaximized(); }));
+    EXPECT_TRUE(WaitFor([] { return TheLayoutWindow->viewport()->mapToGlobal(QPoint(0, 0)).y() > 0; }));
     return app;
   }
 
@@ -1025,11 +1037,8 @@ TEST_F(OwnedWindowsTest, OnEveryScreenNewWindowsOpenBelowTheBarsWithEveryTitleRe
 TEST_F(OwnedWindowsTest, OnEveryScreenAPlaceTheProgramChoseIsNotKeptAndTheRoomAboveTheMainWindowIsUsed) {
   ShortTempDir folder;
   FakeMessageService messages;
-  auto app = StartOnTheDemonstration(folder, messages);
+  auto app = StartMaximisedOnTheDemonstration(folder, messages);
   Corvane3Data& store = app->Store();
-  app->ShowFrame();
-  ASSERT_TRUE(WaitFor([] { return Desktop->State(TheMainFrame->winId()) == "Normal" && TheMainFrame->isMaximized(); }));
-  ASSERT_TRUE(WaitFor([] { return TheLayoutWindow->viewport()->mapToGlobal(QPoint(0, 0)).y() > 0; }));
 
   DataWindows& w = TheDataWindows;
   const std::vector<std::pair<int, QPointer<QWidget>*>> lists = {{res::CM_ACTIVE_TRAINS, &w.ActiveTrains},
@@ -1077,6 +1086,137 @@ TEST_F(OwnedWindowsTest, OnEveryScreenAPlaceTheProgramChoseIsNotKeptAndTheRoomAb
     if (given.Bottom - given.Top + 2 * 32 <= above) {
       EXPECT_GE(window.Window->height(), given.Bottom - given.Top);
     }
+  }
+  EXPECT_TRUE(messages.Calls.empty());
+  app.reset();
+}
+
+// The saved place of a list, as the store holds it for the window-column file.
+int IndexOf(QWidget* window) { return dynamic_cast<TListFrame*>(window)->Spec().WindowIndex; }
+
+QRect SavedPlace(const Corvane3Data& store, int index) {
+  const WindowSize saved = store.GetWindowSize(index);
+  return QRect(QPoint(saved.Left, saved.Top), QPoint(saved.Right - 1, saved.Bottom - 1));
+}
+
+void CloseAndWait(QPointer<QWidget> window) {
+  window->close();
+  ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+}
+
+// A window the window manager nudged by its frame's border, against the screen's right edge, still stands where
+// the program placed it: closed, nothing is saved, and after the main frame moves it opens afresh, clear of
+// the bars. A window set aside is saved where it stood, not a frame's corner away; one the program placed is
+// not saved. Places an earlier version saved over the main frame's bars or over an open title are given up for
+// places clear of them, at the window's size.
+TEST_F(OwnedWindowsTest, OnEveryScreenOnlyTheUsersPlacesAreSavedAndOldPlacesOverTheBarsAreMovedClear) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartMaximisedOnTheDemonstration(folder, messages);
+  Corvane3Data& store = app->Store();
+  const QRect screen = TheMainFrame->screen()->availableGeometry();
+  TheMainFrame->showNormal();
+  ASSERT_TRUE(WaitFor([] { return !TheMainFrame->isMaximized(); }));
+  const auto moveMain = [&](const QRect& to) {
+    TheMainFrame->setGeometry(to);
+    // Moved and sized, and its layout with it, as the window manager reports them back.
+    ASSERT_TRUE(WaitFor([&] {
+      const QPoint layout = TheLayoutWindow->viewport()->mapToGlobal(QPoint(0, 0));
+      return (TheMainFrame->geometry().topLeft() - to.topLeft()).manhattanLength() <= 60 &&
+             TheMainFrame->width() >= std::min(to.width(), screen.width()) - 60 &&
+             std::abs(layout.x() - TheMainFrame->geometry().left()) < 40 && layout.y() > TheMainFrame->geometry().top();
+    })) << TheMainFrame->geometry().x()
+        << "," << TheMainFrame->geometry().y() << " " << TheMainFrame->width();
+  };
+
+  // At the right, running off the screen: a new window below its bars, too wide for the room beside them,
+  // meets the screen's right edge.
+  ASSERT_NO_FATAL_FAILURE(moveMain(QRect(screen.right() + 1 - 600, screen.top() + 30,
+                                         std::max(600, TheMainFrame->minimumWidth()), screen.height() - 90)));
+  DataWindows& w = TheDataWindows;
+  std::vector<Owned> windows;
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_START_TIME, &w.StartTimes}}, windows, true));
+  const int startTimes = IndexOf(w.StartTimes);
+  const QRect fresh = SavedPlace(store, startTimes);
+  const QRect first = w.StartTimes->frameGeometry();
+  ASSERT_GE(first.right(), screen.right()) << "against the right edge, at " << first.x() << "," << first.y();
+  ASSERT_NO_FATAL_FAILURE(CloseAndWait(w.StartTimes.data()));
+  EXPECT_EQ(SavedPlace(store, startTimes), fresh) << "the program's place is not saved";
+  // The main frame moved where that place would lie over its bars: the window is placed afresh.
+  ASSERT_NO_FATAL_FAILURE(
+      moveMain(QRect(screen.left(), first.top() - 20, screen.width() * 5 / 8, screen.bottom() - first.top())));
+  windows.clear();
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_START_TIME, &w.StartTimes}}, windows, true));
+  ExpectPlacedOnTheScreenClearOfTheBars(windows);
+
+  // Set aside where the program placed it and closed: still nothing saved.
+  const auto setAside = [&](QWidget* window) {
+    SetAsideOwnedWindow(window);
+    ASSERT_TRUE(WaitFor([&] { return !Desktop->Viewable(window->winId()); })) << "set aside";
+    QCoreApplication::processEvents();
+  };
+  ASSERT_NO_FATAL_FAILURE(setAside(w.StartTimes));
+  ASSERT_NO_FATAL_FAILURE(CloseAndWait(w.StartTimes.data()));
+  EXPECT_EQ(SavedPlace(store, startTimes), fresh) << "the program's place is not saved";
+  // Moved by the user, set aside and closed: saved where it stood.
+  windows.clear();
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_START_TIME, &w.StartTimes}}, windows, true));
+  ASSERT_NO_FATAL_FAILURE(MoveByWindowManager(w.StartTimes, w.StartTimes->frameGeometry().topLeft() + QPoint(60, 40)));
+  const QRect moved(w.StartTimes->geometry().topLeft(), OwnSize(w.StartTimes));
+  ASSERT_NO_FATAL_FAILURE(setAside(w.StartTimes));
+  ASSERT_NO_FATAL_FAILURE(CloseAndWait(w.StartTimes.data()));
+  EXPECT_EQ(SavedPlace(store, startTimes).topLeft(), moved.topLeft())
+      << "saved where it stood " << moved.x() << "," << moved.y() << " fresh " << fresh.x() << "," << fresh.y();
+
+  // Places an earlier version saved: one over the main frame's menu and bars, one over the title of a window
+  // open. Each opens clear of them, at its size.
+  windows.clear();
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_BLOCK_PERMITS, &w.BlockPermits}}, windows, true));
+  const int blockPermits = IndexOf(w.BlockPermits);
+  const QSize permitsSize = w.BlockPermits->size();
+  ASSERT_NO_FATAL_FAILURE(CloseAndWait(w.BlockPermits.data()));
+  const QRect main = TheMainFrame->frameGeometry();
+  const auto save = [&](int index, QRect place) {
+    store.UpdateWindowSize(index, WindowSize{place.left(), place.top(), place.right() + 1, place.bottom() + 1});
+  };
+  save(startTimes, QRect(main.topLeft() + QPoint(20, 10), moved.size()));
+  windows.clear();
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_START_TIME, &w.StartTimes}}, windows, true));
+  EXPECT_EQ(w.StartTimes->size(), moved.size());
+  save(blockPermits, QRect(w.StartTimes->geometry().topLeft() + QPoint(30, 4), permitsSize));
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_BLOCK_PERMITS, &w.BlockPermits}}, windows, true));
+  EXPECT_EQ(w.BlockPermits->size(), permitsSize);
+  ExpectPlacedOnTheScreenClearOfTheBars(windows);
+  EXPECT_TRUE(messages.Calls.empty());
+  app.reset();
+}
+
+// With a window the user placed low in the middle, new windows still stand above the main frame's status
+// bar, where the screen leaves room for them there.
+TEST_F(OwnedWindowsTest, OnEveryScreenNewWindowsLeaveTheStatusBarShown) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartMaximisedOnTheDemonstration(folder, messages);
+  Corvane3Data& store = app->Store();
+  const QRect screen = TheMainFrame->screen()->availableGeometry();
+  DataWindows& w = TheDataWindows;
+  std::vector<Owned> windows;
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_START_TIME, &w.StartTimes}}, windows, true));
+  const int startTimes = IndexOf(w.StartTimes);
+  ASSERT_NO_FATAL_FAILURE(CloseAndWait(w.StartTimes.data()));
+  const QPoint at(screen.left() + screen.width() * 3 / 8, screen.top() + screen.height() * 7 / 12);
+  store.UpdateWindowSize(startTimes, WindowSize{at.x(), at.y(), at.x() + 450, at.y() + 200});
+  windows.clear();
+  ASSERT_NO_FATAL_FAILURE(OpenLists(
+      {{res::CM_START_TIME, &w.StartTimes}, {res::CM_ENTRANCE_EXIT, &w.EntranceExit}, {res::CM_OS_POINTS, &w.OSData}},
+      windows, true));
+  EXPECT_EQ(w.StartTimes->geometry(), QRect(at, QSize(450, 200))) << "the user's place is kept";
+  ExpectPlacedOnTheScreenClearOfTheBars(windows);
+  const QRect status(TheStatusBar->mapToGlobal(QPoint(0, 0)), TheStatusBar->size());
+  for (size_t i = 1; i < windows.size(); ++i) {
+    const QRect frame = windows[i].Window->frameGeometry();
+    EXPECT_FALSE(frame.intersects(status)) << windows[i].Kind.toStdString() << " at " << frame.x() << "," << frame.y()
+                                           << " " << frame.width() << "x" << frame.height() << " over the status bar";
   }
   EXPECT_TRUE(messages.Calls.empty());
   app.reset();
