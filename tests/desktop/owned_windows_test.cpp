@@ -518,7 +518,9 @@ TEST_F(OwnedWindowsTest, HelpAskedFromADialogStaysAboveItUntilClosed) {
     }
     EXPECT_EQ(fieldPresses.Presses, 0) << "the dialog waits while the help is open";
 
-    // Escape closes it, after those clicks on the dialog too; then the dialog takes its clicks and keys again.
+    // Escape closes it once the user is back in it; then the dialog takes its clicks and keys again.
+    Desktop->Activate(window->winId());
+    ASSERT_TRUE(WaitFor([&] { return window->isActiveWindow(); })) << "the help has the keyboard";
     Desktop->Tool("xdotool", {"key", "Escape"});
     ASSERT_TRUE(WaitFor([&] { return window.isNull(); })) << "Escape closes the help";
     ASSERT_TRUE(dialog->isVisible()) << "and only the help";
@@ -843,11 +845,10 @@ TEST_F(OwnedWindowsTest, AfterAMessageBoxFromAListTheKeyboardIsBackInTheList) {
   };
   const Raise raises[] = {
       {"a refusal",
-       [&] {
+       [] {
          // With no row selected the list's Edit button refuses, in a box that waits for its answer.
          for (QPushButton* button : TheDataWindows.TrainData->findChildren<QPushButton*>())
-           if (button->text() == "Edit") button->setFocus();
-         keys("space");
+           if (button->text() == "Edit") QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
        }},
       {"the run-over notice",
        [] {

@@ -373,9 +373,12 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
   ASSERT_GE(signal, 0);
   const BlockData first = store().GetBlockData(block);
   const SignalData right = store().GetSignalData(signal);
-  EXPECT_EQ(right.Block, block);
-  EXPECT_GE(right.CellX, first.RightCellX - 1);
-  EXPECT_GT(right.CellY, first.RightCellY) << "below the track";
+  // The records are packed: their fields are read by value, not bound to the assertions' references.
+  const int signalBlock = right.Block, signalX = right.CellX, signalY = right.CellY;
+  const int blockRightX = first.RightCellX, blockRightY = first.RightCellY;
+  EXPECT_EQ(signalBlock, block);
+  EXPECT_GE(signalX, blockRightX - 1);
+  EXPECT_GT(signalY, blockRightY) << "below the track";
   EXPECT_NE(HoverText(right.CellX, right.CellY).find(Said("signal name").Text), std::string::npos);
   const int afbx = Block("2T12");
   ASSERT_GE(afbx, 0);
