@@ -444,13 +444,13 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
 
   // A left click on the signal clears its route; so do the next two, up to the one before S1.
   Click(right.CellX, right.CellY);
-  EXPECT_NE(store().GetSignalStatus(signal).Aspect, 5) << "the signal cleared";
+  EXPECT_NE(int{store().GetSignalStatus(signal).Aspect}, 5) << "the signal cleared";
   for (const char* next : {"2T02R", "2T03R"}) {
     const int ahead = Signal(next);
     ASSERT_GE(ahead, 0) << next;
     const SignalData data = store().GetSignalData(ahead);
     Click(data.CellX, data.CellY);
-    EXPECT_NE(store().GetSignalStatus(ahead).Aspect, 5) << Said("stop at 2T03R").Text;
+    EXPECT_NE(int{store().GetSignalStatus(ahead).Aspect}, 5) << Said("stop at 2T03R").Text;
   }
 
   // 4. S1, named so under the pointer: a click reverses it, a second sets it back.
@@ -458,11 +458,11 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
   ASSERT_GE(s1, 0);
   const SwitchData s1Data = store().GetSwitchData(s1);
   EXPECT_NE(HoverText(s1Data.CellX, s1Data.CellY).find(Said("switch name").Text), std::string::npos);
-  ASSERT_EQ(store().GetSwitchStatus(s1).Position, 0);
+  ASSERT_EQ(int{store().GetSwitchStatus(s1).Position}, 0);
   Click(s1Data.CellX, s1Data.CellY);
-  EXPECT_EQ(store().GetSwitchStatus(s1).Position, 1) << Said("switch").Text;
+  EXPECT_EQ(int{store().GetSwitchStatus(s1).Position}, 1) << Said("switch").Text;
   Click(s1Data.CellX, s1Data.CellY);
-  EXPECT_EQ(store().GetSwitchStatus(s1).Position, 0) << Said("switch back").Text;
+  EXPECT_EQ(int{store().GetSwitchStatus(s1).Position}, 0) << Said("switch back").Text;
   // The siding's length and 301's, read under the pointer: the freight does not fit, and keeps to track 2.
   const std::string sidingHover = HoverText((sidingData.LeftCellX + sidingData.RightCellX) / 2, sidingData.LeftCellY);
   EXPECT_NE(sidingHover.find("Len 3000,"), std::string::npos) << Said("siding length").Text;
@@ -476,10 +476,10 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
     ASSERT_GE(beyondS1, 0);
     const SignalData data = store().GetSignalData(beyondS1);
     Click(data.CellX, data.CellY);
-    ASSERT_NE(store().GetSignalStatus(beyondS1).Aspect, 5) << Said("2T04R over S1").Text;
+    ASSERT_NE(int{store().GetSignalStatus(beyondS1).Aspect}, 5) << Said("2T04R over S1").Text;
     messages.Calls.clear();
     Click(s1Data.CellX, s1Data.CellY);
-    EXPECT_EQ(store().GetSwitchStatus(s1).Position, 0) << Said("2T04R over S1").Text;
+    EXPECT_EQ(int{store().GetSwitchStatus(s1).Position}, 0) << Said("2T04R over S1").Text;
     EXPECT_TRUE(MessageSaid("Switch will not throw.  Switch has a route cleared over it."))
         << Said("2T04R over S1").Text;
   }
@@ -564,7 +564,7 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
   EXPECT_EQ(RunStateField->text(), "Run");
   RunUntil(10 * 60 + 5);
   EXPECT_TRUE(Alerted("", Said("permit active").Text)) << Said("permit active").Text << "; " << Said("stop first").Text;
-  EXPECT_NE(store().GetBlockStatus(siding).PermitActive, 0) << "the siding is under the permit";
+  EXPECT_NE(int{store().GetBlockStatus(siding).PermitActive}, 0) << "the siding is under the permit";
   // The siding as the layout shows it under the permit: its track blue, the end time written on it in red.
   const BlockLabelTexts label = BlockLabelsOf(store(), siding, TheLayoutWindow->PaintState());
   EXPECT_TRUE(label.Permit) << Said("permit shown").Text;
@@ -600,15 +600,15 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
     const int entry = store().GetBlockData(before).RightSignal;
     ASSERT_GE(entry, 0);
     Click(s1Data.CellX, s1Data.CellY);
-    ASSERT_EQ(store().GetSwitchStatus(s1).Position, 1);
+    ASSERT_EQ(int{store().GetSwitchStatus(s1).Position}, 1);
     messages.Calls.clear();
     const SignalData entryData = store().GetSignalData(entry);
     Click(entryData.CellX, entryData.CellY);
-    EXPECT_EQ(store().GetSignalStatus(entry).Aspect, 5) << Said("permit no route").Text;
-    EXPECT_EQ(store().GetBlockStatus(siding).Occupancy, occupancy::kFree) << Said("permit no route").Text;
+    EXPECT_EQ(int{store().GetSignalStatus(entry).Aspect}, 5) << Said("permit no route").Text;
+    EXPECT_EQ(int{store().GetBlockStatus(siding).Occupancy}, occupancy::kFree) << Said("permit no route").Text;
     EXPECT_TRUE(MessageSaid("Route will not clear because the next block has an active Block Permit."));
     Click(s1Data.CellX, s1Data.CellY);
-    ASSERT_EQ(store().GetSwitchStatus(s1).Position, 0);
+    ASSERT_EQ(int{store().GetSwitchStatus(s1).Position}, 0);
   }
 
   // 10. 305's crew: the warning as it enters, stopped once the time is out; the permit ends meanwhile.
@@ -660,11 +660,12 @@ TEST_F(FirstSessionTest, ANewcomerFollowsThePageThroughAWeekday) {
     EXPECT_EQ(callTime.toStdString(), ClockTimeOfDay(store().GetSimClock() + 7200).toStdString())
         << Said("crew where it stands").Text;
     EXPECT_TRUE(!messages.Calls.empty() && messages.Calls.back().Text.rfind("Crew will arrive at", 0) == 0);
-    EXPECT_EQ(store().GetTrainStatus(freight305).CrewChangeLocation, store().GetTrainStatus(freight305).HeadBlock)
+    EXPECT_EQ(int{store().GetTrainStatus(freight305).CrewChangeLocation},
+              int{store().GetTrainStatus(freight305).HeadBlock})
         << Said("crew where it stands").Text;
   }
   EXPECT_TRUE(Alerted("11:29", Said("permit released").Text));
-  EXPECT_EQ(store().GetBlockStatus(siding).PermitActive, 0);
+  EXPECT_EQ(int{store().GetBlockStatus(siding).PermitActive}, 0);
 
   // 11. Stop, Save Simulation As: the name offered, the File menu's foot; the saved run opened again.
   ASSERT_TRUE(Run(res::CM_STOP));
