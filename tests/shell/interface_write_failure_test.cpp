@@ -24,6 +24,7 @@
 #include "store/fixed_text.h"
 #include "store/track_file.h"
 #include "tests/shell/gui_app.h"
+#include "tests/shell/peer_fixture.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/short_temp_dir.h"
 #include "tools/territory/demo_territory.h"
@@ -61,12 +62,9 @@ TEST(InterfaceWriteFailureTest, UnderAFileSizeLimitTheIndicationsAndTheirLogWait
   std::unique_ptr<TCorvane3App> app = StartShownProgram(folder, &messages);
   Corvane3Data& store = *TheStore;
   store.FirstRunHints = 0;
+  peer::UseExternalIO(store, io);
   OptionData options = store.GetOptionData();
-  options.ExternalIOOn = 1;
-  options.CTCControlOn = 0;
-  options.EIOLogOn = 1;
-  options.EIOLastReceived = -1;
-  SetFieldText(options.EIOFolder, io);
+  options.EIOLogOn = 1;  // the log is one of the files whose writes fail
   store.UpdateOptionData(options);
   const std::string commands = io + xfer::kEIOCommandFile, indications = io + xfer::kEIOIndicationFile,
                     log = io + xfer::kEIOLogFile;
