@@ -6,7 +6,10 @@ file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER}/hollin.png)
 file(WRITE ${FOLDER}/changed "changed\n")
 execute_process(COMMAND touch -d "2000-01-01 00:00:00 UTC" ${FOLDER}/changed COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${TOOL} ${FOLDER}
+# The tool's working files go in the scratch folder: the program keeps the paths it is
+# given in fixed-length fields, and the suite also runs under a temporary folder longer than they hold.
+file(MAKE_DIRECTORY ${FOLDER}/work)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen TMPDIR=${FOLDER}/work ${TOOL} ${FOLDER}
                 RESULT_VARIABLE result ERROR_VARIABLE errors)
 if(result EQUAL 0)
   message(FATAL_ERROR "the run was not refused: ${errors}")
