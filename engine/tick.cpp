@@ -128,7 +128,6 @@ int Engine::Tick() {
     }
     step("FormatClockText");
     store.FormatClockText();
-    store.ShowPerformanceLine();  // its rate per hour at the clock now shown
     return TickInterval();
   }
 
