@@ -456,4 +456,10 @@ class Engine {
   RandomSource random_;
   std::function<void(std::string_view)> stepTrace_;                                        // clock and tick
   std::array<std::shared_ptr<PermitRequestForm>, kMaxPermitStatus> permitRequestDialogs_;  // block permits
+  // The stack's commands that share no device with an earlier one, in slot order, as the stack stood at its
+  // change count `stackCandidatesAt_`: only these can run, and a full stack is not walked device by device
+  // every tick.
+  std::array<int16_t, kMaxStack> stackCandidates_{};
+  int stackCandidateCount_ = 0;
+  uint64_t stackCandidatesAt_ = UINT64_MAX;
 };

@@ -400,35 +400,46 @@ void Engine::DeleteStackCommand(int position) {
 
 void Engine::ProcessSignalStack() {
   Corvane3Data& store = Store();
-  // Devices named by the commands before the one looked at: a command waits
-  // while an earlier one shares a device with it, so the earlier goes first.
-  std::bitset<device::kDeviceLimit> earlier;
-  for (int slot = 0; slot < kMaxStack; ++slot) {
-    const StackData& command = store.StackDataRef(slot);  // read before the steps below change the stack
-    if (command.InUse != 1) break;
-    bool overlaps = false;
-    for (int i = 1; i < kStackRouteDevices - 1 && command.Devices[i] != -1; ++i) {
-      const int device = command.Devices[i];
-      if (!device::IsDevice(device)) continue;
-      overlaps = overlaps || earlier.test(device);
-      earlier.set(device);
+  if (stackCandidatesAt_ != store.StackChanges()) {
+    // Devices named by the commands before the one looked at: a command waits while an earlier one shares a
+    // device with it, so the earlier goes first.
+    std::bitset<device::kDeviceLimit> earlier;
+    stackCandidateCount_ = 0;
+    for (int slot = 0; slot < kMaxStack; ++slot) {
+      const StackData& command = store.StackDataRef(slot);
+      if (command.InUse != 1) break;
+      bool overlaps = false;
+      for (int i = 1; i < kStackRouteDevices - 1 && command.Devices[i] != -1; ++i) {
+        const int device = command.Devices[i];
+        if (!device::IsDevice(device)) continue;
+        overlaps = overlaps || earlier.test(device);
+        earlier.set(device);
+      }
+      if (!overlaps) stackCandidates_[static_cast<size_t>(stackCandidateCount_++)] = static_cast<int16_t>(slot);
     }
-    const int entrance = command.EntranceSignal;
-    if (overlaps || entrance < 0 || entrance >= kMaxSignals) continue;
-    const SignalStatus signal = store.GetSignalStatus(entrance);
+    stackCandidatesAt_ = store.StackChanges();
+  }
+  for (int k = 0; k < stackCandidateCount_; ++k) {
+    const int slot = stackCandidates_[static_cast<size_t>(k)];
+    const int entrance = store.StackDataRef(slot).EntranceSignal;
+    if (entrance < 0 || entrance >= kMaxSignals) continue;
+    const SignalStatus& signal = store.SignalStatusRef(entrance);
     if (signal.Aspect != aspect::kStop || signal.Fleet == 1) continue;
     if (StackRouteIsFree(slot) == 0) continue;
-    if (ExecuteStackCommand(slot) == 0) continue;
-    store.FreeStackData(slot);
-    RefreshStackMarks();
-    return;
+    if (ExecuteStackCommand(slot) == 1) {
+      store.FreeStackData(slot);
+      RefreshStackMarks();
+      return;
+    }
+    // A refused throw or clear that changed the stack leaves the rest to the next tick, worked out afresh.
+    if (stackCandidatesAt_ != store.StackChanges()) return;
   }
 }
 
 int Engine::StackRouteIsFree(int slot) {
   Corvane3Data& store = Store();
   if (slot < 0 || slot >= kMaxStack) return 0;
-  const StackData command = store.GetStackData(slot);
+  const StackData& command = store.StackDataRef(slot);
   if (command.EntranceSignal < 0 || command.EntranceSignal >= kMaxSignals) return 0;
   if (store.GetSignalStatus(command.EntranceSignal).FailureCount != 0xFF) return 0;
   int freeBlocks = 0;

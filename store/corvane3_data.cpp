@@ -345,6 +345,7 @@ void Corvane3Data::FreeStackData(int index) {
     InternalErrorTrap(index, "Trying to free stack data that is free - FreeStackData");
     return;
   }
+  ++stackChanges_;
   // Close the gap: later commands move one slot down, in order, until a free
   // record has been moved or the second-last slot is reached.
   for (int i = index; i < kMaxStack - 1; ++i) {

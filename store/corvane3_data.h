@@ -334,6 +334,9 @@ class Corvane3Data {
 
   // ------------------------------------------------------------ allocation and lookup
   int FindFreeStackData() const;
+  // Moves on with every write to the stack (a command added, freed, replayed, reset or loaded with a saved
+  // run): what is worked out from the whole stack is kept while it stands.
+  uint64_t StackChanges() const { return stackChanges_; }
   void FreeStackData(int index);
   int FindFreePermitData(int claim);
   void FreePermitData(int index);
@@ -1112,6 +1115,7 @@ class Corvane3Data {
   // The slots of the larger run-time tables written since the last run reset, kept by every writer.
   WrittenSlots blockStatusWritten_, switchStatusWritten_, signalStatusWritten_, crossStatusWritten_;
   WrittenSlots stackWritten_, archivePerformWritten_;
+  uint64_t stackChanges_ = 0;
   // The same for the larger territory tables since the last territory reset: a load writes the slots its
   // file holds, so the next reset compares those rather than megabytes of tables sized for the largest
   // territory.
@@ -1150,7 +1154,10 @@ class Corvane3Data {
     if constexpr (std::is_same_v<Record, SwitchStatus>) switchStatusWritten_.Note(index);
     if constexpr (std::is_same_v<Record, SignalStatus>) signalStatusWritten_.Note(index);
     if constexpr (std::is_same_v<Record, CrossStatus>) crossStatusWritten_.Note(index);
-    if constexpr (std::is_same_v<Record, StackData>) stackWritten_.Note(index);
+    if constexpr (std::is_same_v<Record, StackData>) {
+      stackWritten_.Note(index);
+      ++stackChanges_;
+    }
     if constexpr (std::is_same_v<Record, PerformStatus>) archivePerformWritten_.Note(index);
   }
   // After a table is copied in whole (a saved run's load): the next reset compares every slot.
@@ -1158,6 +1165,7 @@ class Corvane3Data {
     for (WrittenSlots* w : {&blockStatusWritten_, &switchStatusWritten_, &signalStatusWritten_, &crossStatusWritten_,
                             &stackWritten_, &archivePerformWritten_})
       w->NoteAll();
+    ++stackChanges_;
   }
   std::array<CrossData, kMaxCrossings> crossData_{};
   std::array<OrgStatus, kMaxLocations> orgStatus_{};

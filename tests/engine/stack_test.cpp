@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "store/file_results.h"
+#include "store/simulation_file.h"
+#include "store/status_codes.h"
+#include "store/track_file.h"
 #include "tests/engine/siding_fixture.h"
 
 namespace {
@@ -318,6 +322,59 @@ TEST_F(StackTest, OneCommandPerTickAndAnEarlierCommandOnTheSameDevicesGoesFirst)
   EXPECT_EQ(Commands(), (std::vector<std::pair<int, int>>{{l4, l1}}));
   EXPECT_EQ(SwitchPosition(sw1), 1);
   EXPECT_EQ(Aspect(s2), 1);
+}
+
+// L4 to L1 (A) shares devices with S1 to S3 (X) and with S0 to S1 (B), which share none with each other; A
+// and X cannot run. B waits behind A until A is gone, whichever way the stack is written: a replayed record
+// over A's slot, A deleted, or a saved run loaded (over a stack as full, or over an empty one, which the
+// load's reset leaves as it was).
+TEST_F(StackTest, ACommandWaitingBehindAnotherRunsOnceTheStackNoLongerHoldsItWhateverWroteTheStack) {
+  const std::string saved = (folder() / "stack.ssm").string();
+  t.StartTime(480, {});  // a track file holds one at least
+  Start();
+  FailSignal(s1, 1);
+  ASSERT_EQ(engine.AddStackCommand(s1, s3), 1);
+  ASSERT_EQ(engine.AddStackCommand(s0, s1), 1);
+  const std::string track = (folder() / "siding.trk").string();
+  ASSERT_EQ(TrackFile(store()).Write(track, 0), file_result::kDone);
+  SetFieldText(store().TrackFilePath, track);
+  ASSERT_EQ(SimulationFile(store()).Save(saved), file_result::kDone);
+
+  const auto load = [&] { ASSERT_EQ(SimulationFile(store()).Load(saved, -1), file_result::kDone); };
+  const struct {
+    const char* Name;
+    bool EmptyBefore;
+    std::function<void()> Write;
+  } writers[] = {
+      {"replayed record", false, [&] { store().UpdateStackData(0, store().GetStackData(1)); }},
+      {"deleted", false,
+       [&] {
+         run().PopupSignal = SignalDevice(l4);
+         engine.DeleteStackCommand(0);
+       }},
+      {"saved run loaded", false, load},
+      {"saved run loaded over an empty stack", true, load},
+  };
+  for (const auto& writer : writers) {
+    SCOPED_TRACE(writer.Name);
+    Start();
+    if (!writer.EmptyBefore) {
+      FailSignal(l4, 1);
+      FailSignal(s1, 1);
+      ASSERT_EQ(engine.AddStackCommand(l4, l1), 1);  // A
+      ASSERT_EQ(engine.AddStackCommand(s1, s3), 1);  // X
+      ASSERT_EQ(engine.AddStackCommand(s0, s1), 1);  // B
+    }
+    engine.ProcessSignalStack();
+    ASSERT_EQ(Aspect(s0), aspect::kStop);
+
+    writer.Write();
+    ASSERT_EQ(Commands().back(), std::make_pair(s0, s1));
+    engine.ProcessSignalStack();
+    EXPECT_EQ(Aspect(s0), aspect::kClearRight);
+    EXPECT_NE(Commands().back(), std::make_pair(s0, s1));
+    messages.Calls.clear();
+  }
 }
 
 TEST_F(StackTest, AFleetedEntranceIsSkippedAndTheNextCommandRuns) {
