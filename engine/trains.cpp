@@ -2,6 +2,7 @@
 // come to the handler of its state, then moves the rears; and the handlers of
 // the first states: entering the territory, waiting at a signal, waiting for a yard.
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -172,8 +173,8 @@ void Engine::EnterTerritory(int train) {
   int best = kLowestEntryPriority + 1;
   // A train that cannot get in retries every five minutes for as long as it waits: its entrance's
   // locations are known by name, read in place.
-  const std::vector<int> none;
-  const std::vector<int>& named = entrance.empty() ? none : store.LocationsNamed(entrance);
+  const std::span<const int16_t> named =
+      entrance.empty() ? std::span<const int16_t>() : store.LocationsNamed(entrance);
   for (size_t k = 0; k < named.size() && best > 0; ++k) {
     const int i = named[k];
     const OrgData& org = store.OrgDataRef(i);

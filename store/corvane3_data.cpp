@@ -673,14 +673,25 @@ void Corvane3Data::LookUpDetectorsOfBlocks() const {
   detectorsOfBlocksKnown_ = true;
 }
 
-const std::vector<int>& Corvane3Data::LocationsNamed(const std::string& name) const {
+std::span<const int16_t> Corvane3Data::LocationsNamed(std::string_view name) const {
+  const auto before = [this](int16_t a, int16_t b) {
+    const std::string_view x = FieldView(orgData_[a].Name), y = FieldView(orgData_[b].Name);
+    return x != y ? x < y : a < b;
+  };
   if (!locationsByNameKnown_) {
-    locationsByName_.clear();
+    int count = 0;
     for (int i = 0; i < kMaxLocations; ++i)
-      if (orgData_[i].InUse == 1) locationsByName_[FieldText(orgData_[i].Name)].push_back(i);
+      if (orgData_[i].InUse == 1) locationsByName_[static_cast<size_t>(count++)] = static_cast<int16_t>(i);
+    std::sort(locationsByName_.begin(), locationsByName_.begin() + count, before);
+    locationsByNameCount_ = count;
     locationsByNameKnown_ = true;
   }
-  static const std::vector<int> none;
-  const auto found = locationsByName_.find(name);
-  return found == locationsByName_.end() ? none : found->second;
+  const auto first = locationsByName_.begin(), last = first + locationsByNameCount_;
+  const auto from = std::lower_bound(first, last, name, [this](int16_t slot, std::string_view text) {
+    return FieldView(orgData_[slot].Name) < text;
+  });
+  const auto to = std::upper_bound(from, last, name, [this](std::string_view text, int16_t slot) {
+    return text < FieldView(orgData_[slot].Name);
+  });
+  return {from, to};
 }

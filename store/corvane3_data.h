@@ -12,6 +12,7 @@
 #include <ctime>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -377,7 +378,7 @@ class Corvane3Data {
   }
   // The locations in use (InUse 1) of a name, in table order; kept until a location's record changes: a
   // train that cannot enter looks for its entrance again every five minutes.
-  const std::vector<int>& LocationsNamed(const std::string& name) const;
+  std::span<const int16_t> LocationsNamed(std::string_view name) const;
 
   // ------------------------------------------------------------ clock, texts and store services (clock.cpp)
   int32_t GetSimClock() const { return SimClock; }
@@ -888,8 +889,10 @@ class Corvane3Data {
   mutable bool detectorsOfBlocksKnown_ = false;
   int LookUpOSPointOfDevice(int device) const;
   void LookUpDetectorsOfBlocks() const;
-  // LocationsNamed of every name, valid while locationsByNameKnown_.
-  mutable std::unordered_map<std::string, std::vector<int>> locationsByName_;
+  // The locations in use ordered by name, then by slot (LocationsNamed's ranges), valid while
+  // locationsByNameKnown_: built in place, with nothing to allocate when a territory comes and goes.
+  mutable std::array<int16_t, kMaxLocations> locationsByName_{};
+  mutable int locationsByNameCount_ = 0;
   mutable bool locationsByNameKnown_ = false;
   // A record that names another (or is named) changed: what was worked out from the names is stale.
   void ForgetResolvedNames() { osOfDeviceKnown_ = detectorsOfBlocksKnown_ = locationsByNameKnown_ = false; }
