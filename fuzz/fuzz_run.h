@@ -4,6 +4,8 @@
 // and a run of it prepared at 06:00 and released.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -20,13 +22,16 @@ namespace fuzz {
 
 inline std::string DemoTrackPath() { return Folder() + "demo.trk"; }
 
-// The territory's identity as the loaded track file gave it.
+// The territory's identity as the loaded track file gave it. Kept without a string of its own: an input that
+// loads another territory leaves no memory of its own behind, which libFuzzer would take for a possible leak
+// and run the input again to look for one.
 struct TerritoryMark {
-  std::string Path;
+  std::array<char, kPathChars> Path;
   int32_t Version, Identity1, Identity2, Changes;
   static TerritoryMark Of(const Corvane3Data& store) {
-    return {FieldText(store.TrackFilePath), store.LoadedTrackVersion, store.TrackIdentity1, store.TrackIdentity2,
-            store.ChangeCount};
+    TerritoryMark mark{{}, store.LoadedTrackVersion, store.TrackIdentity1, store.TrackIdentity2, store.ChangeCount};
+    std::copy(std::begin(store.TrackFilePath), std::end(store.TrackFilePath), mark.Path.begin());
+    return mark;
   }
   bool operator==(const TerritoryMark&) const = default;
 };

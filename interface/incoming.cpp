@@ -335,17 +335,24 @@ void ReadIncomingFile(Corvane3Data& store, Channel channel, const std::function<
   if (busy) return;
   busy = true;
   const bool ctc = channel == Channel::CTCControl;
+  // The handler reaches what it needs through one reference, small enough for the function object to hold
+  // without an allocation on every poll.
+  const struct {
+    Corvane3Data& Store;
+    bool Ctc;
+    const std::function<void(const std::string&)>& Process;
+  } reader{store, ctc, process};
   handover::TakeFile(ChannelFolder(store, channel), ctc ? kCTCIndicationFile : kEIOCommandFile,
                      ctc ? kCTCIndicationTaken : kEIOCommandTaken, kHeldInLine, false,
-                     [&](const std::string& line, bool complete) {
+                     [&reader](const std::string& line, bool complete) {
                        // Once the writer has let the file go, a last line without its line end is complete.
                        if (!complete && line.empty()) return;
-                       if (ctc) {
-                         WriteCTCLog(store, line, 0);
+                       if (reader.Ctc) {
+                         WriteCTCLog(reader.Store, line, 0);
                        } else {
-                         WriteEIOLog(store, line, 0);
+                         WriteEIOLog(reader.Store, line, 0);
                        }
-                       process(line);
+                       reader.Process(line);
                      });
   busy = false;
 }
@@ -384,7 +391,7 @@ void EIOProcessXferInMsg(Engine& engine, const std::string& line) {
 
 void EIOReadXferInFile(Engine& engine) {
   Corvane3Data& store = engine.Store();
-  if (store.GetOptionData().ExternalIOOn != 1) return;
+  if (store.OptionDataRef().ExternalIOOn != 1) return;
   const HeldNotices notices(store);  // shown once the replies are written
   ReadIncomingFile(store, Channel::ExternalIO, [&](const std::string& line) { EIOProcessXferInMsg(engine, line); });
   // The outside program learns at once why a command failed, even before a run is prepared.

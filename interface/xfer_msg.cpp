@@ -36,9 +36,9 @@ std::string FolderPath(std::string_view folder, std::string_view name) {
   return path;
 }
 
-std::string ChannelFolder(const Corvane3Data& store, Channel channel) {
-  const OptionData options = store.GetOptionData();
-  return channel == Channel::CTCControl ? FieldText(options.CTCFolder) : FieldText(options.EIOFolder);
+std::string_view ChannelFolder(const Corvane3Data& store, Channel channel) {
+  const OptionData& options = store.OptionDataRef();
+  return channel == Channel::CTCControl ? FieldView(options.CTCFolder) : FieldView(options.EIOFolder);
 }
 
 std::string LogFolder(const Corvane3Data& store) { return FieldText(store.GetOptionData().EIOFolder); }

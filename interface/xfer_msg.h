@@ -49,8 +49,8 @@ enum class Channel { CTCControl, ExternalIO };
 // without one still gets the separator. An empty folder gives an empty path:
 // no folder has been chosen.
 std::string FolderPath(std::string_view folder, std::string_view name);
-// The channel's folder from the option record.
-std::string ChannelFolder(const Corvane3Data& store, Channel channel);
+// The channel's folder, in place in the option record: valid while the record stands.
+std::string_view ChannelFolder(const Corvane3Data& store, Channel channel);
 // The External I/O folder, where both logs are kept.
 std::string LogFolder(const Corvane3Data& store);
 

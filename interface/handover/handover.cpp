@@ -87,13 +87,16 @@ bool StillAtPath(int fd, const std::string& path) {
 
 }  // namespace
 
-std::string FindFile(const std::string& folder, const std::string& name) {
-  const std::string exact = folder + name;
+std::string FindFile(std::string_view folder, std::string_view name) {
+  // Polled every tick while the other side has written nothing: the paths are put together in buffers kept
+  // from one poll to the next, and the folder is listed again only when it has changed since a listing
+  // found nothing.
+  thread_local std::string exact, folderPath;
+  exact.assign(folder).append(name);
   struct stat named {};
   if (::stat(exact.c_str(), &named) == 0 && S_ISREG(named.st_mode)) return exact;
-  // Polled every tick while the other side has written nothing: the folder is listed again only
-  // when it has changed since a listing found nothing.
-  const char* const path = folder.empty() ? "." : folder.c_str();
+  folderPath.assign(folder.empty() ? std::string_view(".") : folder);
+  const char* const path = folderPath.c_str();
   struct stat before {};
   if (::stat(path, &before) != 0) return {};
   timespec now{};
@@ -114,7 +117,7 @@ std::string FindFile(const std::string& folder, const std::string& name) {
       regular = ::fstatat(::dirfd(dir), entry->d_name, &target, 0) == 0 && S_ISREG(target.st_mode);
     }
     if (regular) {
-      found = folder + entry->d_name;
+      found.assign(folder).append(entry->d_name);
       break;
     }
   }
@@ -124,7 +127,7 @@ std::string FindFile(const std::string& folder, const std::string& name) {
   } else if (known != fruitless.end()) {
     known->Note(before, now);
   } else {
-    fruitless.push_back({folder, name});
+    fruitless.push_back({std::string(folder), std::string(name)});
     fruitless.back().Note(before, now);
   }
   return found;
@@ -136,8 +139,8 @@ std::string StripLineEnd(std::string line) {
   return line;
 }
 
-ReadResult TakeFile(const std::string& folder, const std::string& name, const std::string& takenName,
-                    std::size_t maxLine, bool wait, const LineHandler& line) {
+ReadResult TakeFile(std::string_view folder, std::string_view name, std::string_view takenName, std::size_t maxLine,
+                    bool wait, const LineHandler& line) {
   const std::string found = FindFile(folder, name);
   if (found.empty()) return ReadResult::CannotOpen;
   FileDescriptor file{whole_file::OpenRegular(found)};
@@ -147,7 +150,7 @@ ReadResult TakeFile(const std::string& folder, const std::string& name, const st
   if (!Lock(file.Fd, wait, busy)) return busy ? ReadResult::Locked : ReadResult::CannotOpen;
   // What lies under the taken name was left by a read that never finished: whatever of it was
   // carried out must not be carried out again, so it goes unread.
-  const std::string taken = folder + takenName;
+  const std::string taken = std::string(folder).append(takenName);
   std::remove(taken.c_str());
   if (std::rename(found.c_str(), taken.c_str()) != 0) return ReadResult::CannotOpen;
   // Each line is carried out as it is read; the file stays under the taken name meanwhile, so that

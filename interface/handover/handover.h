@@ -17,7 +17,7 @@ namespace handover {
 // The path of the file named `name` in `folder` (ending with '/'): the exact name when it
 // exists, else the first entry that matches without regard to case; empty when none does. The
 // folder is listed for that only when it has changed since a listing found nothing.
-std::string FindFile(const std::string& folder, const std::string& name);
+std::string FindFile(std::string_view folder, std::string_view name);
 
 // A line from a text file as both programs take it: a trailing "\n", then a "\r", removed.
 std::string StripLineEnd(std::string line);
@@ -35,8 +35,8 @@ using LineHandler = std::function<void(const std::string& line, bool complete)>;
 // writer's lock; without it a file its writer holds gives Locked and stays where it is for the
 // next poll. CannotOpen when there is nothing to take (or only something that is not a regular
 // file).
-ReadResult TakeFile(const std::string& folder, const std::string& name, const std::string& takenName,
-                    std::size_t maxLine, bool wait, const LineHandler& line);
+ReadResult TakeFile(std::string_view folder, std::string_view name, std::string_view takenName, std::size_t maxLine,
+                    bool wait, const LineHandler& line);
 
 // Appends `text` (whole lines, each ending in "\n") to the file at `path`, creating it, with one
 // write under an exclusive lock. `wait` waits for the lock; without it a file the other program

@@ -204,7 +204,8 @@ bool ReadLines(int fd, std::size_t maxLine, const std::function<void(std::string
     line(text, complete);
     text.clear();
   };
-  std::vector<char> piece(kLinePiece);
+  // A file of a few lines (a tick's commands) needs no buffer of the largest piece, made and cleared each time.
+  std::vector<char> piece(static_cast<std::size_t>(std::clamp<off_t>(size, 1, static_cast<off_t>(kLinePiece))));
   std::string text;
   bool open = false;  // some of a line without its end has been read
   off_t at = 0;
@@ -216,7 +217,7 @@ bool ReadLines(int fd, std::size_t maxLine, const std::function<void(std::string
       if (data > at) at = std::min(data, size);
       if (at >= size) break;
     }
-    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(kLinePiece), size - at));
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(piece.size()), size - at));
     const ssize_t n = ::pread(fd, piece.data(), want, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;

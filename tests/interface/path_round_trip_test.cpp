@@ -190,7 +190,7 @@ TEST_F(PathRoundTripTest, InterfaceFoldersAndHollinsPathsAreKeptWholeOrToldWithT
     for (const auto& [channel, what] : {std::pair{xfer::Channel::CTCControl, "CTC folder"},
                                         std::pair{xfer::Channel::ExternalIO, "External I/O folder"}}) {
       messages.Calls.clear();
-      const std::string before = xfer::ChannelFolder(store(), channel);
+      const std::string before(xfer::ChannelFolder(store(), channel));
       const bool kept = xfer::CheckInterfaceFolder(store(), channel, folder);
       EXPECT_EQ(kept, edge.Bytes <= 98);
       if (!kept) {
