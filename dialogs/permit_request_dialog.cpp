@@ -9,6 +9,7 @@
 #include "dialogs/dialog_kit.h"
 #include "engine/engine.h"
 #include "platform/controls.h"
+#include "platform/owned_window.h"
 #include "platform/program_texts.h"
 #include "resources/permit_request_ids.h"
 
@@ -114,7 +115,7 @@ void PermitRequestWindows::Open(int slot) {
   const int offset = 24 * (slot % 10);
   QPoint at(80, 80);
   if (parent_) at = parent_->mapToGlobal(parent_->rect().center()) - window->rect().center();
-  window->move(at + QPoint(offset, offset));
+  window->move(KeptBelowTheBars(parent_.data(), at + QPoint(offset, offset), window->size()));
   window->show();
   windows_[slot] = window;
 }

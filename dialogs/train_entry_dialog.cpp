@@ -9,6 +9,7 @@
 
 #include "dialogs/dialog_kit.h"
 #include "platform/controls.h"
+#include "platform/owned_window.h"
 #include "platform/program_texts.h"
 #include "resources/train_dialog_ids.h"
 #include "store/fixed_text.h"
@@ -129,7 +130,7 @@ void TrainEntryWindows::Open(int trainSlot, int locationIndex) {
     const int offset = 10 * (trainSlot % 20);
     at += QPoint(offset, offset);
   }
-  window->move(at);
+  window->move(KeptBelowTheBars(parent_.data(), at, window->size()));
   window->show();
   windows_[trainSlot] = window;
 }

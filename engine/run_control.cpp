@@ -443,7 +443,11 @@ void RunControl::CmSoundOff() {
   store_.UpdateOptionData(options);
 }
 
-bool RunControl::CeStop() const { return store_.OptionDataRef().CTCControlOn != 1 && store_.Run.SimStopped == 0; }
+// While a dialog or a question holds the clock, the run-state pane reads "Stop": Stop has no running clock to
+// stop then, and stays greyed with Start, so that the buttons say what the pane says.
+bool RunControl::CeStop() const {
+  return store_.OptionDataRef().CTCControlOn != 1 && store_.Run.SimStopped == 0 && store_.Run.SimPaused == 0;
+}
 bool RunControl::CeStart() const {
   return store_.OptionDataRef().CTCControlOn != 1 && store_.Run.SimStopped == 1 && store_.Run.RunEnded == 0;
 }

@@ -22,5 +22,6 @@ void TOrderApp::InitMainWindow() {
   const QString caption = QString("File Testing Program %1").arg(data_->VersionText());
   window_ = std::make_unique<THollinWindow>(*data_, caption);
   OpenDialogsOnTheirFirstField(window_.get());
+  OpenDialogsWideEnoughForTheirTitles(window_.get());
   window_->showMaximized();
 }

@@ -16,7 +16,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <utility>
 
 #include "dialogs/dialog_kit.h"
@@ -181,13 +180,6 @@ QRect OnAScreen(QRect rect) {
   return rect;
 }
 
-// The places the user gave windows in this run of the program, which stand wherever the user put them. Any
-// other place comes from the window-column file, where an earlier version saved the program's places too.
-std::map<std::pair<const Corvane3Data*, int>, WindowSize>& PlacesSavedThisRun() {
-  static std::map<std::pair<const Corvane3Data*, int>, WindowSize> saved;
-  return saved;
-}
-
 }  // namespace
 
 bool RestoreWindowPlace(const Corvane3Data& store, int index, QWidget* window, int step) {
@@ -203,8 +195,9 @@ bool RestoreWindowPlace(const Corvane3Data& store, int index, QWidget* window, i
   }
   window->setGeometry(OnAScreen(rect));
   ForgetProgramPlace(window);
-  const auto user = PlacesSavedThisRun().find({&store, index});
-  if (user == PlacesSavedThisRun().end() || std::memcmp(&user->second, &saved, sizeof saved) != 0)
+  // A place the user chose stands wherever it lies; one an earlier build may have saved for the program does
+  // not stand over the main window's bars (see kUserPlaceList).
+  if (store.GetColumnSize(kUserPlaceList, index) != UserPlaceMark(saved))
     KeepRestoredPlaceClear(window, step == 0);  // a cascade stands over its fellow's title by design
   return true;
 }
@@ -217,7 +210,7 @@ void SaveWindowPlace(Corvane3Data& store, int index, const QWidget* window) {
   const QRect rect(ShownGeometry(window).topLeft(), OwnSize(window));
   const WindowSize place{rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()};
   store.UpdateWindowSize(index, place);
-  PlacesSavedThisRun()[{&store, index}] = place;
+  store.UpdateColumnSize(kUserPlaceList, index, UserPlaceMark(place));
 }
 
 TListFrame::TListFrame(Corvane3Data& store, list::FrameSpec spec, QWidget* parent)

@@ -6,10 +6,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRect>
+#include <QScreen>
 #include <QTextEdit>
+#include <algorithm>
 
 namespace {
 
@@ -53,7 +57,34 @@ class DialogOpening : public QObject {
   }
 };
 
+// Widens a dialog to its title bar's width as it shows, laid out.
+class TitleRoom : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && OwnDialog(watched)) {
+      auto* dialog = static_cast<QWidget*>(watched);
+      int wanted = TitleBarWidth(dialog);
+      if (const QScreen* screen = dialog->screen()) wanted = std::min(wanted, screen->availableGeometry().width() - 16);
+      if (dialog->width() < wanted && dialog->maximumWidth() >= wanted) dialog->resize(wanted, dialog->height());
+    }
+    return false;
+  }
+};
+
 }  // namespace
+
+int TitleBarWidth(const QWidget* window) {
+  // The icon at the left and the minimise, maximise and close buttons at the right, with the frame's padding.
+  constexpr int kIconAndButtons = 100;
+  QFont bold = window->font();
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + kIconAndButtons;
+}
+
+void OpenDialogsWideEnoughForTheirTitles(QObject* owner) { qApp->installEventFilter(new TitleRoom(owner)); }
 
 void OpenDialogsOnTheirFirstField(QObject* owner) { qApp->installEventFilter(new DialogOpening(owner)); }
 

@@ -24,6 +24,7 @@ void SetAsideOwnedWindow(QWidget* window) {
   if (window->isVisible()) {
     window->setProperty("asidePlace", window->geometry());
     window->setProperty("asideAt", window->pos());
+    window->setProperty("asideFrame", window->frameGeometry().size());
   }
   window->hide();
 }
@@ -47,9 +48,6 @@ constexpr int kMiddleGap = 24;
 // New windows stand this far apart, each a title bar lower than the last, so that every title can be read.
 constexpr int kFrame = 32;
 constexpr int kMostSteps = 40;
-// How far the window manager may nudge a window the program placed (by its frame's side borders, to keep it
-// on the screen): no place the user chose.
-constexpr int kBorders = 8;
 // A column of new windows stands this far right of the one before, when the screen is too low for more.
 constexpr int kColumnStep = 160;
 
@@ -126,13 +124,22 @@ QRect ShownGeometry(const QWidget* window) {
 
 bool PlacedByTheProgram(const QWidget* window) {
   const QRect place = window->property(kProgramPlace).toRect();
-  if (!place.isValid()) return false;
-  // Where the frame stands (a window's pos()), or stood as the window was set aside, to within the nudge of
-  // the window manager.
-  const QPoint aside = window->property("asideAt").toPoint();
-  const QPoint at = !window->isVisible() && window->property("asidePlace").toRect().isValid() ? aside : window->pos();
-  const QPoint off = at - place.topLeft();
-  return std::abs(off.x()) <= kBorders && std::abs(off.y()) <= kBorders && window->size() == place.size();
+  if (!place.isValid() || window->size() != place.size()) return false;
+  // Where the frame stands (a window's pos()), or stood as the window was set aside.
+  const bool aside = !window->isVisible() && window->property("asidePlace").toRect().isValid();
+  const QPoint at = aside ? window->property("asideAt").toPoint() : window->pos();
+  if (at == place.topLeft()) return true;
+  // A window manager keeps a frame on the screen: a frame the place left over the screen's edge (by its side
+  // borders, which the program does not know as it places a window) is moved back by just that much, before
+  // the user can reach it. Any other move, by a pixel too, is the user's.
+  const QSize frame = aside ? window->property("asideFrame").toSize() : window->frameGeometry().size();
+  const QScreen* screen = QApplication::screenAt(place.center());
+  if (!screen) screen = window->screen();
+  if (!screen || !frame.isValid()) return false;
+  const QRect room = screen->availableGeometry();
+  const QPoint onScreen(std::max(room.left(), std::min(place.left(), room.right() + 1 - frame.width())),
+                        std::max(room.top(), std::min(place.top(), room.bottom() + 1 - frame.height())));
+  return at == onScreen;
 }
 
 QSize OwnSize(const QWidget* window) {
@@ -176,6 +183,8 @@ void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear, const QRect& ow
   rooms.erase(std::remove_if(rooms.begin(), rooms.end(), [](const QRect& room) { return !room.isValid(); }),
               rooms.end());
   if (rooms.empty()) return;
+  // The least size the window's layout holds it to as it shows, which a size given here must not go below.
+  const QSize leastSize = window->minimumSize().expandedTo(window->minimumSizeHint());
   // A window no room holds, its title bar included, is made to fit the room that shows the most of it; its
   // own size is kept for the place saved as it closes.
   const QSize own = window->size();
@@ -190,7 +199,7 @@ void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear, const QRect& ow
                                          [&](const QRect& a, const QRect& b) { return shown(a) < shown(b); });
     const QSize fits(std::min(own.width(), room.width() - 2 * kFrame),
                      std::min(own.height(), room.height() - 2 * kFrame));
-    window->resize(fits.expandedTo(window->minimumSize()).expandedTo(QSize(1, 1)));
+    window->resize(fits.expandedTo(leastSize).expandedTo(QSize(1, 1)));
   }
   const QSize size = window->size() + QSize(0, kFrame);
   // A step is a title bar and a little, so that each window's title shows above the next one down: the
@@ -220,9 +229,12 @@ void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear, const QRect& ow
   }
   if (!found) {
     // Made lower, down to a third of its height, to stand clear of the others' titles before it lies over any.
-    const int least = std::max(window->minimumHeight(), window->height() / 3) + kFrame;
+    const int least = std::max(leastSize.height(), window->height() / 3) + kFrame;
     for (const QRect& room : rooms) {
-      const int rightmost = std::max(room.left(), room.right() + 1 - size.width());
+      // A room narrower than the window would leave it off the screen, for the window manager to push back on,
+      // over whatever lies there.
+      if (room.width() < size.width()) continue;
+      const int rightmost = room.right() + 1 - size.width();
       for (int down = room.top(); !found && down + least - 1 <= room.bottom(); down += step) {
         for (int across = room.left(); across <= rightmost; across += step) {
           const QRect place(QPoint(across, down),
@@ -235,7 +247,7 @@ void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear, const QRect& ow
       }
       if (found) break;
     }
-    if (found) window->resize(window->width(), std::max(window->minimumHeight(), placed.height() - kFrame));
+    if (found) window->resize(window->width(), std::max(leastSize.height(), placed.height() - kFrame));
   }
   if (!found) {
     int fewest = -1;
@@ -275,4 +287,17 @@ void KeepRestoredPlaceClear(QWidget* window, bool titlesToo) {
   for (const QWidget* other : Others(window))
     if (titlesToo && other->isVisible() && place.intersects(TitleBar(other))) over = true;
   if (over) PlaceNewOwnedWindow(window);
+}
+
+QPoint KeptBelowTheBars(const QWidget* area, QPoint at, QSize size) {
+  if (!area) return at;
+  const int top = area->mapToGlobal(QPoint(0, 0)).y();
+  at.setY(std::max(at.y(), top));
+  if (const QScreen* screen = area->screen()) {
+    const QRect room = screen->availableGeometry();
+    at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - size.width())));
+    if (at.y() + size.height() + kFrame - 1 > room.bottom())
+      at.setY(std::max(top, room.bottom() + 1 - size.height() - kFrame));
+  }
+  return at;
 }

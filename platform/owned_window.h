@@ -52,3 +52,8 @@ void ForgetProgramPlace(QWidget* window);
 // owner's menu and bars, or (with `titlesToo`) over the title of a window open, is given up for a new place
 // clear of them.
 void KeepRestoredPlaceClear(QWidget* window, bool titlesToo = true);
+
+// Where a window of `size` asked to open with its frame at `at`, over the layout (`area`, the main window's
+// central widget), stands instead: its title bar below the main window's menu and bars (a window kept above
+// its owner would hide them) and on the screen, up from the screen's bottom only as far as the bars.
+QPoint KeptBelowTheBars(const QWidget* area, QPoint at, QSize size);

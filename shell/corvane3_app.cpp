@@ -137,6 +137,7 @@ void TCorvane3App::InitMainWindow() {
   frame_ = std::make_unique<TCorvane3Dec>(store, caption, nullptr);
   TheMainFrame = frame_.get();
   OpenDialogsOnTheirFirstField(frame_.get());
+  OpenDialogsWideEnoughForTheirTitles(frame_.get());
 
   std::vector<std::string> words;
   for (qsizetype i = 1; i < arguments_.size(); ++i) words.push_back(arguments_[i].toStdString());

@@ -153,11 +153,14 @@ RandomData DefaultRandomData(const RandomData& keep) {
 // A width no list window could show comes from a damaged save: it gives way to an ordinary one.
 void MendColumnWidths(std::array<std::array<uint32_t, kColumnsPerList>, kColumnLists>& widths) {
   static_assert(kNarrowedMarkSlot == kColumnsPerList - 1);
-  for (auto& list : widths)
+  static_assert(kMaxWindowSizes < kNarrowedMarkSlot &&
+                kUserPlaceList * kColumnsPerList + kMaxWindowSizes <= kStoredColumnWidths);
+  for (int list = 0; list < kColumnLists; ++list)
     for (int column = 0; column < kColumnsPerList; ++column) {
-      uint32_t& width = list[static_cast<size_t>(column)];
-      if (width > static_cast<uint32_t>(kMostColumnWidth) && !(column == kNarrowedMarkSlot && IsNarrowedMark(width)))
-        width = 80;
+      uint32_t& width = widths[static_cast<size_t>(list)][static_cast<size_t>(column)];
+      const bool mark = (column == kNarrowedMarkSlot && IsNarrowedMark(width)) ||
+                        (list == kUserPlaceList && column < kMaxWindowSizes && IsUserPlaceMark(width));
+      if (width > static_cast<uint32_t>(kMostColumnWidth) && !mark) width = 80;
     }
 }
 
@@ -206,6 +209,18 @@ constexpr const char* kDefaultWaveFiles[kAlertKinds] = {"tr_arrived.wav",
 // ---------------------------------------------------------------- defaults
 
 void Corvane3Data::SetDefaultRandomData() { random_ = DefaultRandomData(random_); }
+
+uint32_t UserPlaceMark(const WindowSize& place) {
+  // A 32-bit FNV-1a digest of the four coordinates, folded to the mark's sixteen bits.
+  uint32_t digest = 2166136261u;
+  for (const int32_t coordinate : {place.Left, place.Top, place.Right, place.Bottom}) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      digest ^= (static_cast<uint32_t>(coordinate) >> shift) & 0xFFu;
+      digest *= 16777619u;
+    }
+  }
+  return kUserPlaceMark | ((digest >> 16) ^ (digest & 0xFFFFu));
+}
 
 WindowSize DefaultWindowSize(int index) {
   if (index < 0 || index >= kMaxWindowSizes) return WindowSize{-1, -1, -1, -1};

@@ -23,6 +23,18 @@ inline constexpr int kMarkedColumns = 16;
 inline constexpr uint32_t kNarrowedMark = 0x4E520000u;
 inline constexpr bool IsNarrowedMark(uint32_t slot) { return (slot & 0xFFFF0000u) == kNarrowedMark; }
 
+// The window-column table holds a window's rectangle alone, and an earlier build saved there the places the
+// program chose as well as those the user chose; a place the program chose over the main window's bars is given
+// up as the window opens, one the user chose is kept. So each place the user chose is marked, in a column list
+// that no list uses, at its rectangle slot: the mark with a digest of the rectangle saved. A rectangle with no
+// mark, or one written since by an earlier build (which keeps the marks as it read them), is not known as the
+// user's.
+inline constexpr int kUserPlaceList = 22;
+inline constexpr uint32_t kUserPlaceMark = 0x55500000u;
+inline constexpr bool IsUserPlaceMark(uint32_t slot) { return (slot & 0xFFFF0000u) == kUserPlaceMark; }
+// The mark of a place the user chose, saved as `place`.
+uint32_t UserPlaceMark(const WindowSize& place);
+
 class SettingsFiles {
  public:
   explicit SettingsFiles(Corvane3Data& store) : store_(store) {}

@@ -56,6 +56,7 @@
 #include "shell/train_lists.h"
 #include "store/corvane3_data.h"
 #include "store/fixed_text.h"
+#include "store/settings_files.h"
 #include "store/track_file.h"
 #include "store/train_codes.h"
 #include "tests/desktop/x_desktop.h"
@@ -1188,6 +1189,134 @@ TEST_F(OwnedWindowsTest, OnEveryScreenOnlyTheUsersPlacesAreSavedAndOldPlacesOver
   ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_BLOCK_PERMITS, &w.BlockPermits}}, windows, true));
   EXPECT_EQ(w.BlockPermits->size(), permitsSize);
   ExpectPlacedOnTheScreenClearOfTheBars(windows);
+  EXPECT_TRUE(messages.Calls.empty());
+  app.reset();
+}
+
+// With the main window not maximised, low on the screen and then high, every window it opens stands clear of
+// its menu and bars and on the screen: none asked to stand off the screen (in a room beside the main window
+// too narrow for it), for the window manager to push back over the bars, and none of those places saved as
+// the user's, to come back over the bars later. A request dialog over the layout keeps its title below the
+// bars too.
+TEST_F(OwnedWindowsTest, OnEveryScreenEveryWindowOpensClearOfTheBarsOfAMainWindowNotMaximised) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartMaximisedOnTheDemonstration(folder, messages);
+  Corvane3Data& store = app->Store();
+  store.Run.RunStarted = 1;  // the train graph opens on a run begun
+  const QRect screen = TheMainFrame->screen()->availableGeometry();
+  TheMainFrame->showNormal();
+  ASSERT_TRUE(WaitFor([] { return !TheMainFrame->isMaximized(); }));
+  std::vector<WindowSize> before;
+  for (int index = 0; index < kMaxWindowSizes; ++index) before.push_back(store.GetWindowSize(index));
+  DataWindows& w = TheDataWindows;
+  const std::vector<std::pair<int, QPointer<QWidget>*>> all = {{res::CM_TRAIN_SCHEDULE, &w.TrainData},
+                                                               {res::CM_TRAIN_TYPES, &w.TrainTypes},
+                                                               {res::CM_SLOW_ORDERS, &w.SlowOrders},
+                                                               {res::CM_BLOCK_PERMITS, &w.BlockPermits},
+                                                               {res::CM_ENTRANCE_EXIT, &w.EntranceExit},
+                                                               {res::CM_START_TIME, &w.StartTimes},
+                                                               {res::CM_OS_POINTS, &w.OSData},
+                                                               {res::CM_WAYSIDE_DETECTORS, &w.Detectors},
+                                                               {res::CM_ACTIVE_TRAINS, &w.ActiveTrains},
+                                                               {res::CM_ACTIVE_PERMITS, &w.ActivePermits},
+                                                               {res::CM_ACTIVE_SLOW_ORDERS, &w.ActiveSlowOrders},
+                                                               {res::CM_PERFORMANCE, &w.Performance},
+                                                               {res::CM_TRAIN_GRAPH, &w.TrainGraph},
+                                                               {res::CM_ALERT_WINDOW, &TheAlertWindow}};
+  // Low on the screen, then at its top: a narrow room beside it, and the room above it, where it lay before.
+  for (const int y : {screen.top() + screen.height() * 2 / 5, screen.top() + 20}) {
+    SCOPED_TRACE("main window at " + std::to_string(y));
+    const QRect main(screen.left() + screen.width() / 5, y,
+                     std::max(screen.width() * 3 / 5, TheMainFrame->minimumWidth()), screen.height() * 3 / 5 - 25);
+    TheMainFrame->setGeometry(main);
+    ASSERT_TRUE(WaitFor([&] {
+      return (TheMainFrame->geometry().topLeft() - main.topLeft()).manhattanLength() <= 60 &&
+             std::abs(TheMainFrame->width() - main.width()) <= 60 &&
+             TheLayoutWindow->viewport()->mapToGlobal(QPoint(0, 0)).y() > TheMainFrame->geometry().top();
+    }));
+    std::vector<Owned> windows;
+    ASSERT_NO_FATAL_FAILURE(OpenLists(all, windows, true));
+    const QRect mainFrame = TheMainFrame->frameGeometry();
+    const QRect bars(mainFrame.topLeft(),
+                     QPoint(mainFrame.right(), TheLayoutWindow->viewport()->mapToGlobal(QPoint(0, 0)).y() - 1));
+    for (const Owned& window : windows) {
+      const QRect frame = window.Window->frameGeometry();
+      SCOPED_TRACE(window.Kind.toStdString() + " at " + std::to_string(frame.x()) + "," + std::to_string(frame.y()));
+      EXPECT_FALSE(frame.intersects(bars)) << "over the menu and bars";
+      EXPECT_TRUE(screen.contains(frame) || (frame.left() == screen.left() && frame.bottom() <= screen.bottom()));
+    }
+    for (Owned& window : windows) {
+      if (window.Window == TheAlertWindow) {
+        delete window.Window.data();
+        continue;
+      }
+      ASSERT_NO_FATAL_FAILURE(CloseAndWait(window.Window.data()));
+    }
+    for (int index = 0; index < kMaxWindowSizes; ++index) {
+      const WindowSize after = store.GetWindowSize(index);
+      EXPECT_EQ(std::memcmp(&before[static_cast<size_t>(index)], &after, sizeof after), 0)
+          << "a place the program chose saved, in slot " << index;
+    }
+  }
+  // A train's entry request over the layout of a main window lower than the request.
+  const QRect low(screen.left() + screen.width() / 5, screen.top() + screen.height() / 2,
+                  std::max(screen.width() * 3 / 5, TheMainFrame->minimumWidth()), 200);
+  TheMainFrame->setGeometry(low);
+  ASSERT_TRUE(WaitFor([&] {
+    return (TheMainFrame->geometry().topLeft() - low.topLeft()).manhattanLength() <= 60 &&
+           TheLayoutWindow->viewport()->mapToGlobal(QPoint(0, 0)).y() > TheMainFrame->geometry().top();
+  }));
+  const QRect mainFrame = TheMainFrame->frameGeometry();
+  const QRect bars(mainFrame.topLeft(),
+                   QPoint(mainFrame.right(), TheLayoutWindow->viewport()->mapToGlobal(QPoint(0, 0)).y() - 1));
+  store.Dialogs().OpenTrainEntryDialog(0, 0);
+  QPointer<QWidget> request = w.EntryRequestDialogs[0].data();
+  if (!request) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->isVisible() && widget->windowTitle() == "Train Entry Request") request = widget;
+  }
+  ASSERT_TRUE(request);
+  ASSERT_TRUE(WaitFor([&] { return request->geometry().top() > request->frameGeometry().top(); }));
+  EXPECT_FALSE(request->frameGeometry().intersects(bars))
+      << "the request at " << request->frameGeometry().y() << ", the bars down to " << bars.bottom();
+  store.Dialogs().CloseTrainEntryDialog(0);
+  app.reset();
+}
+
+// A move of a few pixels by the user is a place of the user's: saved as the window closes, and opened there
+// again; it is told from the window manager's nudge of a window against the screen's edge, which is not saved.
+TEST_F(OwnedWindowsTest, OnEveryScreenAMoveOfAFewPixelsByTheUserIsSaved) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartMaximisedOnTheDemonstration(folder, messages);
+  Corvane3Data& store = app->Store();
+  DataWindows& w = TheDataWindows;
+  for (const QPoint by : {QPoint(3, 2), QPoint(6, -4), QPoint(0, 8)}) {
+    SCOPED_TRACE(std::to_string(by.x()) + "," + std::to_string(by.y()));
+    std::vector<Owned> windows;
+    ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_START_TIME, &w.StartTimes}}, windows, true));
+    const int index = IndexOf(w.StartTimes);
+    const QRect fresh = SavedPlace(store, index);
+    const QRect placed = w.StartTimes->geometry();
+    QPointer<QWidget> list = w.StartTimes.data();
+    Desktop->Tool("xdotool",
+                  {"windowmove", QString::number(list->winId()), QString::number(list->frameGeometry().x() + by.x()),
+                   QString::number(list->frameGeometry().y() + by.y())});
+    ASSERT_TRUE(WaitFor([&] { return list->geometry().topLeft() == placed.topLeft() + by; }))
+        << "moved to " << list->geometry().x() << "," << list->geometry().y();
+    ASSERT_NO_FATAL_FAILURE(CloseAndWait(list));
+    EXPECT_EQ(SavedPlace(store, index), placed.translated(by)) << "saved where the user left it";
+    EXPECT_NE(SavedPlace(store, index), fresh);
+    windows.clear();
+    ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_START_TIME, &w.StartTimes}}, windows, true));
+    EXPECT_TRUE(WaitFor([&] { return w.StartTimes->geometry() == placed.translated(by); }))
+        << "opened again at " << w.StartTimes->geometry().x() << "," << w.StartTimes->geometry().y();
+    // Placed by the program again for the next move.
+    ASSERT_NO_FATAL_FAILURE(CloseAndWait(w.StartTimes.data()));
+    const WindowSize none = DefaultWindowSize(index);
+    store.UpdateWindowSize(index, none);
+  }
   EXPECT_TRUE(messages.Calls.empty());
   app.reset();
 }

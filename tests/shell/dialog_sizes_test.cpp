@@ -1,5 +1,5 @@
 // Every dialog fits the smallest screen the program runs on, 800 x 600, with room for its title bar: one
-// opened wider puts its right-hand buttons out of reach.
+// opened wider puts its right-hand buttons out of reach. And each is wide enough for its title.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -27,6 +27,7 @@
 #include "lists/slow_list.h"
 #include "lists/start_list.h"
 #include "lists/train_type_list.h"
+#include "platform/dialog_focus.h"
 #include "shell/about.h"
 #include "shell/find_dialogs.h"
 #include "store/corvane3_data.h"
@@ -93,12 +94,18 @@ TEST_F(DialogSizesTest, EveryDialogFitsAnEightHundredBySixHundredScreen) {
   };
   // What a window manager's frame and title bar take around a dialog.
   constexpr int kFrameWidth = 2 * 5, kFrameHeight = 32;
+  // The rules the program puts on its dialogs as it starts.
+  QObject program;
+  OpenDialogsWideEnoughForTheirTitles(&program);
   for (const auto& [name, make] : dialogs) {
     std::unique_ptr<QDialog> dialog(make());
     dialog->show();  // laid out and sized as it opens
     QCoreApplication::processEvents();
     EXPECT_LE(dialog->width() + kFrameWidth, 800) << name;
     EXPECT_LE(dialog->height() + kFrameHeight, 600) << name;
+    // Wide enough for its title, which a window manager cuts short in a narrower title bar.
+    EXPECT_GE(dialog->width(), TitleBarWidth(dialog.get()))
+        << name << ": \"" << dialog->windowTitle().toStdString() << "\" in " << dialog->width();
     dialog->close();
   }
 }

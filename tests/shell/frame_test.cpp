@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -304,28 +306,50 @@ TEST_F(FrameTest, AltXAsksToExit) {
   EXPECT_EQ(messages.Calls[0].Text, "Do you want to exit?");
 }
 
-TEST_F(FrameTest, AboutHoldsTheClockWhileOpen) {
+// Waits through the events that come until the button (the bar follows its commands now and then) shows
+// `enabled`; false when it never does.
+bool ButtonTurns(QWidget* button, bool enabled) {
+  QElapsedTimer waited;
+  waited.start();
+  while (button->isEnabled() != enabled && waited.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  return button->isEnabled() == enabled;
+}
+
+// The clock holds while About is up: the bar reads "Stop", and its buttons say so too (no Stop for a clock
+// that stands); once About closes the run's own state is back on the bar and its buttons.
+TEST_F(FrameTest, AboutHoldsTheClockWhileOpenAndTheButtonsAgreeWithTheBar) {
   for (const uint8_t stopped : {0, 1}) {
+    SCOPED_TRACE(stopped ? "a stopped run" : "a running run");
     Start();
     QCoreApplication::processEvents();  // the layout window's start-up, before the run state is set
     store().Run.SimStopped = stopped;
+    store().Run.RunEnded = 0;
     RunStateField->setText(stopped ? "Stop" : "Run");
+    ASSERT_TRUE(ButtonTurns(Button(res::CM_STOP), !stopped));
     QString version, runState;
     uint8_t paused = 0;
+    bool stopTurned = false, startAsRun = false;
     WhenModalOpens([&](QWidget* modal) {
       ASSERT_NE(modal, nullptr);
       EXPECT_EQ(modal->objectName(), "36");
       if (auto* field = modal->findChild<QLabel*>("106")) version = field->text();
       runState = RunStateField->text();
       paused = store().Run.SimPaused;
+      stopTurned = ButtonTurns(Button(res::CM_STOP), false) && !Command(res::CM_STOP)->isEnabled();
+      startAsRun = Button(res::CM_START)->isEnabled() == (stopped == 1);
       qobject_cast<QDialog*>(modal)->accept();
     });
     EXPECT_TRUE(frame().Commands().Dispatch(res::CM_ABOUT));
     EXPECT_EQ(version, "3.5");
     EXPECT_EQ(runState, "Stop");
     EXPECT_EQ(paused, 1);
+    EXPECT_TRUE(stopTurned) << "Stop greyed while the clock holds";
+    EXPECT_TRUE(startAsRun) << "Start as the run has it";
     EXPECT_EQ(+store().Run.SimPaused, 0);
     EXPECT_EQ(Text(RunStateField), stopped ? "Stop" : "Run");
+    EXPECT_TRUE(ButtonTurns(Button(res::CM_STOP), !stopped)) << "Stop as the run has it again";
+    EXPECT_EQ(Button(res::CM_START)->isEnabled(), stopped == 1);
     app_.reset();
   }
 }
