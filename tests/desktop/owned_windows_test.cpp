@@ -1032,6 +1032,29 @@ TEST_F(OwnedWindowsTest, OnEveryScreenNewWindowsOpenBelowTheBarsWithEveryTitleRe
   app.reset();
 }
 
+// The first help of a new user opens as a new window does, below the maximised main frame's menu and bars, on
+// the screen and off the title of a list already open, as the window manager frames it.
+TEST_F(OwnedWindowsTest, OnEveryScreenTheFirstHelpOpensBelowTheBars) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartMaximisedOnTheDemonstration(folder, messages);
+  SetHelpFolder(CORVANE_PROGRAMS_DIR);
+  app->Store().HelpAvailable = 1;
+  std::vector<Owned> windows;
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_ACTIVE_TRAINS, &TheDataWindows.ActiveTrains}}, windows, true));
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+  QPointer<QWidget> help = THelpWindow::Current();
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(WaitFor([&] {
+    return help && Desktop->Viewable(help->winId()) && help->geometry().top() > help->frameGeometry().top();
+  })) << "the help is framed";
+  windows.push_back({"help", help});
+  ExpectPlacedOnTheScreenClearOfTheBars(windows);
+  EXPECT_TRUE(messages.Calls.empty());
+  delete help.data();
+  app.reset();
+}
+
 // Lists opened and closed one at a time keep no place the program chose: opened again together they stand
 // apart. With the main frame not maximised and low on the screen, new windows take the room above it at their
 // own size, clear of its menu and bars, rather than being squeezed into the room below them.
