@@ -75,7 +75,7 @@ class THelpWindow : public QWidget {
   QTabWidget* tabs_;
   QHelpContentWidget* contents_;
   QSplitter* splitter_;
-  int dividerShare_ = 0;  // where the divider goes as the window is shown first
+  int dividerShare_ = 0;      // where the divider goes as the window is shown first
   bool placeFresh_ = false;   // no place was left: it is placed clear of the main window's bars
   bool placedFresh_ = false;  // so placed, and not shown yet
   QLineEdit* indexFilter_;
