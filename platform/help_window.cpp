@@ -9,6 +9,7 @@
 #include <QHelpIndexWidget>
 #include <QHelpLink>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
@@ -19,6 +20,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/owned_window.h"
 #include "resources/strings.h"
 
 namespace {
@@ -105,6 +107,7 @@ THelpWindow* THelpWindow::Open(const QString& collectionFile) {
     }
   }
   theHelpWindow = new THelpWindow(engine, collection);
+  theHelpWindow->PlaceFresh();
   return theHelpWindow.data();
 }
 
@@ -118,7 +121,7 @@ THelpWindow::THelpWindow(QHelpEngine* engine, const QString& collectionFile)
   setWindowTitle("Corvane 3 Help");
 
   tabs_ = new QTabWidget;
-  QHelpContentWidget* contents = engine_->contentWidget();
+  QHelpContentWidget* contents = contents_ = engine_->contentWidget();
   tabs_->addTab(contents, "Contents");
   auto* indexPage = new QWidget;
   auto* indexLayout = new QVBoxLayout(indexPage);
@@ -194,6 +197,7 @@ THelpWindow::THelpWindow(QHelpEngine* engine, const QString& collectionFile)
   const Place place = readPlace ? readPlace() : leftAt;
   resize(760, 540);
   if (place.Geometry.isValid()) setGeometry(place.Geometry);
+  placeFresh_ = !place.Geometry.isValid();
   dividerShare_ = place.DividerShare > 0 && place.DividerShare < kWholeShare ? place.DividerShare : kFreshDividerShare;
 
   // The index tab takes the keys at its filter: type, then Enter opens the topic.
@@ -214,8 +218,12 @@ THelpWindow::THelpWindow(QHelpEngine* engine, const QString& collectionFile)
           });
   connect(indexFilter_, &QLineEdit::textChanged, index, [index](const QString& text) { index->filterIndices(text); });
   connect(indexFilter_, &QLineEdit::returnPressed, index, &QHelpIndexWidget::activateCurrentItem);
-  connect(engine_->contentModel(), &QHelpContentModel::contentsCreated, contents,
-          [contents] { contents->expandToDepth(0); });
+  connect(engine_->contentModel(), &QHelpContentModel::contentsCreated, this, [this] {
+    contents_->expandToDepth(0);
+    FollowPageInContents(view_->source());
+  });
+  // A page opened by a link, by Back or Forward, by a keyword or by the index shows where it stands in the contents.
+  connect(view_, &QTextBrowser::sourceChanged, this, &THelpWindow::FollowPageInContents);
   engine_->contentModel()->createContents(QString());
   engine_->indexModel()->createIndex(QString());
 }
@@ -223,6 +231,7 @@ THelpWindow::THelpWindow(QHelpEngine* engine, const QString& collectionFile)
 // The engine's views go before the engine whose models they show.
 THelpWindow::~THelpWindow() {
   delete tabs_;
+  contents_ = nullptr;
   delete view_;
   // The contents and the index are read from the help files in threads of their own, which would read the
   // engine's files after it is gone: a window closed as soon as it opened waits for them (a moment).
@@ -231,17 +240,31 @@ THelpWindow::~THelpWindow() {
 
 void THelpWindow::ShowPage(const QUrl& page) { view_->setSource(page); }
 
+void THelpWindow::FollowPageInContents(const QUrl& page) {
+  // The browser tells of the new page before its source() gives it. Before the contents are read (in the
+  // background) there is nothing to select: they follow the page once read.
+  if (!contents_) return;
+  const QModelIndex topic = contents_->indexOf(page);
+  if (!topic.isValid()) return;
+  for (QModelIndex above = topic.parent(); above.isValid(); above = above.parent()) contents_->expand(above);
+  contents_->setCurrentIndex(topic);
+  contents_->scrollTo(topic);
+}
+
 void THelpWindow::KeepWith(QWidget* dialog) {
   QWindow* owner = dialog ? dialog->windowHandle() : nullptr;
   const Qt::WindowFlags flags = owner ? kKeptWithDialogFlags : Qt::WindowFlags(Qt::Window);
   winId();
   const Qt::WindowModality modality = owner ? Qt::WindowModal : Qt::NonModal;
   if (windowFlags() == flags && windowHandle()->transientParent() == owner && windowModality() == modality) return;
-  const QRect place = geometry();
+  // The frame's place (where the program placed a new window, or where the window stood) and the window's size.
+  const QPoint at = pos();
+  const QSize size = this->size();
   if (isVisible()) hide();
   if (windowFlags() != flags) {
     setWindowFlags(flags);
-    setGeometry(place);
+    resize(size);
+    move(at);
     winId();
   }
   windowHandle()->setTransientParent(owner);
@@ -280,10 +303,36 @@ QRect THelpWindow::KeptWhole(const QRect& wanted, const QRect& screen) {
   return kept;
 }
 
+namespace {
+
+// The program's main window as it shows, or null.
+const QMainWindow* ShownMainWindow() {
+  for (const QWidget* widget : QApplication::topLevelWidgets()) {
+    const auto* main = qobject_cast<const QMainWindow*>(widget);
+    if (main && main->isVisible() && !main->isMinimized()) return main;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void THelpWindow::PlaceFresh() {
+  // The window is not made yet: the place it is moved to is its frame's, as the window manager takes it.
+  if (!placeFresh_) return;
+  placeFresh_ = false;
+  const QMainWindow* main = ShownMainWindow();
+  if (!main) return;
+  const QWidget* area = main->centralWidget() ? main->centralWidget() : main;
+  PlaceClearOfMiddle(this, QRect(area->mapToGlobal(QPoint(0, 0)), area->size()), main->frameGeometry());
+  placedFresh_ = true;
+}
+
 void THelpWindow::showEvent(QShowEvent* event) {
+  const bool placedFresh = placedFresh_;
+  placedFresh_ = false;
   // Opened over a dialog the window manager may place the help about the dialog, partly off the screen; and a
-  // place left half off the screen is brought back whole.
-  if (const QScreen* screen = this->screen()) {
+  // place left half off the screen is brought back whole. A fresh place is whole already, its frame allowed for.
+  if (const QScreen* screen = this->screen(); screen && !placedFresh) {
     QMargins border = FrameOf(this);
     // A window never shown has no frame yet: the frame of the program's other windows stands in for its own.
     for (QWidget* other : QApplication::topLevelWidgets()) {
@@ -310,7 +359,9 @@ void THelpWindow::showEvent(QShowEvent* event) {
 void THelpWindow::hideEvent(QHideEvent* event) {
   // A maximised or minimised window keeps the place it was given before; the divider is taken as it stands.
   Place left = readPlace ? readPlace() : leftAt;
-  if (!isMinimized() && !isMaximized()) left.Geometry = geometry();
+  // A place the program chose is no place the user left: the next help is placed afresh, by where the main window
+  // then stands.
+  if (!isMinimized() && !isMaximized() && !PlacedByTheProgram(this)) left.Geometry = geometry();
   const int room = splitter_->width() - splitter_->handleWidth();
   if (room > 0)
     left.DividerShare =

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 
+class QHelpContentWidget;
 class QHelpEngine;
 class QLineEdit;
 class QSplitter;
@@ -62,12 +63,21 @@ class THelpWindow : public QWidget {
  private:
   THelpWindow(QHelpEngine* engine, const QString& collectionFile);
   void ShowPage(const QUrl& page);
+  // A window with no place left goes where a new window of the main window goes: below its menu and bars (the
+  // window would hide them), or beside it, made to fit the screen. Left to the window manager (or to Qt without
+  // one) it would open at the screen's corner, over the bars.
+  void PlaceFresh();
+  // The contents select the topic of the page shown, however it came to be shown.
+  void FollowPageInContents(const QUrl& page);
 
   QHelpEngine* engine_;
   QString collection_;
   QTabWidget* tabs_;
+  QHelpContentWidget* contents_;
   QSplitter* splitter_;
-  int dividerShare_ = 0;  // where the divider goes as the window is shown first
+  int dividerShare_ = 0;      // where the divider goes as the window is shown first
+  bool placeFresh_ = false;   // no place was left: it is placed clear of the main window's bars
+  bool placedFresh_ = false;  // so placed, and not shown yet
   QLineEdit* indexFilter_;
   QTextBrowser* view_;
   QToolButton* back_;

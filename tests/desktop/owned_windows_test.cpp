@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,6 +35,7 @@
 #include <sstream>
 #include <string>
 
+#include "dialogs/dialog_kit.h"
 #include "hollin/core/hollin_data.h"
 #include "hollin/file_folder_dialog.h"
 #include "hollin/hollin_window.h"
@@ -1030,6 +1032,51 @@ TEST_F(OwnedWindowsTest, OnEveryScreenNewWindowsOpenBelowTheBarsWithEveryTitleRe
   EXPECT_GE(saved.Right - saved.Left, own.width());
   EXPECT_GE(saved.Bottom - saved.Top, own.height());
   EXPECT_TRUE(messages.Calls.empty());
+  app.reset();
+}
+
+// The first help of a new user opens as a new window does, below the maximised main frame's menu and bars, on
+// the screen and off the title of a list already open, as the window manager frames it; from the main window or
+// from a dialog's Help.
+TEST_F(OwnedWindowsTest, OnEveryScreenTheFirstHelpOpensBelowTheBars) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartMaximisedOnTheDemonstration(folder, messages);
+  SetHelpFolder(CORVANE_PROGRAMS_DIR);
+  app->Store().HelpAvailable = 1;
+  std::vector<Owned> windows;
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_ACTIVE_TRAINS, &TheDataWindows.ActiveTrains}}, windows, true));
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+  QPointer<QWidget> help = THelpWindow::Current();
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(WaitFor([&] {
+    return help && Desktop->Viewable(help->winId()) && help->geometry().top() > help->frameGeometry().top();
+  })) << "the help is framed";
+  windows.push_back({"help", help});
+  ExpectPlacedOnTheScreenClearOfTheBars(windows);
+  // Closed where the program placed it, and asked again from a modal dialog: placed afresh the same way, kept
+  // with the dialog.
+  help->close();
+  ASSERT_TRUE(WaitFor([&] { return help.isNull(); }));
+  windows.pop_back();
+  // Gone before the main frame that owns it.
+  auto dialog = std::make_unique<QDialog>(TheMainFrame);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->setGeometry(TheMainFrame->geometry().center().x(), TheMainFrame->geometry().center().y(), 200, 100);
+  dialog->show();
+  ASSERT_TRUE(WaitFor([&] { return Desktop->Viewable(dialog->winId()); }));
+  ShowHelp(app->Store(), "find dialog");
+  help = THelpWindow::Current();
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(WaitFor([&] {
+    return help && Desktop->Viewable(help->winId()) && help->geometry().top() > help->frameGeometry().top();
+  })) << "the help is framed";
+  EXPECT_EQ(Desktop->TransientFor(help->winId()), dialog->winId());
+  windows.push_back({"help from a dialog", help});
+  ExpectPlacedOnTheScreenClearOfTheBars(windows);
+  EXPECT_TRUE(messages.Calls.empty());
+  delete help.data();
+  dialog.reset();
   app.reset();
 }
 

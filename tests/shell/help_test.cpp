@@ -26,6 +26,7 @@
 #include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QWindow>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -40,6 +41,7 @@
 #include "shell/corvane3_dec.h"
 #include "shell/globals.h"
 #include "store/corvane3_data.h"
+#include "store/settings_files.h"
 #include "tests/shell/gui_app.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/short_temp_dir.h"
@@ -313,6 +315,97 @@ TEST_F(HelpTest, LinksAndTopicsOpenTheirPagesInTheHelpWindow) {
   EXPECT_EQ(window->Page(), item->url());
 }
 
+// The page the contents have selected, empty when none.
+QString SelectedTopic(QHelpContentWidget* contents) {
+  auto* model = qobject_cast<QHelpContentModel*>(contents->model());
+  QHelpContentItem* item = model ? model->contentItemAt(contents->currentIndex()) : nullptr;
+  return item ? item->url().fileName() : QString();
+}
+
+// Whether the contents show the selected topic: every topic above it open, the line within the view.
+bool TopicInView(QHelpContentWidget* contents) {
+  const QModelIndex topic = contents->currentIndex();
+  if (!topic.isValid()) return false;
+  for (QModelIndex above = topic.parent(); above.isValid(); above = above.parent())
+    if (!contents->isExpanded(above)) return false;
+  return contents->viewport()->rect().intersects(contents->visualRect(topic));
+}
+
+// The contents follow the page shown, however it was opened: a keyword asked before the contents were read, a link,
+// Back and Forward, a Help button's keyword for a page deep in the tree, and a word of the index.
+TEST_F(HelpTest, TheContentsSelectThePageShownHoweverItWasOpened) {
+  ShowHelp(store(), "playback mode");
+  THelpWindow* window = THelpWindow::Current();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NO_FATAL_FAILURE(WaitForTheContents(window));
+  QCoreApplication::processEvents();
+  auto* contents = window->findChild<QHelpContentWidget*>();
+  auto* view = window->findChild<QTextBrowser*>();
+  ASSERT_TRUE(contents && view);
+  EXPECT_EQ(SelectedTopic(contents), "playback-time.html") << "asked before the contents were read";
+  EXPECT_TRUE(TopicInView(contents));
+
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+  EXPECT_EQ(SelectedTopic(contents), "index.html");
+  const QPoint link = LinkOnThePage(view, "first-session.html");
+  ASSERT_GE(link.x(), 0);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewport()->mapFrom(view, link));
+  ASSERT_TRUE(window->Page().path().endsWith("/first-session.html"));
+  EXPECT_EQ(SelectedTopic(contents), "first-session.html") << "a link";
+  // A page three levels down, its branch closed until now.
+  contents->collapseAll();
+  ShowHelp(store(), "playback mode");
+  EXPECT_EQ(SelectedTopic(contents), "playback-time.html") << "a Help button's keyword";
+  EXPECT_TRUE(TopicInView(contents));
+  QTest::mouseClick(window->findChild<QToolButton*>("HelpBack"), Qt::LeftButton);
+  EXPECT_EQ(SelectedTopic(contents), "first-session.html") << "Back";
+  QTest::mouseClick(window->findChild<QToolButton*>("HelpForward"), Qt::LeftButton);
+  EXPECT_EQ(SelectedTopic(contents), "playback-time.html") << "Forward";
+  EXPECT_TRUE(TopicInView(contents));
+
+  auto* filter = window->findChild<QLineEdit*>();
+  ASSERT_NE(filter, nullptr);
+  window->findChild<QTabWidget*>()->setCurrentIndex(1);
+  filter->setText("find dialog");
+  QTest::keyClick(filter, Qt::Key_Return);
+  ASSERT_TRUE(window->Page().path().endsWith("/find-dialog.html"));
+  EXPECT_EQ(SelectedTopic(contents), "find-dialog.html") << "a word of the index";
+  EXPECT_EQ(NotAvailableMessages(), 0);
+}
+
+// The first help, with no place left, opens clear of the main window's menu and bars, whole on an 800x600 screen;
+// the place the program chose is not kept, so the next help goes by where the main window then stands.
+TEST_F(HelpTest, AFreshHelpOpensClearOfTheMainWindowsBars) {
+  const auto expectClear = [](const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(frame)) << "on the " << screen.width() << "x" << screen.height() << " screen";
+    const int barsEnd = TheMainFrame->centralWidget()->mapToGlobal(QPoint(0, 0)).y();
+    EXPECT_TRUE(frame.top() >= barsEnd || !frame.intersects(TheMainFrame->frameGeometry()))
+        << "the help's top at " << frame.top() << ", the main window's bars down to " << barsEnd;
+  };
+  ASSERT_TRUE(TheMainFrame->isMaximized());
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+  QPointer<THelpWindow> window = THelpWindow::Current();
+  ASSERT_NE(window, nullptr);
+  expectClear(window);
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const WindowSize kept = store().GetWindowSize(18), fresh = DefaultWindowSize(18);
+  EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof kept), 0) << "the program's place is not kept as the user's";
+
+  // The main window lower on the screen, its bars with it: the help by its Help button follows.
+  TheMainFrame->showNormal();
+  const QRect screen = TheMainFrame->screen()->availableGeometry();
+  TheMainFrame->setGeometry(screen.left() + 40, screen.top() + 150, screen.width() - 80, screen.height() - 160);
+  QCoreApplication::processEvents();
+  ShowHelp(store(), "find dialog");
+  window = THelpWindow::Current();
+  ASSERT_NE(window, nullptr);
+  expectClear(window);
+  EXPECT_EQ(NotAvailableMessages(), 0);
+}
+
 // Help asked from a modal dialog can be used while the dialog waits: the window system passes the help its
 // clicks, the dialog works on once the help is closed, and a later Help from the main window is free of it.
 TEST_F(HelpTest, HelpFromAModalDialogTakesTheMouseAndTheDialogWorksOn) {
@@ -542,8 +635,8 @@ TEST_F(HelpTest, TheHelpWindowsPlaceAndDividerComeBackInALaterRun) {
   ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
   THelpWindow* window = THelpWindow::Current();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->size(), QSize(760, 540)) << "a fresh program's help";
   const QRect screen = window->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(window->frameGeometry())) << "a fresh program's help, made to fit the screen";
   const QRect left(screen.left() + 50, screen.top() + 40, 600, 420);
   window->setGeometry(left);
   const int dragged = DragDivider(window, 40);

@@ -1,6 +1,7 @@
-// Takes the help's pictures from the running programs: the simulator on the demonstration territory, started
-// at its first start time and run for a while with a small dispatcher clearing routes, then its windows opened
-// and grabbed one by one; and the field-side test program's window. No display is needed (offscreen).
+// Takes the help's pictures from the running programs: the simulator on the demonstration territory as it opens,
+// then started at its first start time and run for a while with a small dispatcher clearing routes, then its windows
+// opened and grabbed one by one, each in a frame with its caption; and the field-side test program's window. No
+// display is needed (offscreen).
 //
 //   make_help_pictures <pictures folder>
 #include <QAbstractItemView>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -27,13 +29,16 @@
 #include "dialogs/permit_request_dialog.h"
 #include "dialogs/qt_dialog_service.h"
 #include "dialogs/train_entry_dialog.h"
+#include "dialogs/train_fields.h"
 #include "dialogs/train_sheet.h"
 #include "hollin/core/hollin_data.h"
 #include "hollin/file_folder_dialog.h"
 #include "hollin/hollin_ids.h"
 #include "hollin/hollin_window.h"
 #include "hollin/order_app.h"
+#include "platform/bar_fields.h"
 #include "platform/controls.h"
+#include "resources/find_ids.h"
 #include "resources/resource_ids.h"
 #include "resources/train_dialog_ids.h"
 #include "shell/alert_window.h"
@@ -63,6 +68,24 @@ class AnsweringMessages : public MessageService {
                                                                                       : MessageResult::Ok;
   }
 };
+
+// A window's picture in a frame drawn the same on every machine: a title bar with its caption above it and a thin
+// border round it (offscreen, no window manager frames it).
+QImage Framed(const QImage& inside, const QString& caption) {
+  constexpr int kTitleBar = 24, kBorder = 1;
+  const QColor frame(0x33, 0x55, 0x88);
+  QImage image(inside.width() + 2 * kBorder, inside.height() + kTitleBar + kBorder, QImage::Format_RGB32);
+  image.fill(frame);
+  QPainter painter(&image);
+  painter.drawImage(kBorder, kTitleBar, inside);
+  QFont font = QApplication::font();
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(QRect(8, 0, image.width() - 16, kTitleBar), Qt::AlignLeft | Qt::AlignVCenter,
+                   painter.fontMetrics().elidedText(caption, Qt::ElideRight, image.width() - 16));
+  return image;
+}
 
 class Pictures {
  public:
@@ -100,8 +123,9 @@ class Pictures {
   // "changed" when it is not there yet (a first run that found every picture already made).
   bool MarkChanged() { return changed_ || QFile::exists(folder_ + "/changed") || Touch(); }
 
-  // A window as it shows on a screen.
-  void Window(const QString& name, QWidget* window) {
+  // A window as it shows on a screen: in its frame, its caption on the title bar, as every window picture shows
+  // it. Refused without a caption, or with another than `caption` (the start of it) where its page names one.
+  void Window(const QString& name, QWidget* window, const QString& caption = QString()) {
     if (!window) {
       std::fprintf(stderr, "make_help_pictures: no window for %s\n", qPrintable(name));
       failed_ = true;
@@ -110,7 +134,14 @@ class Pictures {
     window->show();
     window->raise();
     QCoreApplication::processEvents();
-    Save(name, window->grab().toImage());
+    const QString title = window->windowTitle();
+    if (title.isEmpty() || !title.startsWith(caption)) {
+      std::fprintf(stderr, "make_help_pictures: %s would show the caption \"%s\"%s\n", qPrintable(name),
+                   qPrintable(title), caption.isEmpty() ? "" : qPrintable(" where its page names \"" + caption + "\""));
+      failed_ = true;
+      return;
+    }
+    Save(name, Framed(window->grab().toImage(), title));
   }
 
   // A list window, refused when it shows no row: the page speaks of what its rows show.
@@ -150,7 +181,10 @@ QImage CloseView(TCorvane3App& app, int cellX, int cellY, int columns, int rows)
   image.fill(layout.BackgroundColour());
   QPainter painter(&image);
   painter.translate(-area.topLeft());
-  LayoutPainter(app.Store(), *app.Pictures()).Paint(painter, area, layout.PaintState());
+  // Without the frame round the device a click last described: the picture shows the layout, not the pointer.
+  LayoutPaintState state = layout.PaintState();
+  state.HighlightedDevice = state.HighlightColumn = state.HighlightRow = -1;
+  LayoutPainter(app.Store(), *app.Pictures()).Paint(painter, area, state);
   return image;
 }
 
@@ -192,33 +226,32 @@ int FirstLiveTrain(Corvane3Data& store) {
   return -1;
 }
 
-// What the pages say the territory's picture shows: both ends of both main tracks, the stations' platforms, the
-// siding between S1 and S2, the junction J1 and the branch to Millbrook. True when the window shows them all.
-bool ShowsTheTerritory(Corvane3Data& store, TCorvane3Window& layout) {
+// The stations' labels (key and name) that the window shows only in part: a picture that cuts one is refused.
+QStringList CutStationLabels(Corvane3Data& store, TCorvane3Window& layout) {
   const layout::View view = layout.CurrentView();
-  const int width = layout.viewport()->width(), height = layout.viewport()->height();
-  const auto visible = [&](int column, int row) { return view.IsCellVisible(column, row, width, height); };
-  bool all = true;
-  for (const char* name : {"1T01", "1T15", "2T01", "2T15", "1T03", "2T03", "1T13", "2T13", "AS", "BR1", "BR2"}) {
-    bool found = false;
-    for (int block = 0; block < kMaxBlocks && !found; ++block) {
-      const BlockData& data = store.BlockDataRef(block);
-      if (data.InUse == 0 || FieldText(data.Name) != name) continue;
-      found = visible(data.LeftCellX, data.LeftCellY) && visible(data.RightCellX, data.RightCellY);
-    }
-    if (!found) std::fprintf(stderr, "make_help_pictures: block %s is not in the territory's picture\n", name);
-    all = all && found;
+  const QRect window = layout.viewport()->rect();
+  QStringList cut;
+  for (int index = 0; index < kMaxStations; ++index) {
+    const StationData station = store.GetStationData(index);
+    if (station.InUse == 0) continue;
+    // Left, top, width and height in pixels at full size.
+    const int cell = view.CellSize();
+    const QRect box(station.Words26[0] * cell / 16, station.Words26[1] * cell / 16, station.Words26[2] * cell / 16,
+                    station.Words26[3] * cell / 16);
+    const layout::Point origin = view.CellToWindow(0, 0);
+    const QRect shown = box.translated(origin.X, origin.Y);
+    if (shown.intersects(window) && !window.contains(shown)) cut << QString::fromStdString(FieldText(station.Name));
   }
-  for (const char* name : {"S1", "S2", "J1"}) {
-    bool found = false;
-    for (int index = 0; index < kMaxSwitches && !found; ++index) {
-      const SwitchData& data = store.SwitchDataRef(index);
-      found = data.InUse != 0 && FieldText(data.Name) == name && visible(data.CellX, data.CellY);
-    }
-    if (!found) std::fprintf(stderr, "make_help_pictures: switch %s is not in the territory's picture\n", name);
-    all = all && found;
+  return cut;
+}
+
+// The slot of the train of that ID on the territory, or -1.
+int TrainOnTerritory(Corvane3Data& store, const char* id) {
+  for (int slot = store.NextLiveTrainSlot(-1); slot >= 0; slot = store.NextLiveTrainSlot(slot)) {
+    const TrainStatus train = store.GetTrainStatus(slot);
+    if (demo::OnTerritory(train) && FieldText(train.TrainId) == id) return slot;
   }
-  return all;
+  return -1;
 }
 
 // True when the area of cells holds the whole of every named block and the cell of every named switch.
@@ -348,14 +381,56 @@ int main(int argc, char** argv) {
   layout.EvTimer(res::TIMER_TICK);
   frame.Timers().SetHandler([](int) {});
   for (QTimer* timer : frame.findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) timer->stop();
+  // The main window, refused where it would cut a station's label or shorten the track file's path.
   const auto takeFrame = [&](const QString& name) {
     frame.Commands().UpdateEnabled();
-    pictures.Window(name, &frame);
+    QCoreApplication::processEvents();
+    const QStringList cut = CutStationLabels(store, layout);
+    if (!cut.isEmpty()) {
+      std::fprintf(stderr, "make_help_pictures: %s would cut the label of %s\n", qPrintable(name),
+                   qPrintable(cut.join(", ")));
+      return pictures.Refuse(name);
+    }
+    if (TrackFileField->text() != QString::fromStdString(FieldText(store.TrackFilePath))) {
+      std::fprintf(stderr, "make_help_pictures: %s would give the track file as \"%s\"\n", qPrintable(name),
+                   qPrintable(TrackFileField->text()));
+      return pictures.Refuse(name);
+    }
+    pictures.Window(name, &frame, QString::fromStdString(FieldText(store.Captions[0], kCaptionChars)));
   };
   // The status bar shows the territory where an installation keeps it, not the tool's temporary folder: the same
   // sources make the same pictures in any build folder.
   SetFieldText(store.TrackFilePath, std::string("/usr/local/corvane3/default.trk"));
   frame.ShowTrackFileName();
+
+  // The main window as the program opens on the demonstration, at full size from Westfield past Ashford, as the
+  // first session begins: nothing cleared, no train, the clock not started, and the status bar giving the track
+  // file and the performance line of a run not begun.
+  frame.resize(1280, 720);
+  QCoreApplication::processEvents();
+  layout.ScrollToCell(0, 0);
+  QCoreApplication::processEvents();
+  {
+    QStringList wrong;
+    if (layout.CurrentView().CellSize() != 16) wrong << "not at full size";
+    if (ClockField->text() != "not started") wrong << "the clock reads \"" + ClockField->text() + "\"";
+    if (RunStateField->text() != "Stop") wrong << "the run state reads \"" + RunStateField->text() + "\"";
+    if (!PerformanceField->text().startsWith("Trains = 0  Miles = 0  /Hr = 0  Stop = 0"))
+      wrong << "the performance line reads \"" + PerformanceField->text() + "\"";
+    if (store.NextLiveTrainSlot(-1) >= 0) wrong << "a train is there";
+    // The cells the window shows whole.
+    const layout::Point origin = layout.CurrentView().CellToWindow(0, 0);
+    const QRect shown(
+        QPoint((15 - origin.X) / 16, (15 - origin.Y) / 16),
+        QPoint((layout.viewport()->width() - origin.X) / 16 - 1, (layout.viewport()->height() - origin.Y) / 16 - 1));
+    if (!HoldsNamed(store, shown, {"1T01", "2T01", "1T03", "2T03"}, {"X1a", "X1b"})) wrong << "Westfield and Ashford";
+    if (wrong.isEmpty()) {
+      takeFrame("layout.png");
+    } else {
+      std::fprintf(stderr, "make_help_pictures: layout.png: %s\n", qPrintable(wrong.join("; ")));
+      pictures.Refuse("layout.png");
+    }
+  }
 
   // The first start time of the demonstration, then the clock released and two hours run.
   OptionData options = store.GetOptionData();
@@ -373,10 +448,47 @@ int main(int argc, char** argv) {
   layout.TheRunControl().CmStart();
   demo::DemoDispatcher dispatcher(store, layout.TheEngine());
   const int32_t until = store.GetSimClock() + 120 * 60;
+  bool route = false, clickedAhead = false;
   for (int tick = 0; tick < 20000 && store.GetSimClock() < until; ++tick) {
     layout.TheEngine().Tick();
     dispatcher.ClearForWaitingTrains();
+    // Freight 301, the first train, as the first session has it: entered at W2, the dispatcher clears 2T01R, 2T02R
+    // and 2T03R ahead of it by clicking them; the picture shows it moving east on track 2 into the green route.
+    const int slot = route ? -1 : TrainOnTerritory(store, "301");
+    if (slot < 0) continue;
+    const TrainStatus train = store.GetTrainStatus(slot);
+    const std::string head = FieldText(store.BlockDataRef(train.HeadBlock).Name);
+    if (!clickedAhead && head == "2T01") {
+      for (const char* name : {"2T01R", "2T02R", "2T03R"}) {
+        const int signal = NamedIndex(store, name, false);
+        if (signal < 0 || store.GetSignalStatus(signal).Aspect != aspect::kStop) continue;
+        const SignalData& data = store.SignalDataRef(signal);
+        ClickCell(layout, data.CellX, data.CellY);
+      }
+      clickedAhead = true;
+    }
+    if (!clickedAhead || train.Speed <= 0 || train.HeadDirection != 1) continue;
+    // The blocks of the route the clicks cleared, still ahead of the train, and the train's own.
+    std::vector<int> cleared, trainBlocks{train.HeadBlock};
+    if (train.RearBlock >= 0 && train.RearBlock != train.HeadBlock) trainBlocks.push_back(train.RearBlock);
+    for (const char* name : {"2T02", "2T03", "2T04"}) {
+      const int index = NamedIndex(store, name, false, true);
+      if (index >= 0 && store.GetBlockStatus(index).Occupancy == occupancy::kClearedRight) cleared.push_back(index);
+    }
+    if (cleared.size() < 2) continue;
+    const BlockData& first = store.BlockDataRef(trainBlocks.back());
+    const BlockData& last = store.BlockDataRef(cleared.back());
+    const int middle = (first.LeftCellX + last.RightCellX) / 2;
+    const int columns = std::max(40, last.RightCellX - first.LeftCellX + 8);
+    const QRect cells = CloseCells(middle, last.LeftCellY - 2, columns, 10);
+    const QImage image = CloseView(app, middle, last.LeftCellY - 2, columns, 10);
+    if (BlockCellsShow(store, image, cells, cleared, art::kBrightGreen) &&
+        BlockCellsShow(store, image, cells, trainBlocks, art::kRed)) {
+      pictures.Save("route.png", image);
+      route = true;
+    }
   }
+  if (!route) pictures.Refuse("route.png");
   // Stopped by the control bar's Stop, as a user holds the clock while looking round.
   layout.TheRunControl().StopSimulation();
   QCoreApplication::processEvents();
@@ -385,21 +497,6 @@ int main(int argc, char** argv) {
 
   const int block = RunningTrainBlock(store, layout.PaintState().ExtentX / 2);
   if (block >= 0) {
-    const BlockData& data = store.BlockDataRef(block);
-    // The main window looks at that train.
-    pictures.Save("route.png", CloseView(app, data.LeftCellX, data.LeftCellY, 40, 14));
-    // The whole territory at half size: both stations, the siding, the junction and the branch the pages name.
-    layout.CmToggleZoom();
-    frame.resize(1560, 540);
-    QCoreApplication::processEvents();
-    layout.ScrollToCell(0, 0);
-    QCoreApplication::processEvents();
-    if (ShowsTheTerritory(store, layout)) {
-      takeFrame("layout.png");
-    } else {
-      pictures.Refuse("layout.png");
-    }
-    layout.CmToggleZoom();  // back to full size, as the other pictures show the layout
     frame.resize(1000, 560);
     QCoreApplication::processEvents();
     // A part at full size, where the names can be read: Ashford's platforms, S1, the siding, S2 and the junction,
@@ -426,7 +523,7 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
   };
   run(res::CM_ALERT_WINDOW);
-  pictures.Window("alert-window.png", TheAlertWindow.data());
+  pictures.Window("alert-window.png", TheAlertWindow.data(), res::kAlertWindowTitle);
   if (TheAlertWindow) TheAlertWindow->close();
   const auto takeList = [&](const QString& name, int command, QPointer<QWidget>& window) {
     run(command);
@@ -444,13 +541,16 @@ int main(int argc, char** argv) {
   const int train = FirstLiveTrain(store);
   const int schedule = train >= 0 ? store.GetTrainStatus(train).TrainIndex : 0;
   {
-    TTrainSheet sheet(&frame, store, "Train Data", schedule >= 0 ? schedule : 0, 0, true);
-    pictures.Window("train-sheet.png", &sheet);
+    // Read-only, as a running train's Properties open it, with that command's caption.
+    const TrainData data = store.GetTrainData(schedule >= 0 ? schedule : 0);
+    const QString caption = QString("View Train \"%1 %2\"").arg(FieldQText(data.TrainId), FieldQText(data.Description));
+    TTrainSheet sheet(&frame, store, caption, schedule >= 0 ? schedule : 0, 0, true);
+    pictures.Window("train-sheet.png", &sheet, "View Train \"");
   }
   {
     TFindDialog find(&frame, store, find::Kind::SignalName);
     if (find.windowTitle() == "Find Signal By Name" && find.List()->topLevelItemCount() > 0) {
-      pictures.Window("find-dialog.png", &find);
+      pictures.Window("find-dialog.png", &find, "Find Signal By Name");
     } else {
       pictures.Refuse("find-dialog.png");
     }
@@ -536,7 +636,7 @@ int main(int argc, char** argv) {
     // The foreman's request, and the active permit list it shows in.
     if (request) {
       request->show();
-      pictures.Window("permit-request.png", request);
+      pictures.Window("permit-request.png", request, "Permit (Track & Time) Request");
       run(res::CM_ACTIVE_PERMITS);
       pictures.List("active-block-permits.png", TheDataWindows.ActivePermits.data());
       if (TheDataWindows.ActivePermits) TheDataWindows.ActivePermits->close();
@@ -547,59 +647,49 @@ int main(int argc, char** argv) {
     }
   }
 
-  // A route stacked ahead of a running train, the clock stopped: shown yellow until it can be cleared.
+  // A route stacked right ahead of a running train, the clock stopped: shown yellow, the train red behind it, until
+  // the program clears it. Main blocks are named <track>T<number>, numbered eastward; a signal takes its block's
+  // name and end (2T01R: the right end of 2T01), and a stacked route runs to the next signal only.
   {
     bool stacked = false;
-    // The first train on a main track whose block after the next is free: the route through it is stacked.
-    int head = -1, entrance = -1, exit = -1, step = 1;
-    for (int s = store.NextLiveTrainSlot(-1); s >= 0 && head < 0; s = store.NextLiveTrainSlot(s)) {
+    for (int s = store.NextLiveTrainSlot(-1); s >= 0; s = store.NextLiveTrainSlot(s)) {
       const TrainStatus train = store.GetTrainStatus(s);
-      if (!demo::OnTerritory(train)) continue;
-      // Main blocks are named <track>T<number>; the blocks ahead have the next numbers that way.
+      if (!demo::OnTerritory(train) || train.Speed <= 0) continue;
       const std::string name = FieldText(store.BlockDataRef(train.HeadBlock).Name);
-      if (name.size() != 4 || name[1] != 'T') continue;
+      if (name.size() != 4 || name[1] != 'T' || !std::isdigit(name[2]) || !std::isdigit(name[3])) continue;
       const bool east = train.HeadDirection == 1;
-      step = east ? 1 : -1;
-      const int number = std::stoi(name.substr(2));
+      const int step = east ? 1 : -1, number = std::stoi(name.substr(2));
       const auto named = [&](int n, const char* end) {
         char text[8];
         std::snprintf(text, sizeof text, "%cT%02d%s", name[0], n, end);
         return std::string(text);
       };
-      const int beyond = NamedIndex(store, named(number + 3 * step, "").c_str(), false, true);
-      if (beyond < 0 || store.GetBlockStatus(beyond).Occupancy != occupancy::kFree) continue;
-      entrance = NamedIndex(store, named(number + 2 * step, east ? "R" : "L").c_str(), false);
-      exit = NamedIndex(store, named(number + 3 * step, east ? "R" : "L").c_str(), false);
-      if (entrance >= 0 && exit >= 0) head = train.HeadBlock;
-    }
-    {
-      {
-        if (head >= 0 && layout.TheEngine().AddStackCommand(entrance, exit) == 1) {
-          layout.RepaintLayout();
-          // The train and the stacked route ahead of it in one picture.
-          std::vector<int> marked;
-          const BlockData& data = store.BlockDataRef(head);
-          int from = data.LeftCellX, to = data.RightCellX;
-          for (int block = 0; block < kMaxBlocks; ++block) {
-            if (store.BlockDataRef(block).InUse == 0 || store.GetBlockStatus(block).StackMark == 4) continue;
-            marked.push_back(block);
-            from = std::min(from, +store.BlockDataRef(block).LeftCellX);
-            to = std::max(to, +store.BlockDataRef(block).RightCellX);
-          }
-          const int columns = std::min(64, to - from + 8);
-          const QRect cells = CloseCells((from + to) / 2, data.LeftCellY, columns, 8);
-          const QImage image = CloseView(app, (from + to) / 2, data.LeftCellY, columns, 8);
-          if (BlockCellsShow(store, image, cells, marked, art::kYellow)) {
-            pictures.Save("signal-stack.png", image);
-            stacked = true;
-          }
-        }
+      const int ahead = NamedIndex(store, named(number + step, "").c_str(), false, true);
+      if (ahead < 0 || store.GetBlockStatus(ahead).Occupancy != occupancy::kFree) continue;
+      const int entrance = NamedIndex(store, named(number, east ? "R" : "L").c_str(), false);
+      const int exit = NamedIndex(store, named(number + step, east ? "R" : "L").c_str(), false);
+      if (entrance < 0 || exit < 0 || layout.TheEngine().AddStackCommand(entrance, exit) != 1) continue;
+      layout.RepaintLayout();
+      // The train and the stacked route in one picture, with a block's room either side.
+      const BlockData& head = store.BlockDataRef(train.HeadBlock);
+      const BlockData& route = store.BlockDataRef(ahead);
+      const int from = std::min(+head.LeftCellX, +route.LeftCellX), to = std::max(+head.RightCellX, +route.RightCellX);
+      const int columns = std::min(64, to - from + 16);
+      const QRect cells = CloseCells((from + to) / 2, head.LeftCellY, columns, 8);
+      const QImage image = CloseView(app, (from + to) / 2, head.LeftCellY, columns, 8);
+      if (BlockCellsShow(store, image, cells, {ahead}, art::kYellow) &&
+          BlockCellsShow(store, image, cells, {train.HeadBlock}, art::kRed)) {
+        pictures.Save("signal-stack.png", image);
+        stacked = true;
       }
+      break;  // one stacked route: the pictures after it show no other
     }
     if (!stacked) pictures.Refuse("signal-stack.png");
   }
 
   // The main window in CTC control mode, where the field-side program drives the territory.
+  frame.resize(1280, 640);
+  QCoreApplication::processEvents();
   run(res::CM_MODE_CTC);
   // One tick of the window's timer: the clock turns to the computer's time, as a user sees it at once.
   layout.EvTimer(res::TIMER_TICK);
@@ -653,7 +743,7 @@ int main(int argc, char** argv) {
       pictures.Refuse("hollin.png");
     } else {
       window.resize(760, 260);
-      pictures.Window("hollin.png", &window);
+      pictures.Window("hollin.png", &window, "File Testing Program");
     }
   }
   if (pictures.Failed()) return 1;
