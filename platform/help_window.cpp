@@ -257,18 +257,24 @@ void THelpWindow::KeepWith(QWidget* dialog) {
   winId();
   const Qt::WindowModality modality = owner ? Qt::WindowModal : Qt::NonModal;
   if (windowFlags() == flags && windowHandle()->transientParent() == owner && windowModality() == modality) return;
-  // The frame's place (where the program placed a new window, or where the window stood) and the window's size.
-  const QPoint at = pos();
-  const QSize size = this->size();
   // A window shown has its frame: made again with the new flags, the window goes where that frame stood (given
-  // to the old native window, the frame's place would be taken as the window's own, a title bar higher).
+  // to the old native window, the frame's place would be taken as the window's own, a title bar higher). A window
+  // placed afresh and not shown yet has the frame's place the program chose; one given the place the user left
+  // has its own place, which given as the frame's would put it a title bar lower at every opening.
   const bool framed = isVisible() && frameGeometry() != geometry();
+  const bool framePlace = framed || placedWhole_;
+  const QPoint at = pos();
+  const QRect place = geometry();
   if (isVisible()) hide();
   if (windowFlags() != flags) {
     if (framed) destroy();
     setWindowFlags(flags);
-    resize(size);
-    move(at);
+    if (framePlace) {
+      resize(place.size());
+      move(at);
+    } else {
+      setGeometry(place);
+    }
     winId();
     // Where it stood is on the screen already, its frame allowed for.
     if (framed) placedWhole_ = true;

@@ -1138,6 +1138,61 @@ TEST_F(OwnedWindowsTest, OnEveryScreenAnOpenHelpAskedFromADialogStaysWhereItStan
   app.reset();
 }
 
+// The help the user moved comes back where it was left, closed and opened again time after time: placed first by the
+// program, or kept with a dialog before it was moved, it does not creep down a title bar at each opening.
+TEST_F(OwnedWindowsTest, OnEveryScreenTheHelpMovedComesBackWhereItWasLeft) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartMaximisedOnTheDemonstration(folder, messages);
+  SetHelpFolder(CORVANE_PROGRAMS_DIR);
+  app->Store().HelpAvailable = 1;
+  const auto open = [&](QPointer<QWidget>& help) {
+    ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+    help = THelpWindow::Current();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+      return help && Desktop->Viewable(help->winId()) && help->geometry().top() > help->frameGeometry().top();
+    })) << "the help is framed";
+  };
+  const auto close = [](QPointer<QWidget>& help) {
+    help->close();
+    ASSERT_TRUE(WaitFor([&] { return help.isNull(); }));
+  };
+  for (const bool keptWithADialog : {false, true}) {
+    SCOPED_TRACE(keptWithADialog ? "kept with a dialog first" : "where the program placed it first");
+    QPointer<QWidget> help;
+    ASSERT_NO_FATAL_FAILURE(open(help));
+    if (keptWithADialog) {
+      auto dialog = std::make_unique<QDialog>(TheMainFrame);
+      dialog->setWindowModality(Qt::ApplicationModal);
+      dialog->setGeometry(TheMainFrame->geometry().center().x(), TheMainFrame->geometry().center().y(), 200, 100);
+      dialog->show();
+      ASSERT_TRUE(WaitFor([&] { return Desktop->Viewable(dialog->winId()); }));
+      ShowHelp(app->Store(), "find dialog");
+      ASSERT_TRUE(WaitFor([&] { return help && Desktop->TransientFor(help->winId()) == dialog->winId(); }));
+      ASSERT_TRUE(WaitFor([&] { return help->geometry().top() > help->frameGeometry().top(); }));
+      ASSERT_NO_FATAL_FAILURE(close(help));
+      dialog.reset();
+      ASSERT_NO_FATAL_FAILURE(open(help));
+    }
+    const QRect screen = help->screen()->availableGeometry();
+    const QPoint to(screen.left() + 30 + (keptWithADialog ? 20 : 0), screen.bottom() - help->frameGeometry().height() - 30);
+    ASSERT_NO_FATAL_FAILURE(MoveByWindowManager(help, to));
+    const QPoint left = OnTheScreen(help);
+    for (int again = 0; again < 2; ++again) {
+      ASSERT_NO_FATAL_FAILURE(close(help));
+      ASSERT_NO_FATAL_FAILURE(open(help));
+      WaitFor([&] { return OnTheScreen(help) == left; }, std::chrono::seconds(3));
+      const QPoint now = OnTheScreen(help);
+      EXPECT_LE((now - left).manhattanLength(), 2) << "opened again " << again + 1 << ": left at " << left.x() << ","
+                                                   << left.y() << ", now at " << now.x() << "," << now.y();
+    }
+    ASSERT_NO_FATAL_FAILURE(close(help));
+  }
+  EXPECT_TRUE(messages.Calls.empty());
+  app.reset();
+}
+
 // Lists opened and closed one at a time keep no place the program chose: opened again together they stand
 // apart. With the main frame not maximised and low on the screen, new windows take the room above it at their
 // own size, clear of its menu and bars, rather than being squeezed into the room below them.
