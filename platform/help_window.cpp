@@ -257,15 +257,27 @@ void THelpWindow::KeepWith(QWidget* dialog) {
   winId();
   const Qt::WindowModality modality = owner ? Qt::WindowModal : Qt::NonModal;
   if (windowFlags() == flags && windowHandle()->transientParent() == owner && windowModality() == modality) return;
-  // The frame's place (where the program placed a new window, or where the window stood) and the window's size.
+  // A window shown has its frame: made again with the new flags, the window goes where that frame stood (given
+  // to the old native window, the frame's place would be taken as the window's own, a title bar higher). A window
+  // placed afresh and not shown yet has the frame's place the program chose; one given the place the user left
+  // has its own place, which given as the frame's would put it a title bar lower at every opening.
+  const bool framed = isVisible() && frameGeometry() != geometry();
+  const bool framePlace = framed || placedWhole_;
   const QPoint at = pos();
-  const QSize size = this->size();
+  const QRect place = geometry();
   if (isVisible()) hide();
   if (windowFlags() != flags) {
+    if (framed) destroy();
     setWindowFlags(flags);
-    resize(size);
-    move(at);
+    if (framePlace) {
+      resize(place.size());
+      move(at);
+    } else {
+      setGeometry(place);
+    }
     winId();
+    // Where it stood is on the screen already, its frame allowed for.
+    if (framed) placedWhole_ = true;
   }
   windowHandle()->setTransientParent(owner);
   setWindowModality(modality);
@@ -324,15 +336,16 @@ void THelpWindow::PlaceFresh() {
   if (!main) return;
   const QWidget* area = main->centralWidget() ? main->centralWidget() : main;
   PlaceClearOfMiddle(this, QRect(area->mapToGlobal(QPoint(0, 0)), area->size()), main->frameGeometry());
-  placedFresh_ = true;
+  placedWhole_ = true;
 }
 
 void THelpWindow::showEvent(QShowEvent* event) {
-  const bool placedFresh = placedFresh_;
-  placedFresh_ = false;
+  const bool placedWhole = placedWhole_;
+  placedWhole_ = false;
   // Opened over a dialog the window manager may place the help about the dialog, partly off the screen; and a
-  // place left half off the screen is brought back whole. A fresh place is whole already, its frame allowed for.
-  if (const QScreen* screen = this->screen(); screen && !placedFresh) {
+  // place left half off the screen is brought back whole. A fresh place, or the place the window stood as it was
+  // made again, is whole already, its frame allowed for.
+  if (const QScreen* screen = this->screen(); screen && !placedWhole) {
     QMargins border = FrameOf(this);
     // A window never shown has no frame yet: the frame of the program's other windows stands in for its own.
     for (QWidget* other : QApplication::topLevelWidgets()) {

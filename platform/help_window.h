@@ -77,7 +77,7 @@ class THelpWindow : public QWidget {
   QSplitter* splitter_;
   int dividerShare_ = 0;      // where the divider goes as the window is shown first
   bool placeFresh_ = false;   // no place was left: it is placed clear of the main window's bars
-  bool placedFresh_ = false;  // so placed, and not shown yet
+  bool placedWhole_ = false;  // so placed, or made again where it stood, and not shown yet: whole on the screen
   QLineEdit* indexFilter_;
   QTextBrowser* view_;
   QToolButton* back_;

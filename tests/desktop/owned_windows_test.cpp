@@ -1080,6 +1080,120 @@ TEST_F(OwnedWindowsTest, OnEveryScreenTheFirstHelpOpensBelowTheBars) {
   app.reset();
 }
 
+// Where the X server has a window (its top left corner inside the frame), as a user sees it.
+QPoint OnTheScreen(const QWidget* window) {
+  const QString info = Desktop->Tool("xwininfo", {"-id", QString::number(window->winId())});
+  const auto value = [&](const char* name) {
+    const int at = info.indexOf(name);
+    return at < 0 ? -1 : info.mid(at + static_cast<int>(std::strlen(name))).section('\n', 0, 0).trimmed().toInt();
+  };
+  return {value("Absolute upper-left X:"), value("Absolute upper-left Y:")};
+}
+
+// A help already open, asked again by a modal dialog's Help, is kept with the dialog where it stands: whether the
+// program placed it below the bars or the user moved it, it is not shifted up a title bar (over the bars).
+TEST_F(OwnedWindowsTest, OnEveryScreenAnOpenHelpAskedFromADialogStaysWhereItStands) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartMaximisedOnTheDemonstration(folder, messages);
+  SetHelpFolder(CORVANE_PROGRAMS_DIR);
+  app->Store().HelpAvailable = 1;
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved by the user" : "where the program placed it");
+    ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+    QPointer<QWidget> help = THelpWindow::Current();
+    ASSERT_NE(help, nullptr);
+    const auto framed = [&] {
+      return help && Desktop->Viewable(help->winId()) && help->geometry().top() > help->frameGeometry().top();
+    };
+    ASSERT_TRUE(WaitFor(framed)) << "the help is framed";
+    if (moved) {
+      // To the screen's bottom right corner, whole on it, away from where the program put it.
+      const QRect screen = help->screen()->availableGeometry();
+      const QRect frame = help->frameGeometry();
+      ASSERT_NO_FATAL_FAILURE(MoveByWindowManager(
+          help, QPoint(screen.right() - frame.width() - 10, screen.bottom() - frame.height() - 10)));
+    }
+    const QPoint before = OnTheScreen(help);
+    ASSERT_GE(before.y(), 0);
+
+    auto dialog = std::make_unique<QDialog>(TheMainFrame);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setGeometry(TheMainFrame->geometry().center().x(), TheMainFrame->geometry().center().y(), 200, 100);
+    dialog->show();
+    ASSERT_TRUE(WaitFor([&] { return Desktop->Viewable(dialog->winId()); }));
+    ShowHelp(app->Store(), "find dialog");
+    ASSERT_EQ(THelpWindow::Current(), help.data()) << "the same window";
+    ASSERT_TRUE(WaitFor([&] { return framed() && Desktop->TransientFor(help->winId()) == dialog->winId(); }))
+        << "kept with the dialog";
+    // The window manager has it where it was asked to once it stands there; a shift shows as it is framed.
+    WaitFor([&] { return OnTheScreen(help) == before; }, std::chrono::seconds(3));
+    const QPoint after = OnTheScreen(help);
+    EXPECT_LE((after - before).manhattanLength(), 2)
+        << "from " << before.x() << "," << before.y() << " to " << after.x() << "," << after.y();
+    EXPECT_LE((help->geometry().topLeft() - after).manhattanLength(), 2) << "where the program takes it to be";
+    delete help.data();
+    dialog.reset();
+  }
+  EXPECT_TRUE(messages.Calls.empty());
+  app.reset();
+}
+
+// The help the user moved comes back where it was left, closed and opened again time after time: placed first by the
+// program, or kept with a dialog before it was moved, it does not creep down a title bar at each opening.
+TEST_F(OwnedWindowsTest, OnEveryScreenTheHelpMovedComesBackWhereItWasLeft) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartMaximisedOnTheDemonstration(folder, messages);
+  SetHelpFolder(CORVANE_PROGRAMS_DIR);
+  app->Store().HelpAvailable = 1;
+  const auto open = [&](QPointer<QWidget>& help) {
+    ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+    help = THelpWindow::Current();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+      return help && Desktop->Viewable(help->winId()) && help->geometry().top() > help->frameGeometry().top();
+    })) << "the help is framed";
+  };
+  const auto close = [](QPointer<QWidget>& help) {
+    help->close();
+    ASSERT_TRUE(WaitFor([&] { return help.isNull(); }));
+  };
+  for (const bool keptWithADialog : {false, true}) {
+    SCOPED_TRACE(keptWithADialog ? "kept with a dialog first" : "where the program placed it first");
+    QPointer<QWidget> help;
+    ASSERT_NO_FATAL_FAILURE(open(help));
+    if (keptWithADialog) {
+      auto dialog = std::make_unique<QDialog>(TheMainFrame);
+      dialog->setWindowModality(Qt::ApplicationModal);
+      dialog->setGeometry(TheMainFrame->geometry().center().x(), TheMainFrame->geometry().center().y(), 200, 100);
+      dialog->show();
+      ASSERT_TRUE(WaitFor([&] { return Desktop->Viewable(dialog->winId()); }));
+      ShowHelp(app->Store(), "find dialog");
+      ASSERT_TRUE(WaitFor([&] { return help && Desktop->TransientFor(help->winId()) == dialog->winId(); }));
+      ASSERT_TRUE(WaitFor([&] { return help->geometry().top() > help->frameGeometry().top(); }));
+      ASSERT_NO_FATAL_FAILURE(close(help));
+      dialog.reset();
+      ASSERT_NO_FATAL_FAILURE(open(help));
+    }
+    const QRect screen = help->screen()->availableGeometry();
+    const QPoint to(screen.left() + 30 + (keptWithADialog ? 20 : 0), screen.bottom() - help->frameGeometry().height() - 30);
+    ASSERT_NO_FATAL_FAILURE(MoveByWindowManager(help, to));
+    const QPoint left = OnTheScreen(help);
+    for (int again = 0; again < 2; ++again) {
+      ASSERT_NO_FATAL_FAILURE(close(help));
+      ASSERT_NO_FATAL_FAILURE(open(help));
+      WaitFor([&] { return OnTheScreen(help) == left; }, std::chrono::seconds(3));
+      const QPoint now = OnTheScreen(help);
+      EXPECT_LE((now - left).manhattanLength(), 2) << "opened again " << again + 1 << ": left at " << left.x() << ","
+                                                   << left.y() << ", now at " << now.x() << "," << now.y();
+    }
+    ASSERT_NO_FATAL_FAILURE(close(help));
+  }
+  EXPECT_TRUE(messages.Calls.empty());
+  app.reset();
+}
+
 // Lists opened and closed one at a time keep no place the program chose: opened again together they stand
 // apart. With the main frame not maximised and low on the screen, new windows take the room above it at their
 // own size, clear of its menu and bars, rather than being squeezed into the room below them.
