@@ -41,7 +41,9 @@ bool OpenHelp(const std::string& helpFile, const std::string& keyword) {
   // elsewhere it is a window of its own again.
   QWidget* modal = QApplication::activeModalWidget();
   window->KeepWith(modal && modal != window ? modal : nullptr);
-  window->showNormal();
+  // Brought back from the task bar as the user left it: maximised stays maximised.
+  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->show();
   window->raise();
   window->activateWindow();
   return true;

@@ -627,6 +627,28 @@ TEST_F(HelpTest, TheHelpWindowComesBackAsLeftAndStaysWholeOnTheScreen) {
   }
 }
 
+// Asked again, the help comes back as the user left it: maximised stays maximised, a minimised one shows again.
+TEST_F(HelpTest, HelpAskedAgainKeepsTheWindowMaximisedAndBringsAMinimisedOneBack) {
+  ASSERT_TRUE(TheMainFrame->Commands().Dispatch(res::CM_HELP));
+  THelpWindow* window = THelpWindow::Current();
+  ASSERT_NE(window, nullptr);
+  window->showMaximized();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window->isMaximized());
+  ShowHelp(store(), "find dialog");
+  EXPECT_EQ(THelpWindow::Current(), window);
+  EXPECT_TRUE(window->isMaximized());
+  EXPECT_TRUE(window->isVisible());
+
+  window->showNormal();
+  window->showMinimized();
+  QCoreApplication::processEvents();
+  ShowHelp(store(), "find dialog");
+  EXPECT_FALSE(window->isMinimized());
+  EXPECT_FALSE(window->isMaximized());
+  EXPECT_TRUE(window->isVisible());
+}
+
 // The help's place, size and divider are kept with the lists' places: left open as the program ends, the help
 // opens there in the next run; a program with no settings opens it at its own size. The divider is kept as a share
 // of the window's width: left in a maximised window, it comes back in proportion in the window's own size, the page
