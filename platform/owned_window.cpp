@@ -176,8 +176,9 @@ void RestoreOwnedWindow(QWidget* window, const QRect& place) {
   QRect shown = place;
   const QScreen* screen = QApplication::screenAt(place.topLeft());
   if (!screen) screen = QApplication::screenAt(place.center());
-  if (screen) {
-    const QRect room = screen->availableGeometry();
+  const QRect room = screen ? screen->availableGeometry() : QRect();
+  // Only a place near the screen's right or bottom edge asks what the frame takes there.
+  if (screen && (place.right() + kBorder > room.right() || place.bottom() + kBorder > room.bottom())) {
     const QMargins frame = FrameMargins();
     const QSize fits(std::min(place.width(), room.right() - frame.right() + 1 - place.left()),
                      std::min(place.height(), room.bottom() - frame.bottom() + 1 - place.top()));
