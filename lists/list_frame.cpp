@@ -193,8 +193,7 @@ bool RestoreWindowPlace(const Corvane3Data& store, int index, QWidget* window, i
     window->resize(OnAScreen(rect).size());
     return false;
   }
-  window->setGeometry(OnAScreen(rect));
-  ForgetProgramPlace(window);
+  RestoreOwnedWindow(window, OnAScreen(rect));
   // A place the user chose stands wherever it lies; one an earlier build may have saved for the program does
   // not stand over the main window's bars (see kUserPlaceList).
   if (store.GetColumnSize(kUserPlaceList, index) != UserPlaceMark(saved))

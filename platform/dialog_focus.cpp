@@ -8,10 +8,13 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRect>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QTextEdit>
 #include <algorithm>
 
@@ -64,13 +67,31 @@ class TitleRoom : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && OwnDialog(watched)) {
+    if (event->type() != QEvent::Show) return false;
+    if (auto* box = qobject_cast<QMessageBox*>(watched); box && box->isWindow()) {
+      // A message box sizes itself to its layout as it shows, after this: a row as wide as its title is laid
+      // in. The program's questions and notices carry its captions, which the window manager would cut too.
+      if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const int wanted = Wanted(box);
+        for (int i = 0; i < grid->count(); ++i)
+          if (const QSpacerItem* room = grid->itemAt(i)->spacerItem(); room && room->sizeHint() == QSize(wanted, 0))
+            return false;
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+      }
+    } else if (OwnDialog(watched)) {
       auto* dialog = static_cast<QWidget*>(watched);
-      int wanted = TitleBarWidth(dialog);
-      if (const QScreen* screen = dialog->screen()) wanted = std::min(wanted, screen->availableGeometry().width() - 16);
+      const int wanted = Wanted(dialog);
       if (dialog->width() < wanted && dialog->maximumWidth() >= wanted) dialog->resize(wanted, dialog->height());
     }
     return false;
+  }
+
+ private:
+  static int Wanted(const QWidget* dialog) {
+    const int wanted = TitleBarWidth(dialog);
+    const QScreen* screen = dialog->screen();
+    return screen ? std::min(wanted, screen->availableGeometry().width() - 16) : wanted;
   }
 };
 

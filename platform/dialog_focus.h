@@ -19,8 +19,8 @@ QWidget* FirstField(const QWidget* within);
 void FocusField(QWidget* field);
 
 // A window manager cuts a title its dialog is too narrow for ("Start Time a...ay Selection"): from now on every
-// dialog of the program's own opens at least as wide as its title in bold with a title bar's icon and buttons
-// beside it (where the screen has room). The filter lives as long as `owner`.
+// dialog of the program's own, and every message box, opens at least as wide as its title in bold with a title
+// bar's icon and buttons beside it (where the screen has room). The filter lives as long as `owner`.
 void OpenDialogsWideEnoughForTheirTitles(QObject* owner);
 // That width for a window's title.
 int TitleBarWidth(const QWidget* window);

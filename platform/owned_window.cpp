@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
+#include <QMargins>
 #include <QScreen>
 #include <QVariant>
 #include <algorithm>
@@ -50,6 +51,8 @@ constexpr int kFrame = 32;
 constexpr int kMostSteps = 40;
 // A column of new windows stands this far right of the one before, when the screen is too low for more.
 constexpr int kColumnStep = 160;
+// A side of a frame, at the most, where the window manager's frame is not known.
+constexpr int kBorder = 8;
 
 // The title bar of another owned window of the program, shown or set aside: a new window must not lie over it.
 QRect TitleBar(const QWidget* other) {
@@ -111,9 +114,24 @@ int TitlesCovered(const std::vector<const QWidget*>& others, const QRect& place)
                                         [&](const QWidget* other) { return place.intersects(TitleBar(other)); }));
 }
 
-// Where the program placed a window, frame and size, and the size it had before it was made to fit the screen.
+// Where the program placed a window, frame and size, and the size it had before it was made to fit the screen,
+// with the size it was made (which the window keeps until the user sizes it).
 constexpr const char* kProgramPlace = "programPlace";
 constexpr const char* kOwnSize = "ownSize";
+constexpr const char* kFittedSize = "fittedSize";
+
+// The frame the window manager draws around a window, as it framed the program's windows shown: the window
+// manager has not framed a window yet to open. A border's width at each side where none is shown.
+QMargins FrameMargins() {
+  for (const QWidget* shown : QApplication::topLevelWidgets()) {
+    if (!shown->isVisible() || shown->isMaximized() || shown->isMinimized()) continue;
+    const QRect frame = shown->frameGeometry(), inner = shown->geometry();
+    if (frame == inner) continue;
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                    frame.bottom() - inner.bottom());
+  }
+  return QMargins(kBorder, kFrame, kBorder, kBorder);
+}
 
 }  // namespace
 
@@ -144,13 +162,32 @@ bool PlacedByTheProgram(const QWidget* window) {
 
 QSize OwnSize(const QWidget* window) {
   const QSize own = window->property(kOwnSize).toSize();
-  const QRect place = window->property(kProgramPlace).toRect();
-  return own.isValid() && window->size() == place.size() ? own : window->size();
+  return own.isValid() && window->size() == window->property(kFittedSize).toSize() ? own : window->size();
 }
 
 void ForgetProgramPlace(QWidget* window) {
   window->setProperty(kProgramPlace, QVariant());
   window->setProperty(kOwnSize, QVariant());
+  window->setProperty(kFittedSize, QVariant());
+}
+
+void RestoreOwnedWindow(QWidget* window, const QRect& place) {
+  ForgetProgramPlace(window);
+  QRect shown = place;
+  const QScreen* screen = QApplication::screenAt(place.topLeft());
+  if (!screen) screen = QApplication::screenAt(place.center());
+  const QRect room = screen ? screen->availableGeometry() : QRect();
+  // Only a place near the screen's right or bottom edge asks what the frame takes there.
+  if (screen && (place.right() + kBorder > room.right() || place.bottom() + kBorder > room.bottom())) {
+    const QMargins frame = FrameMargins();
+    const QSize fits(std::min(place.width(), room.right() - frame.right() + 1 - place.left()),
+                     std::min(place.height(), room.bottom() - frame.bottom() + 1 - place.top()));
+    shown.setSize(fits.expandedTo(window->minimumSize().expandedTo(window->minimumSizeHint())));
+  }
+  window->setGeometry(shown);
+  if (shown.size() == place.size()) return;
+  window->setProperty(kOwnSize, place.size());
+  window->setProperty(kFittedSize, shown.size());
 }
 
 void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear, const QRect& ownerFrame) {
@@ -265,6 +302,7 @@ void PlaceClearOfMiddle(QWidget* window, const QRect& keepClear, const QRect& ow
   window->move(placed.topLeft());
   window->setProperty(kProgramPlace, QRect(placed.topLeft(), window->size()));
   window->setProperty(kOwnSize, window->size() == own ? QVariant() : QVariant(own));
+  window->setProperty(kFittedSize, window->size());
 }
 
 void PlaceNewOwnedWindow(QWidget* window) {
@@ -286,7 +324,9 @@ void KeepRestoredPlaceClear(QWidget* window, bool titlesToo) {
   bool over = bars.isValid() && place.intersects(bars);
   for (const QWidget* other : Others(window))
     if (titlesToo && other->isVisible() && place.intersects(TitleBar(other))) over = true;
-  if (over) PlaceNewOwnedWindow(window);
+  if (!over) return;
+  window->resize(OwnSize(window));  // placed afresh at its own size, made to fit there
+  PlaceNewOwnedWindow(window);
 }
 
 QPoint KeptBelowTheBars(const QWidget* area, QPoint at, QSize size) {

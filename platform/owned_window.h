@@ -48,6 +48,12 @@ QSize OwnSize(const QWidget* window);
 // The window has a place of its own (restored from the user's): it is no longer the program's.
 void ForgetProgramPlace(QWidget* window);
 
+// Restores a window at `place` (its own rectangle, on a screen): it stands at that place, made smaller where
+// the screen ends before its frame does (down to the least size its layout holds it to), for a window manager
+// pushes a window that runs off the screen back onto it, over the owner's bars perhaps, and that place would
+// then be saved as the user's. Its own size is kept for the place saved as it closes.
+void RestoreOwnedWindow(QWidget* window, const QRect& place);
+
 // A place restored from the saved ones (an earlier version saved the program's own) that lies over the
 // owner's menu and bars, or (with `titlesToo`) over the title of a window open, is given up for a new place
 // clear of them.

@@ -1482,6 +1482,41 @@ TEST_F(OwnedWindowsTest, OnEveryScreenAMoveOfAFewPixelsByTheUserIsSaved) {
   app.reset();
 }
 
+// A place the user gave a list that its own size runs off the screen from (a list the program made smaller to
+// fit the screen, then moved a little by the user: its own size is what is saved) opens there, made smaller to
+// fit below it: not pushed back up by the window manager over the main window's bars, to be saved there as the
+// user's. Closed where it opened, the user's place and size stand as saved.
+TEST_F(OwnedWindowsTest, OnEveryScreenAUsersPlaceThatTheListsSizeRunsOffTheScreenFromOpensThereMadeToFit) {
+  ShortTempDir folder;
+  FakeMessageService messages;
+  auto app = StartMaximisedOnTheDemonstration(folder, messages);
+  Corvane3Data& store = app->Store();
+  const QRect screen = TheMainFrame->screen()->availableGeometry();
+  DataWindows& w = TheDataWindows;
+  std::vector<Owned> windows;
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_START_TIME, &w.StartTimes}}, windows, true));
+  const int index = IndexOf(w.StartTimes);
+  ASSERT_NO_FATAL_FAILURE(CloseAndWait(w.StartTimes.data()));
+  const QPoint at(screen.left() + 40, screen.top() + screen.height() / 2);
+  const WindowSize users{at.x(), at.y(), at.x() + 500, at.y() + screen.height() - 60};
+  store.UpdateWindowSize(index, users);
+  store.UpdateColumnSize(kUserPlaceList, index, UserPlaceMark(users));
+  windows.clear();
+  ASSERT_NO_FATAL_FAILURE(OpenLists({{res::CM_START_TIME, &w.StartTimes}}, windows, true));
+  const QRect frame = w.StartTimes->frameGeometry();
+  EXPECT_EQ(w.StartTimes->geometry().topLeft(), at)
+      << "opened at " << w.StartTimes->geometry().x() << "," << w.StartTimes->geometry().y();
+  EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+  ExpectPlacedOnTheScreenClearOfTheBars(windows);
+  ASSERT_NO_FATAL_FAILURE(CloseAndWait(w.StartTimes.data()));
+  const WindowSize saved = store.GetWindowSize(index);
+  EXPECT_EQ(std::memcmp(&saved, &users, sizeof saved), 0)
+      << "saved " << saved.Left << "," << saved.Top << " to " << saved.Right << "," << saved.Bottom;
+  EXPECT_EQ(store.GetColumnSize(kUserPlaceList, index), UserPlaceMark(users)) << "still the user's";
+  EXPECT_TRUE(messages.Calls.empty());
+  app.reset();
+}
+
 // With a window the user placed low in the middle, new windows still stand above the main frame's status
 // bar, where the screen leaves room for them there.
 TEST_F(OwnedWindowsTest, OnEveryScreenNewWindowsLeaveTheStatusBarShown) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QMessageBox>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,6 +92,13 @@ TEST_F(DialogSizesTest, EveryDialogFitsAnEightHundredBySixHundredScreen) {
       {"CTC Permit", [&] { return new TCTCPermitInfo(nullptr, s, engine, 0); }},
       {"CTC Folder", [&] { return new TCTCFolder(nullptr, s); }},
       {"External I/O Folder", [&] { return new TExternalIOFolder(nullptr, s); }},
+      // The program's questions and notices carry its caption over a text that may be shorter.
+      {"Question",
+       [] {
+         return new QMessageBox(QMessageBox::Question, "Corvane Version 3.5", "Do you want to exit?",
+                                QMessageBox::Yes | QMessageBox::No);
+       }},
+      {"Notice", [] { return new QMessageBox(QMessageBox::Warning, "File Testing Program 3.5", "Done."); }},
   };
   // What a window manager's frame and title bar take around a dialog.
   constexpr int kFrameWidth = 2 * 5, kFrameHeight = 32;
