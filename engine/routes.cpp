@@ -367,6 +367,8 @@ int Engine::AddStackCommand(int entranceSignal, int exitSignal) {
     MarkStackCommand(store.StackDataRef(slot));
   else
     RefreshStackMarks();
+  // The entrance's count of commands is drawn beside it: shown now, not when the signal is next drawn.
+  store.InvalidateDevice(device::SignalNumber(entranceSignal), 0, 1);
   if (store.OptionDataRef().StackMessage == 1)
     ShowNotice(*this,
                SignalRouteText("A signal stack command was added for a route from Signal \"%s\" to Signal \"%s\".",

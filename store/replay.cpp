@@ -334,9 +334,17 @@ int PlaybackFile::Read(int32_t clock) {
       case PlaybackKind::PerformStatus:
         store_.FormatPerformanceLine(ImageAs<PerformStatus>(record));
         break;
-      case PlaybackKind::StackData:
-        store_.UpdateStackData(index, ImageAs<StackData>(record));
+      case PlaybackKind::StackData: {
+        // An entrance's count of commands is drawn beside it: the entrances the slot held and holds now are
+        // drawn afresh, so that a command replayed in or out shows in the count at once, as in the live run.
+        const StackData before = store_.GetStackData(index);
+        const auto command = ImageAs<StackData>(record);
+        store_.UpdateStackData(index, command);
+        for (const StackData* held : {&before, &command})
+          if (held->InUse == 1 && held->EntranceSignal >= 0 && held->EntranceSignal < kMaxSignals)
+            store_.InvalidateDevice(device::SignalNumber(held->EntranceSignal));
         break;
+      }
       case PlaybackKind::AlertLine: {
         const int line = AppendAlertLine(store_.Run, reinterpret_cast<const char*>(record), kAlertLineChars - 1);
         if (jump) {

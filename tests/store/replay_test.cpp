@@ -8,6 +8,7 @@
 #include "store/playback_file.h"
 #include "store/playback_format.h"
 #include "store/playback_recorder.h"
+#include "store/track_codes.h"
 #include "tests/store/track_file_test_util.h"
 #include "tools/territory/demo_territory.h"
 
@@ -209,6 +210,42 @@ TEST_F(ReplayTest, APermitIsFreedOnlyWhenInUse) {
   EXPECT_EQ(PlaybackFile(store()).Read(10), 7);
   EXPECT_EQ(+store().GetPermitStatus(3).InUse, 0);
   EXPECT_TRUE(messages.Calls.empty()) << "no internal error for the free slot";
+}
+
+// A replayed stack command shows in its entrance's count at once: the entrances the slot held and holds are
+// drawn again, each with the cell beside it where the count stands.
+TEST_F(ReplayTest, AReplayedStackCommandRedrawsTheCountsOfItsEntrances) {
+  const auto command = [](int entrance) {
+    StackData data{};
+    data.InUse = 1;
+    data.EntranceSignal = static_cast<int16_t>(entrance);
+    data.ExitSignal = static_cast<int16_t>(entrance + 1);
+    return data;
+  };
+  const auto countCellRedrawn = [&](int signal) {
+    const SignalData data = store().GetSignalData(signal);
+    const int column = track::SignalDirection(data.TrackCode) == 1 ? data.CellX - 1 : data.CellX + 1;
+    for (const auto& r : shell.Invalidated)
+      if (r.X * 16 <= column * 16 && column * 16 + 16 <= r.X * 16 + r.Width && r.Y * 16 <= data.CellY * 16 &&
+          data.CellY * 16 + 16 <= r.Y * 16 + r.Height)
+        return true;
+    return false;
+  };
+  Bytes records;
+  Append(records, 10, PlaybackKind::StackData, 0, command(3));
+  Append(records, 20, PlaybackKind::StackData, 0, command(30));
+  WriteRecording(records);
+  StartReplay(In("made.ply"));
+  shell.Invalidated.clear();
+  PlaybackFile(store()).Read(10);
+  EXPECT_EQ(+store().GetStackData(0).EntranceSignal, 3);
+  EXPECT_TRUE(countCellRedrawn(3));
+  EXPECT_FALSE(countCellRedrawn(30));
+  shell.Invalidated.clear();
+  PlaybackFile(store()).Read(20);
+  EXPECT_EQ(+store().GetStackData(0).EntranceSignal, 30);
+  EXPECT_TRUE(countCellRedrawn(3)) << "the count the command left";
+  EXPECT_TRUE(countCellRedrawn(30));
 }
 
 // A platform's open window is rebuilt once a replayed train has stopped there, as the live run rebuilds it, once
