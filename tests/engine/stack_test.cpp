@@ -8,9 +8,9 @@
 #include "store/file_results.h"
 #include "store/simulation_file.h"
 #include "store/status_codes.h"
-#include "store/track_codes.h"
 #include "store/track_file.h"
 #include "tests/engine/siding_fixture.h"
+#include "tests/support/stack_count_cell.h"
 
 namespace {
 
@@ -116,16 +116,7 @@ TEST_F(StackTest, AddStoresTheRouteToTheNextSignalMarksItAndConfirmsWhenAsked) {
 
 TEST_F(StackTest, TheEntrancesCountOfCommandsIsRedrawnAsACommandIsAdded) {
   Start();
-  // The count stands in the cell beside the entrance, on the side the signal's line points away from.
-  const auto countCellRedrawn = [&](int signal) {
-    const SignalData data = store().GetSignalData(signal);
-    const int column = track::SignalDirection(data.TrackCode) == 1 ? data.CellX - 1 : data.CellX + 1;
-    for (const auto& r : shell.Invalidated)
-      if (r.X * 16 <= column * 16 && column * 16 + 16 <= r.X * 16 + r.Width && r.Y * 16 <= data.CellY * 16 &&
-          data.CellY * 16 + 16 <= r.Y * 16 + r.Height)
-        return true;
-    return false;
-  };
+  const auto countCellRedrawn = [&](int signal) { return StackCountCellRedrawn(store(), shell, signal); };
   // The first command and one added behind others (marks refreshed from scratch) alike.
   for (const auto& [entrance, exit] : {std::pair{s0, s2}, std::pair{s1, s3}, std::pair{s0, s1}}) {
     SCOPED_TRACE(entrance);

@@ -8,8 +8,8 @@
 #include "store/playback_file.h"
 #include "store/playback_format.h"
 #include "store/playback_recorder.h"
-#include "store/track_codes.h"
 #include "tests/store/track_file_test_util.h"
+#include "tests/support/stack_count_cell.h"
 #include "tools/territory/demo_territory.h"
 
 namespace {
@@ -222,15 +222,7 @@ TEST_F(ReplayTest, AReplayedStackCommandRedrawsTheCountsOfItsEntrances) {
     data.ExitSignal = static_cast<int16_t>(entrance + 1);
     return data;
   };
-  const auto countCellRedrawn = [&](int signal) {
-    const SignalData data = store().GetSignalData(signal);
-    const int column = track::SignalDirection(data.TrackCode) == 1 ? data.CellX - 1 : data.CellX + 1;
-    for (const auto& r : shell.Invalidated)
-      if (r.X * 16 <= column * 16 && column * 16 + 16 <= r.X * 16 + r.Width && r.Y * 16 <= data.CellY * 16 &&
-          data.CellY * 16 + 16 <= r.Y * 16 + r.Height)
-        return true;
-    return false;
-  };
+  const auto countCellRedrawn = [&](int signal) { return StackCountCellRedrawn(store(), shell, signal); };
   Bytes records;
   Append(records, 10, PlaybackKind::StackData, 0, command(3));
   Append(records, 20, PlaybackKind::StackData, 0, command(30));
