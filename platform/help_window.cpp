@@ -267,7 +267,9 @@ void THelpWindow::KeepWith(QWidget* dialog) {
   const QRect place = geometry();
   if (isVisible()) hide();
   if (windowFlags() != flags) {
-    if (framed) destroy();
+    // Only the native window goes: the window object, which the widget's backing store holds, stays (the
+    // widget's own destroy() deletes it, and an expose still on its way then reached a freed window).
+    if (framed) windowHandle()->destroy();
     setWindowFlags(flags);
     if (framePlace) {
       resize(place.size());
