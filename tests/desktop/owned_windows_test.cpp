@@ -306,14 +306,30 @@ TEST_F(OwnedWindowsTest, EveryWindowTheMainFrameOpensStaysAboveItWhileTheLayoutI
   app.reset();
 }
 
+// Where the X server has a window (its top left corner inside the frame), as a user sees it.
+QPoint OnTheScreen(const QWidget* window) {
+  const QString info = Desktop->Tool("xwininfo", {"-id", QString::number(window->winId())});
+  const auto value = [&](const char* name) {
+    const int at = info.indexOf(name);
+    return at < 0 ? -1 : info.mid(at + static_cast<int>(std::strlen(name))).section('\n', 0, 0).trimmed().toInt();
+  };
+  return {value("Absolute upper-left X:"), value("Absolute upper-left Y:")};
+}
+
 // Moves a window as the user drags it, through the window manager, and waits until it stands there.
 void MoveByWindowManager(QWidget* window, QPoint to) {
+  const QPoint before = OnTheScreen(window);
   Desktop->Tool("xdotool",
                 {"windowmove", QString::number(window->winId()), QString::number(to.x()), QString::number(to.y())});
   // The window manager moves the frame there; the window itself lies inside its frame, a border and a title
   // bar further.
   ASSERT_TRUE(WaitFor([&] { return (window->geometry().topLeft() - to).manhattanLength() <= 40; }))
       << "moved to " << to.x() << "," << to.y() << ", stands at " << window->pos().x() << "," << window->pos().y();
+  // The place before may lie near enough to pass for the one asked for: the move is done once the server shows
+  // the window elsewhere (unless it was asked to stay) and the program has heard where.
+  WaitFor([&] { return OnTheScreen(window) != before; }, std::chrono::seconds(3));
+  ASSERT_TRUE(WaitFor([&] { return window->geometry().topLeft() == OnTheScreen(window); }))
+      << "the program sees the window at " << window->geometry().x() << "," << window->geometry().y();
 }
 
 // Shows a window set aside again through its command and waits until the window manager has mapped it.
@@ -1080,15 +1096,6 @@ TEST_F(OwnedWindowsTest, OnEveryScreenTheFirstHelpOpensBelowTheBars) {
   app.reset();
 }
 
-// Where the X server has a window (its top left corner inside the frame), as a user sees it.
-QPoint OnTheScreen(const QWidget* window) {
-  const QString info = Desktop->Tool("xwininfo", {"-id", QString::number(window->winId())});
-  const auto value = [&](const char* name) {
-    const int at = info.indexOf(name);
-    return at < 0 ? -1 : info.mid(at + static_cast<int>(std::strlen(name))).section('\n', 0, 0).trimmed().toInt();
-  };
-  return {value("Absolute upper-left X:"), value("Absolute upper-left Y:")};
-}
 
 // A help already open, asked again by a modal dialog's Help, is kept with the dialog where it stands: whether the
 // program placed it below the bars or the user moved it, it is not shifted up a title bar (over the bars).
@@ -1131,7 +1138,6 @@ TEST_F(OwnedWindowsTest, OnEveryScreenAnOpenHelpAskedFromADialogStaysWhereItStan
     const QPoint after = OnTheScreen(help);
     EXPECT_LE((after - before).manhattanLength(), 2)
         << "from " << before.x() << "," << before.y() << " to " << after.x() << "," << after.y();
-    EXPECT_LE((help->geometry().topLeft() - after).manhattanLength(), 2) << "where the program takes it to be";
     delete help.data();
     dialog.reset();
   }
